@@ -1,0 +1,66 @@
+#pragma once
+// Console: the screen model (grid, cursor, pending wrap, viewport rows 1 to
+// height-1) and the operations the dialogue uses to show text and read lines.
+// It talks to the host only through a Display and a Keyboard.
+
+#include <cstdint>
+#include <string_view>
+
+#include "dialogue/display.h"
+#include "dialogue/keyboard.h"
+#include "dialogue/screen.h"
+#include "text/text.h"
+
+namespace mero {
+
+// How a line being typed is shown: as typed, or one '*' per character.
+enum class Echo : std::uint8_t { Plain, Masked };
+
+class Console {
+ public:
+  Console(Display& display, Keyboard& keyboard, int width, int height);
+
+  // Blank screen, cursor to row 1, column 1.
+  void clear_screen();
+  // The text at the cursor (with the fit rule), then a line end.
+  void print_line(std::string_view text);
+  // The text at the cursor (with the fit rule); the cursor stays behind it.
+  void print_inline(std::string_view text);
+
+  // "? ", one edited line, its single item; a line holding more than one item
+  // is refused with "Redo from start" and asked again.
+  Text input_answer();
+  // One edited line, stored exactly as typed.
+  Text input_line(Echo echo = Echo::Plain);
+
+  // The next waiting key as text (one character, or 0 and a scan code), or
+  // the empty text at once when none waits. A waiting Ctrl-Break is dropped.
+  Text read_key();
+  // Waits for one key and consumes it (Ctrl-Break does not count). Returns
+  // false when a redirected input has ended instead.
+  bool wait_for_key();
+
+  // Bytes for standard output as a console shows them: CR to column 1, LF one
+  // row down (scrolling at the bottom of the viewport), every other byte a
+  // glyph. A transcript gets the bytes exactly. Used by the failure report.
+  void write_output(std::string_view bytes);
+
+  // Shows the screen as it is now (before a blocking wait, and at every end).
+  void flush();
+
+  Screen& screen() { return screen_; }
+  Display& display() { return display_; }
+  Keyboard& keyboard() { return keyboard_; }
+
+ private:
+  Display& display_;
+  Keyboard& keyboard_;
+  Screen screen_;
+  // Implementation state (cursor with pending wrap, line editor) is added by
+  // the console's own files.
+};
+
+// The text of a whole number: a blank (0 and above) or "-", then the digits.
+Text format_number(int number);
+
+}  // namespace mero

@@ -1,0 +1,105 @@
+#include "dialogue/dialogue.h"
+
+#include "cipher/transform.h"
+#include "dialogue/passkey.h"
+
+namespace mero {
+namespace {
+
+constexpr std::string_view kModeQuestion = "Do you want to encode(1) or decode(2)?";
+constexpr std::string_view kReadFromFile = "Read from file? Y/N";
+constexpr std::string_view kEncodeTextPrompt =
+    "Please enter your text to encode (letters, spaces, .!?:')";
+constexpr std::string_view kEncodePassphrasePrompt =
+    "Assign a passphrase to your text (letters, spaces, .!?)";
+constexpr std::string_view kAssignA = "Assign a";
+constexpr std::string_view kDigitPasskey = " digit passkey consisting of 1s and 0s.";
+constexpr std::string_view kBadPasskey =
+    "Your passkey must consist only of 1s and 0s. For example: 1101";
+constexpr std::string_view kDecodeTextPrompt = "Please enter your text to decode.";
+constexpr std::string_view kDecodePassphrasePrompt = "Enter the passphrase.";
+constexpr std::string_view kDecodePasskeyPrompt = "Enter the passkey.";
+constexpr std::string_view kSaveToFile = "Save to file? Y/N";
+constexpr std::string_view kPressAnyKey = "Press any key to continue...";
+
+bool is_yes(const Text& answer) { return lower_case(answer) == "y"; }
+
+// The empty passkey is refused too: it would turn the text into nothing or
+// into copies of one symbol.
+bool passkey_refused(const Text& passkey) {
+  return passkey.empty() || passkey_has_bad_digit(passkey) == 1;
+}
+
+Text encode_path(Console& console, FileBranches& files) {
+  console.clear_screen();
+  console.print_line(kReadFromFile);
+  Text text;
+  if (is_yes(console.input_answer())) {
+    text = files.read_source_file(console);
+  } else {
+    console.clear_screen();
+    console.print_line(kEncodeTextPrompt);
+    text = console.input_line();
+  }
+
+  console.clear_screen();
+  console.print_line(kEncodePassphrasePrompt);
+  const Text passphrase = console.input_line(Echo::Masked);
+  Text passkey;
+  for (;;) {
+    console.print_inline(kAssignA);
+    console.print_inline(format_number(passkey_length_for(passphrase)).view());
+    console.print_line(kDigitPasskey);
+    passkey = console.input_line(Echo::Masked);
+    if (!passkey_refused(passkey)) break;
+    console.print_line(kBadPasskey);
+  }
+  return encode_text(text, passphrase, passkey);
+}
+
+Text decode_path(Console& console, FileBranches& files) {
+  // The file question stands under the mode answer: no clear here.
+  console.print_line(kReadFromFile);
+  Text text;
+  if (is_yes(console.input_answer())) {
+    text = files.read_encoded_file(console);
+  } else {
+    console.print_line(kDecodeTextPrompt);
+    text = console.input_line();
+  }
+
+  console.clear_screen();
+  console.print_line(kDecodePassphrasePrompt);
+  const Text passphrase = console.input_line(Echo::Masked);
+  Text passkey;
+  for (;;) {
+    console.print_line(kDecodePasskeyPrompt);
+    passkey = console.input_line(Echo::Masked);
+    if (!passkey_refused(passkey)) break;
+    console.print_line(kBadPasskey);
+  }
+  return decode_text(text, passphrase, passkey);
+}
+
+}  // namespace
+
+void run_dialogue(Console& console, FileBranches& files) {
+  console.clear_screen();
+  console.print_line(kModeQuestion);
+  const Text mode = console.input_answer();
+  const Text result = mode == "2" ? decode_path(console, files) : encode_path(console, files);
+
+  console.clear_screen();
+  console.print_line(result.view());
+  console.print_line("");
+  console.print_line(kSaveToFile);
+  if (is_yes(console.input_answer())) {
+    files.save_result_file(console, result);
+    return;
+  }
+  console.print_line(kPressAnyKey);
+  console.wait_for_key();
+  console.clear_screen();
+}
+
+}  // namespace mero

@@ -1,0 +1,27 @@
+#pragma once
+// The one end sequence of a run, whatever ended it: the report or "*Break*",
+// open files closed, the key wait at the console, and the exit status.
+
+#include <optional>
+
+#include "dialogue/console.h"
+#include "dialogue/file_branches.h"
+#include "failure/failure.h"
+
+namespace mero {
+
+// How the run ended.
+struct RunEnd {
+  enum class Kind { Normal, Failed, Broken, Signalled };
+  Kind kind = Kind::Normal;
+  Failure failure{0, {}};  // Failed
+  int signal = 0;          // Signalled
+};
+
+// Writes the report or "*Break*", closes the files, waits for a key when
+// `interactive` and the run did not end normally, and shows the last screen.
+// Returns the exit status: 0 normal, 1 after a report, 130 after a break,
+// 128 + N after signal N.
+int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive);
+
+}  // namespace mero

@@ -1,0 +1,23 @@
+#pragma once
+// Keyboard: the queue of keys typed ahead, read in order, with or without waiting.
+
+#include <optional>
+
+#include "dialogue/key.h"
+
+namespace mero {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+
+  // The oldest waiting key, or nothing at once when none is waiting.
+  virtual std::optional<Key> poll_key() = 0;
+  // The oldest waiting key, waiting for one if need be. Gives
+  // Key::end_of_input() once a redirected input has ended (and again after).
+  virtual Key wait_key() = 0;
+  // Drops every key typed ahead and not yet read.
+  virtual void discard_keys() = 0;
+};
+
+}  // namespace mero

@@ -1,0 +1,36 @@
+#pragma once
+// A failure ends the program with a one-line report; a break ends it with "*Break*".
+// Both are raised where the work fails and caught in one place (main), which ends the run.
+
+#include <cstdint>
+
+namespace mero {
+
+// Where a failure was raised: a number for the source file and the line in it.
+struct Location {
+  int file = 0;
+  int line = 0;
+};
+
+// A raised failure: its number selects the message, its location is printed.
+struct Failure {
+  int number;
+  Location where;
+};
+
+// The user typed Ctrl-C or Ctrl-Break while a line was being entered.
+struct Break {};
+
+// A terminating signal (SIGTERM, SIGHUP, SIGQUIT) arrived: end cleanly with 128 + signal.
+struct Terminated {
+  int signal;
+};
+
+// Raises failure `number` at the caller's source line.
+[[noreturn]] void raise_failure(int number, const char* file = __builtin_FILE(),
+                                int line = __builtin_LINE());
+
+// The location that raise_failure records for a call made at file:line.
+Location location_of(const char* file, int line);
+
+}  // namespace mero

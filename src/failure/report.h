@@ -1,0 +1,20 @@
+#pragma once
+// The failure message table and the exact text of the one-line report.
+
+#include <string>
+#include <string_view>
+
+#include "failure/failure.h"
+
+namespace mero {
+
+// The message for a failure number; "Unprintable error" for a number without a row.
+std::string_view failure_message(int number);
+
+// CR LF, message, " in module MERO     at address SSSS:OOOO", CR LF.
+std::string failure_report(const Failure& failure);
+
+// "SSSS:OOOO" in upper-case hex.
+std::string format_location(Location where);
+
+}  // namespace mero

@@ -1,0 +1,22 @@
+#pragma once
+// TextFiles: the dialogue's file branches on a FileSystem.
+
+#include "dialogue/file_branches.h"
+#include "files/file_system.h"
+
+namespace mero::files {
+
+class TextFiles : public FileBranches {
+ public:
+  explicit TextFiles(FileSystem& file_system) : file_system_(file_system) {}
+
+  Text read_source_file(Console& console) override;
+  Text read_encoded_file(Console& console) override;
+  void save_result_file(Console& console, const Text& result) override;
+  void close_all() override;
+
+ private:
+  FileSystem& file_system_;
+};
+
+}  // namespace mero::files

@@ -1,0 +1,38 @@
+#pragma once
+// TtyDisplay: shows the console's grid on a terminal. Keeps the last frame it
+// sent and sends only what changed, in one write() per show; uses the scroll
+// region for viewport scrolls; glyphs go out as UTF-8 of code page 437.
+
+#include <string>
+
+#include "dialogue/display.h"
+#include "terminal/renderer.h"
+
+namespace mero::terminal {
+
+class TtyDisplay : public Display {
+ public:
+  TtyDisplay(int fd, int width, int height);
+
+  void show(Screen& screen) override;
+  void bell() override;
+  void transcript_text(std::string_view) override {}
+  void transcript_line_end() override {}
+  void transcript_bytes(std::string_view) override {}
+
+  // Gives the terminal back (scroll region reset, default cursor shape,
+  // cursor left where the console had it); used at the end and on Ctrl-Z.
+  void release();
+  // Takes the terminal again after release() and repaints the last frame.
+  void resume();
+  // The terminal changed size: repaint what fits of the last frame.
+  void resize(int width, int height);
+
+ private:
+  void send(const std::string& bytes);
+
+  int fd_;
+  Renderer renderer_;
+};
+
+}  // namespace mero::terminal

@@ -1,0 +1,60 @@
+#include "text/text.h"
+
+#include <new>
+
+#include "failure/failure.h"
+#include "failure/failure_numbers.h"
+
+namespace mero {
+namespace {
+
+void check_room(std::size_t have, std::size_t more, const char* file, int line) {
+  if (more > Text::kMaxLength - have) raise_failure(failure::kIllegalFunctionCall, file, line);
+}
+
+}  // namespace
+
+Text::Text(std::string_view bytes, const char* file, int line) { append(bytes, file, line); }
+
+void Text::append(unsigned char c, const char* file, int line) {
+  check_room(bytes_.size(), 1, file, line);
+  try {
+    bytes_.push_back(static_cast<char>(c));
+  } catch (const std::bad_alloc&) {
+    raise_failure(failure::kOutOfStringSpace, file, line);
+  }
+}
+
+void Text::append(std::string_view more, const char* file, int line) {
+  check_room(bytes_.size(), more.size(), file, line);
+  try {
+    bytes_.append(more);
+  } catch (const std::bad_alloc&) {
+    raise_failure(failure::kOutOfStringSpace, file, line);
+  }
+}
+
+void Text::drop_back(std::size_t count) {
+  bytes_.resize(count >= bytes_.size() ? 0 : bytes_.size() - count);
+}
+
+Text lower_case(const Text& text, const char* file, int line) {
+  Text lower;
+  try {
+    std::string bytes = text.str();
+    for (char& c : bytes) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    lower.append(bytes, file, line);
+  } catch (const std::bad_alloc&) {
+    raise_failure(failure::kOutOfStringSpace, file, line);
+  }
+  return lower;
+}
+
+std::string_view symbol_at(const Text& text, std::size_t position) {
+  if (position < 1 || position > text.size()) return {};
+  return text.view().substr(position - 1, 1);
+}
+
+}  // namespace mero

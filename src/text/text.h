@@ -1,0 +1,54 @@
+#pragma once
+// Text: the program's string of single-byte characters, 0 to 32767 of them,
+// held in the console's code page and never converted. Growing past the limit
+// raises "Illegal function call"; running out of memory "Out of string space".
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mero {
+
+class Text {
+ public:
+  static constexpr std::size_t kMaxLength = 32767;
+
+  Text() = default;
+  // The caller's bytes; raises "Illegal function call" beyond kMaxLength.
+  Text(std::string_view bytes, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+  std::size_t size() const { return bytes_.size(); }
+  bool empty() const { return bytes_.empty(); }
+  unsigned char operator[](std::size_t index) const {
+    return static_cast<unsigned char>(bytes_[index]);
+  }
+  std::string_view view() const { return bytes_; }
+  const std::string& str() const { return bytes_; }
+
+  // Growing a text: failures are reported at the caller's line.
+  void append(unsigned char c, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+  void append(std::string_view more, const char* file = __builtin_FILE(),
+              int line = __builtin_LINE());
+  void append(const Text& more, const char* file = __builtin_FILE(),
+              int line = __builtin_LINE()) {
+    append(more.view(), file, line);
+  }
+  // Drops the last `count` characters (all of them when there are fewer).
+  void drop_back(std::size_t count);
+  void clear() { bytes_.clear(); }
+
+  friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
+  friend bool operator==(const Text& a, std::string_view b) { return a.bytes_ == b; }
+
+ private:
+  std::string bytes_;
+};
+
+// A copy with "A" to "Z" turned into "a" to "z"; every other byte unchanged.
+Text lower_case(const Text& text, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+// The one-character text at 1-based `position`, empty past the end.
+std::string_view symbol_at(const Text& text, std::size_t position);
+
+}  // namespace mero

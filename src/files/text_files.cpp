@@ -8,6 +8,6 @@ namespace mero::files {
 Text TextFiles::read_source_file(Console&) { throw Terminated{0}; }
 Text TextFiles::read_encoded_file(Console&) { throw Terminated{0}; }
 void TextFiles::save_result_file(Console&, const Text&) {}
-void TextFiles::close_all() {}
+void TextFiles::close_all() { (void)file_system_; }
 
 }  // namespace mero::files

@@ -8,6 +8,6 @@ void TranscriptDisplay::show(Screen&) {}
 void TranscriptDisplay::transcript_text(std::string_view) {}
 void TranscriptDisplay::transcript_line_end() {}
 void TranscriptDisplay::transcript_bytes(std::string_view) {}
-void TranscriptDisplay::send() {}
+void TranscriptDisplay::send() { (void)fd_; }
 
 }  // namespace mero::terminal

@@ -8,6 +8,6 @@ void TtyDisplay::bell() {}
 void TtyDisplay::release() {}
 void TtyDisplay::resume() {}
 void TtyDisplay::resize(int, int) {}
-void TtyDisplay::send(const std::string&) {}
+void TtyDisplay::send(const std::string&) { (void)fd_; (void)renderer_; }
 
 }  // namespace mero::terminal

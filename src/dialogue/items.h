@@ -1,0 +1,22 @@
+#pragma once
+// shape_item: the item rules by which an answer is taken from a line (also
+// used on the raw bytes of an item read from a file).
+
+#include <cstddef>
+#include <string_view>
+
+#include "text/text.h"
+
+namespace mero {
+
+struct ShapedItem {
+  enum class Delimiter { Comma, EndOfLine, Other };
+  Text item;
+  Delimiter delimiter = Delimiter::EndOfLine;
+  std::size_t next = 0;  // position after the item (past a comma)
+};
+
+// Takes an item from `line` starting at 0-based `position`.
+ShapedItem shape_item(std::string_view line, std::size_t position);
+
+}  // namespace mero

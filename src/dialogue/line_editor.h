@@ -1,0 +1,54 @@
+#pragma once
+// LineEditor: reads one line from the keyboard with the editing keys (typing
+// in overwrite or insert mode, Backspace, Del, cursor moves, word moves, Tab,
+// Esc, the 255-character limit, the break) and has a LineView draw it.
+
+#include <cstddef>
+#include <string>
+
+#include "dialogue/key.h"
+#include "dialogue/keyboard.h"
+
+namespace mero {
+
+// Where the line being edited is drawn. The console implements it.
+class LineView {
+ public:
+  virtual ~LineView() = default;
+  // Show `chars` with the cursor before chars[cursor] (cursor == size: at
+  // the end). Characters from `first_changed` on may differ from the last
+  // draw; `old_length` is the length last drawn (removed characters are
+  // blanked). `insert` selects the cursor shape.
+  virtual void draw(const std::string& chars, std::size_t cursor, bool insert,
+                    std::size_t first_changed, std::size_t old_length) = 0;
+  virtual void bell() = 0;
+  // Ctrl-T: switches the label row on or off.
+  virtual void toggle_labels() = 0;
+  // Called before the editor blocks waiting for a key.
+  virtual void flush() = 0;
+};
+
+class LineEditor {
+ public:
+  static constexpr std::size_t kMaxLength = 255;
+
+  LineEditor(Keyboard& keyboard, LineView& view) : keyboard_(keyboard), view_(view) {}
+
+  // Edits a new, empty line until Enter and returns it. Draws the cursor at
+  // the end of the line before returning. On Ctrl-C or Ctrl-Break: cursor to
+  // the end of the line, waiting keys discarded, then throws Break. At the
+  // end of a redirected input raises "Input past end of file".
+  std::string edit();
+
+  // The row offset, within the line as drawn, at which Enter was pressed:
+  // the line end echo starts below it (see Console). 0-based position in the
+  // line where the cursor stood when Enter was pressed.
+  std::size_t cursor_at_enter() const { return cursor_at_enter_; }
+
+ private:
+  Keyboard& keyboard_;
+  LineView& view_;
+  std::size_t cursor_at_enter_ = 0;
+};
+
+}  // namespace mero

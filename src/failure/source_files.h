@@ -4,7 +4,12 @@
 
 namespace mero {
 
-// The number of the source file whose path ends in `path`, 0 if it has none.
+// The number of the source file whose path ends in `path`: its place in the
+// list (from 1), or for a file not in the list a number from 0x8000 up made
+// from its path below "src/".
 int source_file_number(const char* path);
+
+// True when the file has a place in the list (a number below 0x8000).
+bool is_listed_source_file(const char* path);
 
 }  // namespace mero

@@ -1,11 +1,111 @@
 #include "dialogue/ending.h"
 
-namespace mero {
+#include <chrono>
+#include <new>
+#include <string_view>
+#include <thread>
 
-int end_run(const RunEnd& end, Console& console, FileBranches& files, bool) {
-  files.close_all();
+#include "failure/failure_numbers.h"
+#include "failure/report.h"
+
+namespace mero {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kBreak = "*Break*";
+constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
+// Long enough to catch keys still being typed when the run failed, so that
+// they are thrown away and do not answer the wait; short enough not to be felt.
+constexpr std::chrono::milliseconds kPauseBeforeWait{100};
+
+constexpr int kStatusFailed = 1;
+constexpr int kStatusBroken = 130;
+constexpr int kStatusSignalBase = 128;
+
+// Where the end stands: whether a report or "*Break*" is on the output, and
+// the status the process will exit with.
+struct Outcome {
+  bool reported = false;
+  bool signalled = false;
+  int status = 0;
+};
+
+Outcome outcome_of(const RunEnd& end) {
+  switch (end.kind) {
+    case RunEnd::Kind::Normal:
+      return {};
+    case RunEnd::Kind::Failed:
+      return {true, false, kStatusFailed};
+    case RunEnd::Kind::Broken:
+      return {true, false, kStatusBroken};
+    case RunEnd::Kind::Signalled:
+      return {false, true, kStatusSignalBase + end.signal};
+  }
+  return {};
+}
+
+void announce(const RunEnd& end, Console& console) {
+  if (end.kind == RunEnd::Kind::Failed) console.write_output(failure_report(end.failure));
+  if (end.kind == RunEnd::Kind::Broken) console.write_output(kBreak);
+}
+
+// A file that cannot be closed is reported like any failure, unless the run
+// has already reported why it ended; either way the end goes on.
+void close_files(FileBranches& files, Console& console, Outcome& outcome) {
+  Failure late{0, {}};
+  try {
+    files.close_all();
+    return;
+  } catch (const Failure& failure) {
+    late = failure;
+  } catch (const std::bad_alloc&) {
+    late = Failure{failure::kOutOfStringSpace, location_of(__builtin_FILE(), __LINE__)};
+  }
+  if (outcome.reported) return;
+  console.write_output(failure_report(late));
+  outcome.reported = true;
+  if (!outcome.signalled) outcome.status = kStatusFailed;
+}
+
+// The key wait after a report or a break. Keys typed before it began do not
+// answer it; any key does, the end of the input and Ctrl-Break included.
+void pause_for_key(Console& console) {
+  console.write_output(kLineEnd);
+  console.write_output(kHitAnyKey);
   console.flush();
-  return end.kind == RunEnd::Kind::Normal ? 0 : 1;
+  std::this_thread::sleep_for(kPauseBeforeWait);
+  console.keyboard().discard_keys();
+  console.flush();
+  (void)console.keyboard().wait_key();
+  console.write_output(kLineEnd);
+}
+
+// Runs one step of the end. A signal ends the run with its status; any other
+// trouble in a step is not reported (there is no one left to report it to)
+// and the next step still runs.
+template <typename Step>
+void guarded(Outcome& outcome, Step step) {
+  try {
+    step();
+  } catch (const Terminated& terminated) {
+    outcome.signalled = true;
+    outcome.status = kStatusSignalBase + terminated.signal;
+  } catch (const Failure&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace
+
+int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive) {
+  Outcome outcome = outcome_of(end);
+  guarded(outcome, [&] { announce(end, console); });
+  guarded(outcome, [&] { close_files(files, console, outcome); });
+  if (interactive && outcome.reported && !outcome.signalled) {
+    guarded(outcome, [&] { pause_for_key(console); });
+  }
+  guarded(outcome, [&] { console.flush(); });
+  return outcome.status;
 }
 
 }  // namespace mero

@@ -9,7 +9,7 @@ namespace {
 
 // Append new files at the end: a file's number is its place in this list, and
 // reordering would change the locations that reports already printed.
-constexpr std::array<std::string_view, 16> kSourceFiles = {
+constexpr std::array<std::string_view, 17> kSourceFiles = {
     "src/text/text.cpp",
     "src/text/text.h",
     "src/cipher/transform.cpp",
@@ -26,6 +26,7 @@ constexpr std::array<std::string_view, 16> kSourceFiles = {
     "src/files/posix_file_system.cpp",
     "src/terminal/host.cpp",
     "src/main.cpp",
+    "src/dialogue/ending.cpp",
 };
 
 constexpr int kFirstUnlisted = 0x8000;

@@ -51,8 +51,9 @@ TEST(FailureLocation, UnlistedFilesGetAStableNumberOfTheirOwn) {
   EXPECT_FALSE(is_listed_source_file("/work/main/notsrc/main.cpp"));
 }
 
-// Every source file that raises a failure must have its place in the list;
-// otherwise its locations would not survive a file being renamed elsewhere.
+// Every source file that raises a failure or makes a location must have its
+// place in the list; otherwise its locations would change with a rename of
+// another file.
 TEST(FailureLocation, EverySourceFileThatRaisesIsListed) {
   namespace fs = std::filesystem;
   int raising = 0;
@@ -62,7 +63,10 @@ TEST(FailureLocation, EverySourceFileThatRaisesIsListed) {
     if (entry.path().parent_path().filename() == "failure") continue;
     std::ifstream in(entry.path());
     const std::string source((std::istreambuf_iterator<char>(in)), {});
-    if (source.find("raise_failure(") == std::string::npos) continue;
+    if (source.find("raise_failure(") == std::string::npos &&
+        source.find("location_of(") == std::string::npos) {
+      continue;
+    }
     ++raising;
     EXPECT_TRUE(is_listed_source_file(entry.path().c_str()))
         << entry.path() << " raises failures but has no number in source_files.cpp";

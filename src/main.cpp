@@ -1,6 +1,7 @@
 // mero: encodes and decodes short texts with a passphrase and a passkey of
 // 0s and 1s, through a full-screen dialogue on the terminal.
 
+#include <exception>
 #include <new>
 
 #include "dialogue/console.h"
@@ -12,6 +13,37 @@
 #include "files/text_files.h"
 #include "terminal/host.h"
 
+namespace {
+
+// A fault of the program itself: still reported, so that the end restores
+// the terminal and the exit status tells the truth.
+constexpr int kInternalError = 51;
+
+mero::RunEnd failed_here(int number, int line) {
+  return {mero::RunEnd::Kind::Failed, {number, mero::location_of(__builtin_FILE(), line)}, 0};
+}
+
+// The dialogue, and how it ended.
+mero::RunEnd run(mero::Console& console, mero::FileBranches& files) {
+  using mero::RunEnd;
+  try {
+    mero::run_dialogue(console, files);
+    return {};
+  } catch (const mero::Failure& failure) {
+    return {RunEnd::Kind::Failed, failure, 0};
+  } catch (const mero::Break&) {
+    return {RunEnd::Kind::Broken, {}, 0};
+  } catch (const mero::Terminated& terminated) {
+    return {RunEnd::Kind::Signalled, {}, terminated.signal};
+  } catch (const std::bad_alloc&) {
+    return failed_here(mero::failure::kOutOfStringSpace, __LINE__);
+  } catch (const std::exception&) {
+    return failed_here(kInternalError, __LINE__);
+  }
+}
+
+}  // namespace
+
 int main() {
   using namespace mero;
   auto host = terminal::Host::open();
@@ -19,19 +51,7 @@ int main() {
   files::PosixFileSystem file_system;
   files::TextFiles text_files(file_system);
 
-  RunEnd end;
-  try {
-    run_dialogue(console, text_files);
-  } catch (const Failure& failure) {
-    end = RunEnd{RunEnd::Kind::Failed, failure, 0};
-  } catch (const std::bad_alloc&) {
-    end = RunEnd{RunEnd::Kind::Failed, Failure{failure::kOutOfStringSpace,
-                                               location_of(__builtin_FILE(), __LINE__)}, 0};
-  } catch (const Break&) {
-    end = RunEnd{RunEnd::Kind::Broken, {}, 0};
-  } catch (const Terminated& terminated) {
-    end = RunEnd{RunEnd::Kind::Signalled, {}, terminated.signal};
-  }
+  const RunEnd end = run(console, text_files);
   const int status = end_run(end, console, text_files, host->interactive());
   host->restore();
   return status;

@@ -1,0 +1,426 @@
+#include "support/run_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace mero {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often a runner looks at the child when no descriptor has news.
+constexpr int kCheckIntervalMs = 20;
+
+std::string scratch_root() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Reads what `fd` has now into `into`; false once it is at its end (or broken).
+bool drain(int fd, std::string& into) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      into.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 && errno == EAGAIN;
+  }
+}
+
+// Writes as much of `pending` as `fd` takes now; drops what was written.
+void feed(int fd, std::string& pending) {
+  while (!pending.empty()) {
+    const ssize_t put = write(fd, pending.data(), pending.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    pending.erase(0, static_cast<std::size_t>(put));
+  }
+}
+
+// A pipe whose two ends close with the object.
+struct Pipe {
+  int read_end = -1;
+  int write_end = -1;
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) == 0) {
+      read_end = fds[0];
+      write_end = fds[1];
+    }
+  }
+  ~Pipe() {
+    close_read();
+    close_write();
+  }
+  void close_read() {
+    if (read_end >= 0) close(read_end);
+    read_end = -1;
+  }
+  void close_write() {
+    if (write_end >= 0) close(write_end);
+    write_end = -1;
+  }
+};
+
+// A regular file outside the working directory for standard output, so the
+// run's own files are the only ones there.
+class OutputFile {
+ public:
+  OutputFile() {
+    std::string name = scratch_root() + "/mero-output-XXXXXX";
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    path_ = name;
+  }
+  ~OutputFile() {
+    if (fd_ >= 0) close(fd_);
+    unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+  std::string contents() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// The child's end of a run: reaps it or, past the deadline, kills it.
+class Child {
+ public:
+  Child(pid_t pid, Clock::time_point deadline) : pid_(pid), deadline_(deadline) {}
+  ~Child() {
+    if (!reaped_ && pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  pid_t pid() const { return pid_; }
+  bool reaped() const { return reaped_; }
+  // Reaps the child if it has ended; kills it once past the deadline.
+  void check() {
+    if (reaped_) return;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      status_ = ExitStatus::from_wait_status(status);
+    } else if (Clock::now() >= deadline_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      reaped_ = true;
+      status_ = ExitStatus{-1, SIGKILL, true};
+    }
+  }
+  const ExitStatus& status() const { return status_; }
+
+ private:
+  pid_t pid_;
+  Clock::time_point deadline_;
+  bool reaped_ = false;
+  ExitStatus status_;
+};
+
+// The descriptors a runner watches until the child has ended and said all.
+struct Watch {
+  int input = -1;     // takes `pending`, closed after its last byte (pipe runs)
+  int terminal = -1;  // pty master: takes `pending`, its output is kept
+  int output = -1;
+  int errors = -1;
+  std::string pending;
+  bool input_started = true;  // false: hold `pending` until the child waits for input
+};
+
+void watch_until_end(Child& child, Watch& watch, RunResult& result) {
+  for (;;) {
+    if (!watch.input_started) {
+      watch.input_started = waits_for_input(child.pid());
+    }
+    if (watch.input >= 0 && watch.pending.empty()) {
+      close(watch.input);
+      watch.input = -1;
+    }
+    std::vector<pollfd> fds;
+    const bool sending = watch.input_started && !watch.pending.empty();
+    if (watch.input >= 0 && sending) fds.push_back({watch.input, POLLOUT, 0});
+    if (watch.terminal >= 0) {
+      fds.push_back({watch.terminal, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0});
+    }
+    if (watch.output >= 0) fds.push_back({watch.output, POLLIN, 0});
+    if (watch.errors >= 0) fds.push_back({watch.errors, POLLIN, 0});
+    poll(fds.data(), fds.size(), child.reaped() ? 0 : kCheckIntervalMs);
+    for (const pollfd& fd : fds) {
+      if (fd.revents == 0) continue;
+      if (fd.fd == watch.input) {
+        feed(watch.input, watch.pending);
+        if (fd.revents & (POLLERR | POLLHUP)) watch.pending.clear();
+      }
+      if (fd.fd == watch.terminal) {
+        if (fd.revents & POLLOUT) feed(watch.terminal, watch.pending);
+        drain(watch.terminal, result.terminal);
+      }
+      if (fd.fd == watch.output && !drain(watch.output, result.output)) watch.output = -1;
+      if (fd.fd == watch.errors && !drain(watch.errors, result.errors)) watch.errors = -1;
+    }
+    const bool was_reaped = child.reaped();
+    child.check();
+    if (was_reaped && (watch.output < 0 || child.status().timed_out) &&
+        (watch.errors < 0 || child.status().timed_out)) {
+      break;
+    }
+  }
+  if (watch.terminal >= 0) drain(watch.terminal, result.terminal);
+  result.status = child.status();
+  if (result.status.timed_out) {
+    ADD_FAILURE() << "mero did not end within the time limit; output so far:\n"
+                  << visible(result.output) << "\nerrors: " << visible(result.errors);
+  }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string name = scratch_root() + "/mero-test-XXXXXX";
+  if (mkdtemp(name.data()) == nullptr) {
+    ADD_FAILURE() << "cannot make a scratch directory: " << std::strerror(errno);
+  }
+  path_ = name;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+void TempDir::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TempDir::read(std::string_view name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool TempDir::exists(std::string_view name) const {
+  return std::filesystem::exists(std::filesystem::path(file(name)));
+}
+
+ExitStatus ExitStatus::from_wait_status(int status) {
+  if (WIFEXITED(status)) return exited(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return killed_by(WTERMSIG(status));
+  return ExitStatus{};
+}
+
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+  if (status.timed_out) return out << "killed at the time limit";
+  if (status.signal != 0) return out << "ended by signal " << status.signal;
+  return out << "exit code " << status.code;
+}
+
+pid_t start_program(const ChildSetup& setup) {
+  // Everything the child needs is made before fork: after it, only calls
+  // that are safe in the child of a possibly threaded process.
+  const char* binary = MERO_BINARY;
+  char* const argv[] = {const_cast<char*>("mero"), nullptr};
+  char* const envp[] = {const_cast<char*>("TERM=xterm-256color"),
+                        const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+  const std::string directory = setup.directory;
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+
+  if (setup.controlling_terminal >= 0) {
+    setsid();
+    ioctl(setup.controlling_terminal, TIOCSCTTY, 0);
+  }
+  dup2(setup.input, 0);
+  dup2(setup.output, 1);
+  dup2(setup.errors, 2);
+  close_range(3, ~0U, 0);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (chdir(directory.c_str()) == 0) execve(binary, argv, envp);
+  const char message[] = "cannot start mero\n";
+  [[maybe_unused]] const ssize_t ignored = write(2, message, sizeof message - 1);
+  _exit(127);
+}
+
+RunResult run_program(std::string_view input, const RunOptions& options) {
+  signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
+  TempDir fresh;
+  const TempDir& directory = options.directory != nullptr ? *options.directory : fresh;
+  Pipe in;
+  Pipe out;
+  Pipe err;
+  OutputFile file;
+  const int output = options.output_to_file ? file.fd() : out.write_end;
+
+  Child child(start_program({in.read_end, output, err.write_end, directory.path()}),
+              Clock::now() + options.time_limit);
+  in.close_read();
+  out.close_write();
+  err.close_write();
+  set_nonblocking(in.write_end);
+  set_nonblocking(out.read_end);
+  set_nonblocking(err.read_end);
+
+  RunResult result;
+  Watch watch;
+  watch.input = in.write_end;
+  in.write_end = -1;  // the watch closes it after the last byte
+  watch.output = options.output_to_file ? -1 : out.read_end;
+  watch.errors = err.read_end;
+  watch.pending = std::string(input);
+  watch_until_end(child, watch, result);
+  if (options.output_to_file) result.output = file.contents();
+  return result;
+}
+
+RunResult run_program_on_tty_input(std::string_view input, const RunOptions& options) {
+  TempDir fresh;
+  const TempDir& directory = options.directory != nullptr ? *options.directory : fresh;
+  int master = -1;
+  int slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  RunResult result;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    return result;
+  }
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  termios before{};
+  tcgetattr(slave, &before);
+  Pipe err;
+  OutputFile file;
+
+  Child child(start_program({slave, file.fd(), err.write_end, directory.path(), slave}),
+              Clock::now() + options.time_limit);
+  err.close_write();
+  set_nonblocking(master);
+  set_nonblocking(err.read_end);
+
+  Watch watch;
+  watch.terminal = master;
+  watch.errors = err.read_end;
+  watch.pending = std::string(input);
+  watch.input_started = false;
+  watch_until_end(child, watch, result);
+  result.output = file.contents();
+
+  termios after{};
+  tcgetattr(slave, &after);
+  result.terminal_modes_kept = same_terminal_modes(before, after);
+  close(master);
+  close(slave);
+  return result;
+}
+
+bool same_terminal_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+std::string describe_terminal_modes(const termios& modes) {
+  std::ostringstream out;
+  out << std::hex << "iflag " << modes.c_iflag << " oflag " << modes.c_oflag << " cflag "
+      << modes.c_cflag << " lflag " << modes.c_lflag << " cc";
+  for (const cc_t c : modes.c_cc) out << ' ' << static_cast<int>(c);
+  return out.str();
+}
+
+bool waits_for_input(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(in >> first) || first == "running") return false;
+  long number = -1;
+  try {
+    number = std::stol(first);
+  } catch (...) {
+    return false;
+  }
+  unsigned long long args[6] = {};
+  for (auto& arg : args) {
+    std::string word;
+    if (!(in >> word)) return false;
+    arg = std::stoull(word, nullptr, 16);
+  }
+  switch (number) {
+    case SYS_read:
+      return true;
+#ifdef SYS_poll
+    case SYS_poll:
+      return static_cast<int>(args[2]) < 0;
+#endif
+    case SYS_ppoll:
+      return args[2] == 0;
+#ifdef SYS_select
+    case SYS_select:
+      return args[4] == 0;
+#endif
+    case SYS_pselect6:
+      return args[4] == 0;
+#ifdef SYS_epoll_wait
+    case SYS_epoll_wait:
+      return static_cast<int>(args[3]) < 0;
+#endif
+    case SYS_epoll_pwait:
+      return static_cast<int>(args[3]) < 0;
+    default:
+      return false;
+  }
+}
+
+std::string visible(std::string_view bytes) {
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') {
+      shown += "\\n\n";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if (byte < 32 || byte == 127) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02x", byte);
+      shown += code;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace mero

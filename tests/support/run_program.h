@@ -1,0 +1,105 @@
+#pragma once
+// run_program: runs the built mero once with given bytes as its standard
+// input, in a scratch directory, under a time limit, and hands back what it
+// wrote and how it ended. A run that hangs is killed and reported, never stuck.
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+#include <termios.h>
+
+namespace mero {
+
+// A fresh, empty directory for one test; removed with everything in it when
+// the object goes away.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The path of `name` inside the directory.
+  std::string file(std::string_view name) const;
+  void write(std::string_view name, std::string_view bytes) const;
+  // The bytes of `name`; empty when there is no such file (see exists()).
+  std::string read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+// How a child process ended.
+struct ExitStatus {
+  int code = -1;           // exit code, -1 when it did not exit by itself
+  int signal = 0;          // the signal that ended it, 0 for none
+  bool timed_out = false;  // killed by the harness at the time limit
+
+  static ExitStatus exited(int code) { return ExitStatus{code, 0, false}; }
+  static ExitStatus killed_by(int signal) { return ExitStatus{-1, signal, false}; }
+  // From a waitpid() status word.
+  static ExitStatus from_wait_status(int status);
+
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
+
+struct RunResult {
+  std::string output;    // everything written to standard output
+  std::string errors;    // everything written to standard error
+  std::string terminal;  // what reached the terminal (tty input runs only)
+  ExitStatus status;
+  // Tty input runs only: the terminal's modes after the run equal those before.
+  bool terminal_modes_kept = true;
+};
+
+struct RunOptions {
+  // Working directory of the run; a fresh one (removed after) when null.
+  const TempDir* directory = nullptr;
+  // Standard output to a regular file instead of a pipe.
+  bool output_to_file = false;
+  // A run still going after this is killed and counts as timed out.
+  std::chrono::milliseconds time_limit{10000};
+};
+
+// `input` on a pipe as standard input (closed after its last byte), standard
+// output to a pipe (or a file), standard error to a pipe.
+RunResult run_program(std::string_view input, const RunOptions& options = {});
+
+// Standard input a pseudo-terminal (80x25, the program's controlling
+// terminal), standard output always a file. `input` is typed once the program
+// waits for its first key.
+RunResult run_program_on_tty_input(std::string_view input, const RunOptions& options = {});
+
+// How the program is started by both runners: these descriptors as its
+// standard input, output and error, `directory` as working directory, TERM
+// set for a colour xterm. With `controlling_terminal` >= 0 it starts a new
+// session with that terminal as its controlling terminal.
+struct ChildSetup {
+  int input = -1;
+  int output = -1;
+  int errors = -1;
+  std::string directory;
+  int controlling_terminal = -1;
+};
+// Starts MERO_BINARY as `setup` says; returns its process id.
+pid_t start_program(const ChildSetup& setup);
+
+// Whether two terminal states have the same modes, control characters and speeds.
+bool same_terminal_modes(const termios& a, const termios& b);
+std::string describe_terminal_modes(const termios& modes);
+
+// Whether process `pid` is blocked waiting for input with no time limit: in
+// read(), or in poll/select with an endless wait. A wait with a time limit
+// (such as the short one after a lone Esc) does not count.
+bool waits_for_input(pid_t pid);
+
+// Makes CR, LF and other control bytes visible, for failure messages.
+std::string visible(std::string_view bytes);
+
+}  // namespace mero

@@ -1,20 +1,139 @@
 #include "dialogue/console.h"
 
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "dialogue/console_line_view.h"
+#include "dialogue/line_editor.h"
+#include "failure/failure.h"
+#include "failure/failure_numbers.h"
+#include "failure/report.h"
+
 namespace mero {
+namespace {
+
+constexpr std::string_view kPrompt = "? ";
+constexpr std::string_view kRedo = "Redo from start";
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+
+}  // namespace
 
 Console::Console(Display& display, Keyboard& keyboard, int width, int height)
-    : display_(display), keyboard_(keyboard), screen_(width, height) {}
+    : display_(display),
+      keyboard_(keyboard),
+      screen_(width, height),
+      view_bottom_(std::max(1, height - 1)) {}
 
-void Console::clear_screen() {}
-void Console::print_line(std::string_view) {}
-void Console::print_inline(std::string_view) {}
-Text Console::input_answer() { return {}; }
-Text Console::input_line(Echo) { return {}; }
-Text Console::read_key() { return {}; }
-bool Console::wait_for_key() { return false; }
-void Console::write_output(std::string_view) {}
-void Console::flush() { display_.show(screen_); }
+void Console::clear_screen() {
+  screen_.clear();
+  row_ = 1;
+  column_ = 1;
+}
 
-Text format_number(int) { return {}; }
+void Console::print_line(std::string_view text) {
+  print_inline(text);
+  line_end();
+}
+
+void Console::print_inline(std::string_view text) {
+  fit(text.size());
+  write_text(text);
+}
+
+Text Console::input_answer() {
+  for (;;) {
+    write_text(kPrompt);
+    const std::string line = edit_line(Echo::Plain);
+    line_end();
+    try {
+      ShapedItem shaped = item_rule_(line, 0);
+      if (shaped.delimiter == ShapedItem::Delimiter::EndOfLine) return shaped.item;
+    } catch (const Failure& failure) {
+      if (failure.number != failure::kOutOfStringSpace) throw;
+      line_end();
+      write_text(failure_message(failure.number));
+    } catch (const std::bad_alloc&) {
+      line_end();
+      write_text(failure_message(failure::kOutOfStringSpace));
+    }
+    line_end();
+    write_text(kRedo);
+    line_end();
+  }
+}
+
+Text Console::input_line(Echo echo) {
+  const std::string line = edit_line(echo);
+  line_end();
+  return Text(line);
+}
+
+// Enter may be pressed with the cursor anywhere in the line, also on an
+// earlier row of a line that spans several. The cursor is then shown at the
+// end of the line and the line end echo starts from there, after the whole
+// line, so the output that follows never covers part of it.
+std::string Console::edit_line(Echo echo) {
+  EditView view(*this, echo);
+  LineEditor editor(keyboard_, view);
+  const std::string line = editor.edit();
+  view.show_end(line);
+  if (!line.empty()) {
+    display_.transcript_text(echo == Echo::Masked ? std::string(line.size(), '*') : line);
+  }
+  return line;
+}
+
+Text Console::read_key() {
+  for (;;) {
+    const std::optional<Key> key = keyboard_.poll_key();
+    if (!key || key->kind == Key::Kind::EndOfInput) return {};
+    switch (key->kind) {
+      case Key::Kind::Character:
+        return Text(std::string(1, static_cast<char>(key->code)));
+      case Key::Kind::Scan:
+        return Text(std::string{'\0', static_cast<char>(key->code)});
+      default:
+        break;  // Ctrl-Break is no key here: dropped
+    }
+  }
+}
+
+bool Console::wait_for_key() {
+  flush();
+  for (;;) {
+    const Key key = keyboard_.wait_key();
+    if (key.kind == Key::Kind::EndOfInput) return false;
+    if (key.kind != Key::Kind::Break) return true;
+  }
+}
+
+void Console::write_output(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == kCarriageReturn) {
+      column_ = 1;
+    } else if (c == kLineFeed) {
+      const int column = column_;
+      new_line();
+      column_ = column;
+    } else {
+      put_glyph(static_cast<std::uint8_t>(c));
+    }
+  }
+  display_.transcript_bytes(bytes);
+}
+
+void Console::flush() {
+  screen_.set_cursor(row_, std::min(column_, screen_.width()));
+  screen_.set_cursor_shape(shape_);
+  display_.show(screen_);
+}
+
+Text format_number(int number) {
+  std::string digits = std::to_string(number);
+  if (number >= 0) digits.insert(digits.begin(), ' ');
+  return Text(digits);
+}
 
 }  // namespace mero

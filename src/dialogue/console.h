@@ -3,10 +3,13 @@
 // height-1) and the operations the dialogue uses to show text and read lines.
 // It talks to the host only through a Display and a Keyboard.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dialogue/display.h"
+#include "dialogue/items.h"
 #include "dialogue/keyboard.h"
 #include "dialogue/screen.h"
 #include "text/text.h"
@@ -48,16 +51,44 @@ class Console {
   // Shows the screen as it is now (before a blocking wait, and at every end).
   void flush();
 
+  // Replaces the item rule of input_answer (shape_item unless changed); lets
+  // a test make the taking of an item fail.
+  using ItemRule = ShapedItem (*)(std::string_view line, std::size_t position);
+  void use_item_rule(ItemRule rule) { item_rule_ = rule; }
+
   Screen& screen() { return screen_; }
   Display& display() { return display_; }
   Keyboard& keyboard() { return keyboard_; }
 
  private:
+  class EditView;  // draws the line being edited (console_line_view.cpp)
+
+  // The screen model: write_text acts on the control codes of a text and
+  // shows every other byte as a glyph; new_line moves to column 1 of the
+  // next row, scrolling the viewport at its bottom.
+  void write_text(std::string_view text);
+  void new_line();
+  // A line end that the program writes (the transcript sees it; a wrap at
+  // the right edge does not).
+  void line_end();
+  void put_glyph(std::uint8_t byte);
+  std::size_t tab();  // gives the number of blanks written
+  void move_cursor(std::uint8_t code);
+  // print_inline's fit rule: a text that does not fit in the room left on
+  // the row starts on the next one, unless the cursor is in column 1.
+  void fit(std::size_t length);
+  // One edited line, shown as `echo` says; the transcript gets it once.
+  std::string edit_line(Echo echo);
+
   Display& display_;
   Keyboard& keyboard_;
   Screen screen_;
-  // Implementation state (cursor with pending wrap, line editor) is added by
-  // the console's own files.
+  int view_top_ = 1;
+  int view_bottom_;
+  int row_ = 1;
+  int column_ = 1;  // width + 1: the pending wrap state
+  CursorShape shape_ = CursorShape::Overwrite;
+  ItemRule item_rule_ = shape_item;
 };
 
 // The text of a whole number: a blank (0 and above) or "-", then the digits.

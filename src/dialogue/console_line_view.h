@@ -1,0 +1,50 @@
+#pragma once
+// Console::EditView: how the console shows the line being edited. The line
+// runs from where editing began over the right edge onto the next rows.
+
+#include <cstddef>
+#include <string>
+
+#include "dialogue/console.h"
+#include "dialogue/line_editor.h"
+
+namespace mero {
+
+class Console::EditView : public LineView {
+ public:
+  // The line begins at the console's cursor, in column 1 of the next row
+  // when the cursor is in the pending wrap state.
+  EditView(Console& console, Echo echo);
+
+  void draw(const std::string& chars, std::size_t cursor, bool insert, std::size_t first_changed,
+            std::size_t old_length) override;
+  void bell() override { console_.display_.bell(); }
+  // The program defines no labels: the last row stays blank either way.
+  void toggle_labels() override {}
+  void flush() override { console_.flush(); }
+
+  // The cursor just after the last character of `chars`, in overwrite shape.
+  void show_end(const std::string& chars);
+
+ private:
+  struct Place {
+    int row;
+    int column;
+  };
+  // Where character `index` of the line stands; scrolls the viewport first
+  // when that row lies below it.
+  Place place(std::size_t index);
+  void show_cursor(std::size_t index, std::size_t length);
+  std::uint8_t glyph(char c) const;
+
+  Console& console_;
+  Echo echo_;
+  // Row of the line's first character. Scrolling moves it up, past the top
+  // of the viewport for a line longer than the viewport.
+  int start_row_;
+  // Cells before the line's first character on its first row: width when
+  // editing began in the pending wrap state.
+  int start_offset_;
+};
+
+}  // namespace mero

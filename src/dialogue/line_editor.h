@@ -4,10 +4,13 @@
 // Esc, the 255-character limit, the break) and has a LineView draw it.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "dialogue/key.h"
 #include "dialogue/keyboard.h"
+#include "dialogue/line_buffer.h"
+#include "dialogue/line_keys.h"
 
 namespace mero {
 
@@ -40,15 +43,30 @@ class LineEditor {
   // end of a redirected input raises "Input past end of file".
   std::string edit();
 
-  // The row offset, within the line as drawn, at which Enter was pressed:
-  // the line end echo starts below it (see Console). 0-based position in the
-  // line where the cursor stood when Enter was pressed.
+  // The 0-based position in the line where the cursor stood when Enter was
+  // pressed (the line itself is drawn with the cursor at its end).
   std::size_t cursor_at_enter() const { return cursor_at_enter_; }
 
  private:
+  Key next_key();
+  // How many characters `key` would type into `line` (0: it is no typing).
+  static std::size_t typed_count(Key key, const LineBuffer& line);
+  // Puts `first` and the typed keys already waiting behind it into the line
+  // as one group, drawn once; the first other key is kept for later.
+  void type_group(Key first);
+  // Handles a key that is not typing. Returns true when it ends the line.
+  bool handle(Edit edit);
+  // Draws the line if it differs from what was drawn last.
+  void show();
+
   Keyboard& keyboard_;
   LineView& view_;
   std::size_t cursor_at_enter_ = 0;
+  LineBuffer line_;
+  std::optional<Key> pending_;  // taken from the keyboard, not yet handled
+  std::string drawn_;
+  std::size_t drawn_cursor_ = 0;
+  bool drawn_insert_ = false;
 };
 
 }  // namespace mero

@@ -1,0 +1,51 @@
+#pragma once
+// LineBuffer: the line being edited (at most 255 characters), its cursor and
+// its insert flag, with the edits the line editor's keys make. No I/O.
+
+#include <cstddef>
+#include <string>
+
+namespace mero {
+
+class LineBuffer {
+ public:
+  static constexpr std::size_t kMaxLength = 255;
+
+  const std::string& chars() const { return chars_; }
+  std::size_t cursor() const { return cursor_; }
+  bool insert() const { return insert_; }
+  bool at_end() const { return cursor_ == chars_.size(); }
+
+  // Types `c` at the cursor: over the character there in overwrite mode (or
+  // at the end), shifting the rest right in insert mode. Returns false and
+  // changes nothing when the line would grow past kMaxLength.
+  bool type(unsigned char c);
+  // How many blanks a Tab types here: up to the next multiple of 8 (1 to 8).
+  std::size_t tab_blanks() const { return 8 - cursor_ % 8; }
+
+  // Deletes before the cursor; at position 0 the character under it.
+  void backspace();
+  void delete_under_cursor();
+  void cut_to_end();
+  void clear();
+
+  void left();
+  // Moves one right; does nothing at the end (Right types a blank there).
+  void right();
+  void home() { cursor_ = 0; }
+  void end() { cursor_ = chars_.size(); }
+  // To the first character of the word before the cursor (or position 0).
+  void word_left();
+  // To the first character of the next word (or the end of the line).
+  void word_right();
+
+  void toggle_insert() { insert_ = !insert_; }
+  void end_insert() { insert_ = false; }
+
+ private:
+  std::string chars_;
+  std::size_t cursor_ = 0;
+  bool insert_ = false;
+};
+
+}  // namespace mero

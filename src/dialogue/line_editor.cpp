@@ -1,0 +1,147 @@
+#include "dialogue/line_editor.h"
+
+#include <algorithm>
+
+#include "failure/failure.h"
+#include "failure/failure_numbers.h"
+
+namespace mero {
+namespace {
+
+// Typed characters already waiting are put into the line together, with one
+// redraw, up to this many at a time.
+constexpr std::size_t kGroupSize = 16;
+
+}  // namespace
+
+std::string LineEditor::edit() {
+  line_ = LineBuffer{};
+  pending_.reset();
+  drawn_.clear();
+  drawn_cursor_ = 0;
+  drawn_insert_ = false;
+  // The first draw puts the cursor, in its overwrite shape, where the line starts.
+  view_.draw(drawn_, 0, false, 0, 0);
+  for (;;) {
+    const Key key = next_key();
+    if (typed_count(key, line_) > 0) {
+      type_group(key);
+    } else if (handle(edit_for(key))) {
+      return line_.chars();
+    }
+  }
+}
+
+Key LineEditor::next_key() {
+  if (pending_) {
+    const Key key = *pending_;
+    pending_.reset();
+    return key;
+  }
+  view_.flush();
+  return keyboard_.wait_key();
+}
+
+std::size_t LineEditor::typed_count(Key key, const LineBuffer& line) {
+  switch (edit_for(key)) {
+    case Edit::Type:
+      return 1;
+    case Edit::Tab:
+      return line.tab_blanks();
+    case Edit::Right:
+      return line.at_end() ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+void LineEditor::type_group(Key first) {
+  // The group is typed into a draft, so that a group that does not fit can
+  // be refused whole; later keys of the group see the line as the draft has it.
+  LineBuffer draft = line_;
+  bool fits = true;
+  std::size_t count = 0;
+  Key key = first;
+  for (;;) {
+    const std::size_t n = typed_count(key, draft);
+    const Edit edit = edit_for(key);
+    if (edit == Edit::Right) draft.end_insert();
+    const unsigned char c = edit == Edit::Type ? key.code : ' ';
+    for (std::size_t i = 0; i < n; ++i) fits = draft.type(c) && fits;
+    count += n;
+    if (count >= kGroupSize) break;
+    const std::optional<Key> next = keyboard_.poll_key();
+    if (!next) break;
+    const std::size_t next_count = typed_count(*next, draft);
+    if (next_count == 0 || count + next_count > kGroupSize) {
+      pending_ = next;
+      break;
+    }
+    key = *next;
+  }
+  if (fits) {
+    line_ = draft;
+  } else {
+    // Right still switched insert mode off, even though its blank was refused.
+    if (!draft.insert()) line_.end_insert();
+    view_.bell();
+  }
+  show();
+}
+
+bool LineEditor::handle(Edit edit) {
+  if (ends_insert(edit)) line_.end_insert();
+  switch (edit) {
+    case Edit::Enter:
+      cursor_at_enter_ = line_.cursor();
+      line_.end();
+      show();
+      return true;
+    case Edit::Break:
+      line_.end();
+      show();
+      keyboard_.discard_keys();
+      throw Break{};
+    case Edit::EndOfInput:
+      raise_failure(failure::kInputPastEndOfFile);
+    case Edit::Backspace: line_.backspace(); break;
+    case Edit::Delete: line_.delete_under_cursor(); break;
+    case Edit::Left: line_.left(); break;
+    case Edit::Right: line_.right(); break;
+    case Edit::Home: line_.home(); break;
+    case Edit::End: line_.end(); break;
+    case Edit::WordLeft: line_.word_left(); break;
+    case Edit::WordRight: line_.word_right(); break;
+    case Edit::CutToEnd: line_.cut_to_end(); break;
+    case Edit::Clear: line_.clear(); break;
+    case Edit::ToggleInsert: line_.toggle_insert(); break;
+    case Edit::ToggleLabels: view_.toggle_labels(); break;
+    case Edit::Beep: view_.bell(); break;
+    case Edit::Type:
+    case Edit::Tab:
+    case Edit::EndInsert:
+    case Edit::Ignore:
+      break;
+  }
+  show();
+  return false;
+}
+
+void LineEditor::show() {
+  const std::string& chars = line_.chars();
+  if (chars == drawn_ && line_.cursor() == drawn_cursor_ && line_.insert() == drawn_insert_) {
+    return;
+  }
+  const std::size_t common = std::min(chars.size(), drawn_.size());
+  const auto first_changed = static_cast<std::size_t>(
+      std::mismatch(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(common),
+                    drawn_.begin())
+          .first -
+      chars.begin());
+  view_.draw(chars, line_.cursor(), line_.insert(), first_changed, drawn_.size());
+  drawn_ = chars;
+  drawn_cursor_ = line_.cursor();
+  drawn_insert_ = line_.insert();
+}
+
+}  // namespace mero

@@ -1,10 +1,30 @@
 #pragma once
-// PosixFileSystem: FileSystem on the POSIX calls of the host.
+// PosixFileSystem: FileSystem on the POSIX calls of the host, the only place
+// in the file layer that makes system calls.
 
 #include "files/file_system.h"
 
 namespace mero::files {
 
-class PosixFileSystem : public FileSystem {};
+class PosixFileSystem : public FileSystem {
+ public:
+  Refusal open_for_reading(const std::string& path, Handle& handle) override;
+  Refusal open_for_writing(const std::string& path, Handle& handle) override;
+  Refusal create_empty(const std::string& path) override;
+  Refusal read(Handle handle, std::span<unsigned char> into, std::size_t& count) override;
+  Refusal write(Handle handle, std::span<const unsigned char> bytes,
+                std::size_t& written) override;
+  Refusal cut(Handle handle) override;
+  Refusal close(Handle handle) override;
+  bool is_character_device(Handle handle) override;
+  Refusal make_raw(Handle handle) override;
+  std::optional<std::string> working_directory() override;
+  bool exists(const std::string& path) override;
+  std::vector<std::string> list_directory(const std::string& path) override;
+};
+
+// The kind of refusal that an errno value stands for. ENOENT is a missing
+// file here; opening tells a missing directory apart by looking at it.
+Refusal refusal_for_errno(int error);
 
 }  // namespace mero::files

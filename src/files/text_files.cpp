@@ -1,13 +1,21 @@
 #include "files/text_files.h"
 
-#include "failure/failure.h"
+#include "files/branches.h"
 
 namespace mero::files {
 
-// Placeholder until the file layer lands: a file branch ends the run.
-Text TextFiles::read_source_file(Console&) { throw Terminated{0}; }
-Text TextFiles::read_encoded_file(Console&) { throw Terminated{0}; }
-void TextFiles::save_result_file(Console&, const Text&) {}
-void TextFiles::close_all() { (void)file_system_; }
+Text TextFiles::read_source_file(Console& console) {
+  return files::read_source_file(console, files_);
+}
+
+Text TextFiles::read_encoded_file(Console& console) {
+  return files::read_encoded_file(console, files_);
+}
+
+void TextFiles::save_result_file(Console& console, const Text& result) {
+  files::save_result_file(console, files_, result);
+}
+
+void TextFiles::close_all() { files_.close_all(); }
 
 }  // namespace mero::files

@@ -2,13 +2,14 @@
 // TextFiles: the dialogue's file branches on a FileSystem.
 
 #include "dialogue/file_branches.h"
+#include "files/file_layer.h"
 #include "files/file_system.h"
 
 namespace mero::files {
 
 class TextFiles : public FileBranches {
  public:
-  explicit TextFiles(FileSystem& file_system) : file_system_(file_system) {}
+  explicit TextFiles(FileSystem& file_system) : files_(file_system) {}
 
   Text read_source_file(Console& console) override;
   Text read_encoded_file(Console& console) override;
@@ -16,7 +17,7 @@ class TextFiles : public FileBranches {
   void close_all() override;
 
  private:
-  FileSystem& file_system_;
+  FileLayer files_;
 };
 
 }  // namespace mero::files

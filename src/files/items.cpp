@@ -1,0 +1,112 @@
+#include "files/items.h"
+
+#include <new>
+#include <optional>
+
+#include "dialogue/items.h"
+#include "failure/failure.h"
+#include "failure/failure_numbers.h"
+
+namespace mero::files {
+namespace {
+
+constexpr unsigned char kSpace = 0x20;
+constexpr unsigned char kQuote = 0x22;
+constexpr unsigned char kComma = 0x2C;
+constexpr unsigned char kCarriageReturn = 0x0D;
+constexpr unsigned char kLineFeed = 0x0A;
+constexpr unsigned char kNul = 0x00;
+
+// How often a growing raw item is shaped to see whether its item has already
+// passed the limit of a text: an item never gets shorter as raw bytes are
+// added, so this fails early without changing any result.
+constexpr std::size_t kShapeCheckStep = 32 * 1024;
+
+// The raw bytes of one item. An item longer than a text can hold fails as soon
+// as that is certain, so that a huge file is not kept whole in memory first.
+class RawItem {
+ public:
+  void collect(unsigned char byte) {
+    try {
+      bytes_.push_back(static_cast<char>(byte));
+    } catch (const std::bad_alloc&) {
+      raise_failure(failure::kOutOfStringSpace);
+    }
+    if (bytes_.size() > Text::kMaxLength && bytes_.size() % kShapeCheckStep == 0) {
+      shape_item(bytes_, 0);
+    }
+  }
+  std::string take() { return std::move(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+// After a CR: a LF that follows belongs to the same line end.
+void take_line_feed(OpenFile& file) {
+  const std::optional<unsigned char> next = file.next_byte();
+  if (next && *next != kLineFeed) file.unread_byte();
+}
+
+// From the byte after the opening quote to the closing quote, then what ends
+// the item behind it.
+void scan_quoted(OpenFile& file, RawItem& raw) {
+  raw.collect(kQuote);
+  std::optional<unsigned char> byte;
+  while ((byte = file.next_byte()) && *byte != kQuote) {
+    if (*byte != kNul) raw.collect(*byte);
+  }
+  if (!byte) return;
+  while ((byte = file.next_byte()) && *byte == kSpace) {
+  }
+  if (!byte || *byte == kComma) return;
+  if (*byte == kCarriageReturn) {
+    take_line_feed(file);
+  } else {
+    file.unread_byte();  // begins the next item
+  }
+}
+
+void scan_unquoted(OpenFile& file, RawItem& raw, std::optional<unsigned char> byte) {
+  while (byte && *byte != kComma) {
+    if (*byte == kCarriageReturn) {
+      take_line_feed(file);
+      return;
+    }
+    if (*byte == kLineFeed) {
+      // A lone LF ends nothing: it goes, with the LFs after it and one CR.
+      while ((byte = file.next_byte()) && *byte == kLineFeed) {
+      }
+      if (byte && *byte == kCarriageReturn) byte = file.next_byte();
+      continue;
+    }
+    if (*byte != kNul) raw.collect(*byte);
+    byte = file.next_byte();
+  }
+}
+
+}  // namespace
+
+bool at_end_of_file(OpenFile& file) {
+  if (!file.next_byte()) return true;
+  file.unread_byte();
+  return false;
+}
+
+std::string scan_item(OpenFile& file) {
+  RawItem raw;
+  std::optional<unsigned char> byte = file.next_byte();
+  if (!byte) raise_failure(failure::kInputPastEndOfFile);
+  while (byte && *byte == kSpace) byte = file.next_byte();
+  if (!byte) return {};  // only spaces were left: an empty item
+  if (*byte == kQuote) {
+    scan_quoted(file, raw);
+  } else {
+    scan_unquoted(file, raw, byte);
+  }
+  return raw.take();
+}
+
+Text read_item(OpenFile& file) { return shape_item(scan_item(file), 0).item; }
+
+}  // namespace mero::files

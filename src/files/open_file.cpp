@@ -1,0 +1,176 @@
+#include "files/open_file.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <span>
+
+#include "failure/failure.h"
+#include "failure/failure_numbers.h"
+#include "files/host_names.h"
+#include "files/path.h"
+#include "files/refusals.h"
+
+namespace mero::files {
+namespace {
+
+constexpr unsigned char kEndOfFileMark = 0x1A;
+
+// Device words: a name of one of these and a colon names a device that is
+// never present.
+constexpr std::array<std::string_view, 9> kDeviceWords = {
+    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE",
+};
+
+bool names_device(std::string_view name) {
+  if (name.size() < 5 || name[4] != ':') return false;
+  std::string word(name.substr(0, 4));
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return std::find(kDeviceWords.begin(), kDeviceWords.end(), word) != kDeviceWords.end();
+}
+
+}  // namespace
+
+OpenFile::OpenFile(FileSystem& file_system, std::string_view name, int number, Mode mode)
+    : file_system_(file_system), number_(number), mode_(mode) {
+  if (name.empty()) raise_failure(failure::kBadFileNameOrNumber);
+  if (names_device(name)) raise_failure(failure::kDeviceUnavailable);
+  HostNames names(file_system_);
+  const std::string path = build_path(name, names);
+  try {
+    buffer_.resize(kBlockSize);
+  } catch (const std::bad_alloc&) {
+    raise_failure(failure::kOutOfMemory);
+  }
+  const std::optional<std::string> host = names.host_path(path);
+  if (!host) raise_failure(failure::kPathNotFound);  // a drive that does not exist
+
+  handle_ = mode == Mode::Read ? open_to_read(*host) : open_to_write(*host);
+  holds_handle_ = true;
+  if (file_system_.is_character_device(handle_)) {
+    is_device_ = true;
+    capacity_ = 1;
+    if (file_system_.make_raw(handle_) != Refusal::None) {
+      close_quietly();
+      raise_failure(failure::kDeviceIoError);
+    }
+  } else {
+    cut_pending_ = mode == Mode::Write;
+  }
+}
+
+OpenFile::~OpenFile() {
+  if (holds_handle_) file_system_.close(handle_);
+}
+
+FileSystem::Handle OpenFile::open_to_read(const std::string& path) {
+  FileSystem::Handle handle = -1;
+  const Refusal refusal = file_system_.open_for_reading(path, handle);
+  if (refusal != Refusal::None) raise_failure(failure_for(Operation::OpenToRead, refusal));
+  return handle;
+}
+
+// A missing file is made empty, then opened again; an existing one keeps its
+// contents until the first flush cuts them.
+FileSystem::Handle OpenFile::open_to_write(const std::string& path) {
+  FileSystem::Handle handle = -1;
+  Refusal refusal = file_system_.open_for_writing(path, handle);
+  if (refusal == Refusal::FileMissing) {
+    const Refusal made = file_system_.create_empty(path);
+    if (made != Refusal::None) raise_failure(failure_for(Operation::Create, made));
+    refusal = file_system_.open_for_writing(path, handle);
+  }
+  if (refusal != Refusal::None) raise_failure(failure_for(Operation::OpenToWrite, refusal));
+  return handle;
+}
+
+void OpenFile::write_line(std::string_view text) {
+  for (char c : text) put_byte(static_cast<unsigned char>(c));
+  put_byte('\r');
+  put_byte('\n');
+  if (is_device_) flush_buffer();
+}
+
+void OpenFile::put_byte(unsigned char byte) {
+  if (is_device_ && byte == kEndOfFileMark) return;
+  if (position_ == capacity_) flush_buffer();
+  buffer_[position_++] = byte;
+}
+
+void OpenFile::flush_buffer() {
+  if (cut_pending_) {
+    const Refusal refusal = file_system_.cut(handle_);
+    if (refusal != Refusal::None) raise_failure(failure_for(Operation::Write, refusal));
+    cut_pending_ = false;
+  }
+  if (position_ == 0) return;
+  std::size_t written = 0;
+  const Refusal refusal =
+      file_system_.write(handle_, std::span(buffer_.data(), position_), written);
+  if (refusal != Refusal::None) {
+    raise_failure(failure_for(Operation::Write, refusal, is_device_));
+  }
+  if (written < position_) {
+    // Keep only what is still unwritten, so that a later flush adds no copy.
+    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(written),
+              buffer_.begin() + static_cast<std::ptrdiff_t>(position_), buffer_.begin());
+    position_ -= written;
+    raise_failure(is_device_ ? failure::kDeviceIoError : failure::kDiskFull);
+  }
+  position_ = 0;
+}
+
+std::optional<unsigned char> OpenFile::next_byte() {
+  if (!has_more_) return std::nullopt;
+  if (position_ == filled_) {
+    std::size_t count = 0;
+    const Refusal refusal = file_system_.read(handle_, std::span(buffer_.data(), capacity_), count);
+    if (refusal != Refusal::None) {
+      raise_failure(failure_for(Operation::Read, refusal, is_device_));
+    }
+    if (count == 0) {
+      has_more_ = false;
+      return std::nullopt;
+    }
+    filled_ = count;
+    position_ = 0;
+  }
+  const unsigned char byte = buffer_[position_++];
+  if (byte == kEndOfFileMark && !is_device_) {
+    --position_;
+    has_more_ = false;
+    return std::nullopt;
+  }
+  return byte;
+}
+
+void OpenFile::unread_byte() {
+  if (position_ > 0) --position_;
+}
+
+void OpenFile::close() {
+  if (!holds_handle_) return;
+  if (mode_ == Mode::Write && !is_device_) flush_buffer();
+  holds_handle_ = false;
+  const Refusal refusal = file_system_.close(handle_);
+  if (refusal != Refusal::None) {
+    raise_failure(failure_for(Operation::Write, refusal, is_device_));
+  }
+}
+
+void OpenFile::close_quietly() noexcept {
+  if (!holds_handle_) return;
+  if (mode_ == Mode::Write && !is_device_) {
+    try {
+      flush_buffer();
+    } catch (const Failure&) {
+      // The run is ending with its own report; this one would hide it.
+    }
+  }
+  holds_handle_ = false;
+  file_system_.close(handle_);
+}
+
+}  // namespace mero::files

@@ -1,0 +1,69 @@
+#pragma once
+// OpenFile: one file opened by its typed name in read or write mode, with the
+// transfer buffer between the item and line logic and the host's file.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace mero::files {
+
+enum class Mode { Read, Write };
+
+// The size of the transfer buffer of a disk file; a device gets one byte.
+inline constexpr std::size_t kBlockSize = 512;
+
+class OpenFile {
+ public:
+  // Opens the file that `name` names, exactly as typed. Raises the failure
+  // of a refused name or a refused opening; nothing stays open then.
+  OpenFile(FileSystem& file_system, std::string_view name, int number, Mode mode);
+  // Gives the handle back if close() did not, without writing anything.
+  ~OpenFile();
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  int number() const { return number_; }
+  Mode mode() const { return mode_; }
+  bool is_device() const { return is_device_; }
+
+  // Write mode: the text's bytes unchanged, then CR LF.
+  void write_line(std::string_view text);
+
+  // Read mode: the next byte, or nothing at the end of the file or at the
+  // end-of-file mark 0x1A (which a device passes as an ordinary byte).
+  std::optional<unsigned char> next_byte();
+  // Gives back the byte that next_byte just gave.
+  void unread_byte();
+
+  // Writes the waiting bytes of a disk file, then closes. Raises like a
+  // refused write.
+  void close();
+  // The same at the end of a run, which a failure must not interrupt: a
+  // refused write or close is let pass.
+  void close_quietly() noexcept;
+
+ private:
+  FileSystem::Handle open_to_read(const std::string& path);
+  FileSystem::Handle open_to_write(const std::string& path);
+  void put_byte(unsigned char byte);
+  void flush_buffer();
+
+  FileSystem& file_system_;
+  int number_;
+  Mode mode_;
+  FileSystem::Handle handle_ = -1;
+  bool holds_handle_ = false;
+  bool is_device_ = false;
+  std::vector<unsigned char> buffer_;
+  std::size_t capacity_ = kBlockSize;  // the part of buffer_ in use
+  std::size_t filled_ = 0;    // read mode: valid bytes in the buffer
+  std::size_t position_ = 0;  // read: next byte to take; write: bytes waiting
+  bool has_more_ = true;      // read mode: false from the end of the file on
+  bool cut_pending_ = false;  // write mode: the old contents are still to go
+};
+
+}  // namespace mero::files

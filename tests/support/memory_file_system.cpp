@@ -1,0 +1,172 @@
+#include "support/memory_file_system.h"
+
+#include <algorithm>
+
+namespace mero::files {
+namespace {
+
+std::string parent_of(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+std::string without_trailing_slash(std::string path) {
+  while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() {
+  entries_["/"] = Entry{Kind::Directory, "", "", true};
+  add_directory("/work");
+}
+
+void MemoryFileSystem::add_directory(const std::string& path) {
+  if (path != "/") add_directory(parent_of(path));
+  entries_.try_emplace(path, Entry{Kind::Directory, "", "", true});
+}
+
+void MemoryFileSystem::add_file(const std::string& path, const std::string& bytes,
+                                bool writable) {
+  add_directory(parent_of(path));
+  entries_[path] = Entry{Kind::File, bytes, "", writable};
+}
+
+void MemoryFileSystem::add_device(const std::string& path, const std::string& input) {
+  add_directory(parent_of(path));
+  entries_[path] = Entry{Kind::Device, input, "", true};
+}
+
+std::optional<std::string> MemoryFileSystem::contents(const std::string& path) const {
+  const auto found = entries_.find(path);
+  if (found == entries_.end()) return std::nullopt;
+  return found->second.kind == Kind::Device ? found->second.output : found->second.bytes;
+}
+
+int MemoryFileSystem::calls(Call call) const {
+  const auto found = calls_.find(call);
+  return found == calls_.end() ? 0 : found->second;
+}
+
+std::optional<Refusal> MemoryFileSystem::injected(Call call) {
+  ++calls_[call];
+  std::deque<Refusal>& waiting = injected_[call];
+  if (waiting.empty()) return std::nullopt;
+  const Refusal refusal = waiting.front();
+  waiting.pop_front();
+  return refusal;
+}
+
+Refusal MemoryFileSystem::open(const std::string& raw_path, bool for_writing, Handle& handle) {
+  const std::string path = without_trailing_slash(raw_path);
+  const auto parent = entries_.find(parent_of(path));
+  if (parent == entries_.end() || parent->second.kind != Kind::Directory) {
+    return Refusal::PathMissing;
+  }
+  const auto found = entries_.find(path);
+  if (found == entries_.end()) return Refusal::FileMissing;
+  if (found->second.kind == Kind::Directory) return Refusal::AccessDenied;
+  if (raw_path.ends_with('/')) return Refusal::PathMissing;
+  if (for_writing && !found->second.writable) return Refusal::AccessDenied;
+  handle = next_handle_++;
+  handles_[handle] = OpenHandle{path, 0};
+  return Refusal::None;
+}
+
+Refusal MemoryFileSystem::open_for_reading(const std::string& path, Handle& handle) {
+  if (const auto refusal = injected(Call::OpenForReading)) return *refusal;
+  return open(path, false, handle);
+}
+
+Refusal MemoryFileSystem::open_for_writing(const std::string& path, Handle& handle) {
+  if (const auto refusal = injected(Call::OpenForWriting)) return *refusal;
+  return open(path, true, handle);
+}
+
+Refusal MemoryFileSystem::create_empty(const std::string& path) {
+  if (const auto refusal = injected(Call::CreateEmpty)) return *refusal;
+  const auto parent = entries_.find(parent_of(path));
+  if (parent == entries_.end() || parent->second.kind != Kind::Directory) {
+    return Refusal::PathMissing;
+  }
+  entries_.try_emplace(path, Entry{Kind::File, "", "", true});
+  return Refusal::None;
+}
+
+MemoryFileSystem::Entry* MemoryFileSystem::entry_of(Handle handle) {
+  const auto open = handles_.find(handle);
+  if (open == handles_.end()) return nullptr;
+  return &entries_.at(open->second.path);
+}
+
+Refusal MemoryFileSystem::read(Handle handle, std::span<unsigned char> into, std::size_t& count) {
+  if (const auto refusal = injected(Call::Read)) return *refusal;
+  Entry* entry = entry_of(handle);
+  if (!entry) return Refusal::Other;
+  std::size_t& offset = handles_.at(handle).offset;
+  count = std::min(into.size(), entry->bytes.size() - std::min(offset, entry->bytes.size()));
+  std::copy_n(entry->bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
+  offset += count;
+  read_sizes_.push_back(count);
+  return Refusal::None;
+}
+
+Refusal MemoryFileSystem::write(Handle handle, std::span<const unsigned char> bytes,
+                                std::size_t& written) {
+  if (const auto refusal = injected(Call::Write)) return *refusal;
+  Entry* entry = entry_of(handle);
+  if (!entry) return Refusal::Other;
+  written = std::min(bytes.size(), write_limit_.value_or(bytes.size()));
+  std::string& target = entry->kind == Kind::Device ? entry->output : entry->bytes;
+  std::size_t& offset = handles_.at(handle).offset;
+  if (entry->kind == Kind::Device) offset = target.size();
+  if (target.size() < offset + written) target.resize(offset + written);
+  std::copy_n(bytes.begin(), written, target.begin() + static_cast<std::ptrdiff_t>(offset));
+  offset += written;
+  write_sizes_.push_back(written);
+  return Refusal::None;
+}
+
+Refusal MemoryFileSystem::cut(Handle handle) {
+  if (const auto refusal = injected(Call::Cut)) return *refusal;
+  Entry* entry = entry_of(handle);
+  if (!entry) return Refusal::Other;
+  entry->bytes.resize(handles_.at(handle).offset);
+  return Refusal::None;
+}
+
+Refusal MemoryFileSystem::close(Handle handle) {
+  const bool was_open = handles_.erase(handle) == 1;
+  if (const auto refusal = injected(Call::Close)) return *refusal;
+  return was_open ? Refusal::None : Refusal::Other;
+}
+
+bool MemoryFileSystem::is_character_device(Handle handle) {
+  const Entry* entry = entry_of(handle);
+  return entry && entry->kind == Kind::Device;
+}
+
+Refusal MemoryFileSystem::make_raw(Handle) {
+  if (const auto refusal = injected(Call::MakeRaw)) return *refusal;
+  return Refusal::None;
+}
+
+bool MemoryFileSystem::exists(const std::string& path) {
+  return entries_.contains(without_trailing_slash(path));
+}
+
+std::vector<std::string> MemoryFileSystem::list_directory(const std::string& raw_path) {
+  const std::string path = without_trailing_slash(raw_path);
+  std::vector<std::string> names;
+  for (const auto& [entry_path, entry] : entries_) {
+    if (entry_path != "/" && parent_of(entry_path) == path) {
+      names.push_back(entry_path.substr(entry_path.find_last_of('/') + 1));
+    }
+  }
+  // Directory order is not byte order on a real host either.
+  std::reverse(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace mero::files

@@ -1,0 +1,85 @@
+#pragma once
+// MemoryFileSystem: a FileSystem held in memory for tests, with refusals that
+// a test injects call by call and a record of every transfer's size.
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/file_system.h"
+
+namespace mero::files {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  enum class Call { OpenForReading, OpenForWriting, CreateEmpty, Read, Write, Cut, Close, MakeRaw };
+
+  MemoryFileSystem();
+
+  // Entries; the directories above a new entry are made as needed.
+  void add_directory(const std::string& path);
+  void add_file(const std::string& path, const std::string& bytes, bool writable = true);
+  // A character device that gives `input` when read and keeps what is written.
+  void add_device(const std::string& path, const std::string& input = "");
+  void set_working_directory(std::optional<std::string> path) { working_directory_ = path; }
+
+  // The next call of that kind is refused (one refusal per call, in order).
+  void inject(Call call, Refusal refusal) { injected_[call].push_back(refusal); }
+  // Every write from now on takes at most `bytes` bytes.
+  void limit_writes(std::size_t bytes) { write_limit_ = bytes; }
+
+  // A file's bytes, or what was written to a device; nothing when missing.
+  std::optional<std::string> contents(const std::string& path) const;
+  std::size_t open_handles() const { return handles_.size(); }
+  int calls(Call call) const;
+  // The size that each read gave and each write took, in call order.
+  const std::vector<std::size_t>& read_sizes() const { return read_sizes_; }
+  const std::vector<std::size_t>& write_sizes() const { return write_sizes_; }
+
+  Refusal open_for_reading(const std::string& path, Handle& handle) override;
+  Refusal open_for_writing(const std::string& path, Handle& handle) override;
+  Refusal create_empty(const std::string& path) override;
+  Refusal read(Handle handle, std::span<unsigned char> into, std::size_t& count) override;
+  Refusal write(Handle handle, std::span<const unsigned char> bytes,
+                std::size_t& written) override;
+  Refusal cut(Handle handle) override;
+  Refusal close(Handle handle) override;
+  bool is_character_device(Handle handle) override;
+  Refusal make_raw(Handle handle) override;
+  std::optional<std::string> working_directory() override { return working_directory_; }
+  bool exists(const std::string& path) override;
+  std::vector<std::string> list_directory(const std::string& path) override;
+
+ private:
+  enum class Kind { Directory, File, Device };
+  struct Entry {
+    Kind kind = Kind::File;
+    std::string bytes;  // a file's contents; a device's input
+    std::string output;  // what was written to a device
+    bool writable = true;
+  };
+  struct OpenHandle {
+    std::string path;
+    std::size_t offset = 0;
+  };
+
+  // The injected refusal for this call, if one waits; counts the call.
+  std::optional<Refusal> injected(Call call);
+  Refusal open(const std::string& path, bool for_writing, Handle& handle);
+  Entry* entry_of(Handle handle);
+
+  std::map<std::string, Entry> entries_;
+  std::map<Handle, OpenHandle> handles_;
+  Handle next_handle_ = 3;
+  std::optional<std::string> working_directory_ = "/work";
+  std::map<Call, std::deque<Refusal>> injected_;
+  std::map<Call, int> calls_;
+  std::optional<std::size_t> write_limit_;
+  std::vector<std::size_t> read_sizes_;
+  std::vector<std::size_t> write_sizes_;
+};
+
+}  // namespace mero::files

@@ -1,0 +1,29 @@
+#pragma once
+// The symbol code table: every symbol the cipher works on has a code from 1 to
+// 74; code 0 marks a character outside the alphabet, which passes through.
+
+#include <optional>
+#include <string_view>
+
+namespace mero {
+
+inline constexpr int kSymbolCodes = 74;
+
+// The code of a one-character symbol in the plain alphabet (letters, digits,
+// space and ! ' , . / : ; < > ? @); 0 for anything else, the empty symbol too.
+int plain_code(std::string_view symbol);
+
+// As plain_code, but "=" stands in for the space and "-" for ",", which are
+// not themselves in this alphabet.
+int encoded_code(std::string_view symbol);
+
+// The offset a passphrase symbol gives (lower-case letters, space, ! . ?): the
+// code of the same plain symbol; no value for anything else.
+std::optional<int> passphrase_code(std::string_view symbol);
+
+// The symbol with `code` in the plain or the encoded alphabet; no value for
+// every number outside 1 to 74.
+std::optional<unsigned char> plain_symbol(int code);
+std::optional<unsigned char> encoded_symbol(int code);
+
+}  // namespace mero

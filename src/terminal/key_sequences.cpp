@@ -1,0 +1,257 @@
+#include "terminal/key_sequences.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace mero::terminal {
+namespace {
+
+// The keys that terminals send as sequences.
+enum class Named : std::uint8_t {
+  Up, Down, Right, Left, Home, End, PageUp, PageDown, Insert, Delete,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+};
+
+// Modifier bits as xterm counts them: its parameter is 1 + these bits.
+enum Modifier : unsigned { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
+
+// A named key's PC scan codes, plain and with one modifier. A PC gives Shift
+// with a cursor key the plain code. 0: that combination has no code.
+struct ScanCodes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr std::array<ScanCodes, 22> kScanCodes = {{
+    {72, 72, 141, 152},   // Up
+    {80, 80, 145, 160},   // Down
+    {77, 77, 116, 157},   // Right
+    {75, 75, 115, 155},   // Left
+    {71, 71, 119, 151},   // Home
+    {79, 79, 117, 159},   // End
+    {73, 73, 132, 153},   // PageUp
+    {81, 81, 118, 161},   // PageDown
+    {82, 82, 146, 162},   // Insert
+    {83, 83, 147, 163},   // Delete
+    {59, 84, 94, 104},    // F1
+    {60, 85, 95, 105},    // F2
+    {61, 86, 96, 106},    // F3
+    {62, 87, 97, 107},    // F4
+    {63, 88, 98, 108},    // F5
+    {64, 89, 99, 109},    // F6
+    {65, 90, 100, 110},   // F7
+    {66, 91, 101, 111},   // F8
+    {67, 92, 102, 112},   // F9
+    {68, 93, 103, 113},   // F10
+    {133, 135, 137, 139}, // F11
+    {134, 136, 138, 140}, // F12
+}};
+
+// With several modifiers held, Alt (or Meta) counts before Ctrl, and Ctrl
+// before Shift: Ctrl-Shift-Left moves by words like Ctrl-Left.
+Key named_key(Named named, unsigned modifiers) {
+  const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(named)];
+  std::uint8_t code = codes.plain;
+  if (modifiers & (kAlt | kMeta)) {
+    code = codes.alt;
+  } else if (modifiers & kCtrl) {
+    code = codes.ctrl;
+  } else if (modifiers & kShift) {
+    code = codes.shift;
+  }
+  return code == 0 ? Key::unknown() : Key::scan(code);
+}
+
+// xterm's modifier parameter: omitted or 1 is none, 2..16 carry the bits.
+std::optional<unsigned> modifiers_from(int parameter) {
+  if (parameter <= 1) return 0u;
+  if (parameter > 16) return std::nullopt;
+  return static_cast<unsigned>(parameter - 1);
+}
+
+// Finals shared by CSI and SS3: cursor keys, Home, End and F1-F4.
+std::optional<Named> letter_key(std::uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return Named::Up;
+    case 'B': return Named::Down;
+    case 'C': return Named::Right;
+    case 'D': return Named::Left;
+    case 'H': return Named::Home;
+    case 'F': return Named::End;
+    case 'P': return Named::F1;
+    case 'Q': return Named::F2;
+    case 'R': return Named::F3;
+    case 'S': return Named::F4;
+    default: return std::nullopt;
+  }
+}
+
+// rxvt's lower-case cursor finals: Shift after CSI, Ctrl after SS3.
+std::optional<Named> rxvt_cursor_key(std::uint8_t final_byte) {
+  switch (final_byte) {
+    case 'a': return Named::Up;
+    case 'b': return Named::Down;
+    case 'c': return Named::Right;
+    case 'd': return Named::Left;
+    default: return std::nullopt;
+  }
+}
+
+// The number before `~` (and rxvt's `$ ^ @`). The codes above F12 are what
+// rxvt and the Linux console send for Shift-F3 to Shift-F10 (F13-F20); their
+// Shift-F1 and Shift-F2 come as F11 and F12 and cannot be told apart.
+struct TildeCode {
+  int number;
+  Named named;
+  unsigned modifiers;
+};
+
+constexpr std::array<TildeCode, 28> kTildeCodes = {{
+    {1, Named::Home, 0},     {2, Named::Insert, 0},   {3, Named::Delete, 0},
+    {4, Named::End, 0},      {5, Named::PageUp, 0},   {6, Named::PageDown, 0},
+    {7, Named::Home, 0},     {8, Named::End, 0},      {11, Named::F1, 0},
+    {12, Named::F2, 0},      {13, Named::F3, 0},      {14, Named::F4, 0},
+    {15, Named::F5, 0},      {17, Named::F6, 0},      {18, Named::F7, 0},
+    {19, Named::F8, 0},      {20, Named::F9, 0},      {21, Named::F10, 0},
+    {23, Named::F11, 0},     {24, Named::F12, 0},     {25, Named::F3, kShift},
+    {26, Named::F4, kShift}, {28, Named::F5, kShift}, {29, Named::F6, kShift},
+    {31, Named::F7, kShift}, {32, Named::F8, kShift}, {33, Named::F9, kShift},
+    {34, Named::F10, kShift},
+}};
+
+const TildeCode* tilde_code(int number) {
+  if (number <= 0) return nullptr;
+  auto it = std::find_if(kTildeCodes.begin(), kTildeCodes.end(),
+                         [number](const TildeCode& code) { return code.number == number; });
+  return it == kTildeCodes.end() ? nullptr : &*it;
+}
+
+// The modifiers that rxvt puts in the final byte instead of a parameter.
+std::optional<unsigned> rxvt_final_modifiers(std::uint8_t final_byte) {
+  switch (final_byte) {
+    case '~': return 0u;
+    case '$': return unsigned{kShift};
+    case '^': return unsigned{kCtrl};
+    case '@': return unsigned{kCtrl | kShift};
+    default: return std::nullopt;
+  }
+}
+
+unsigned alt_bit(bool alt) { return alt ? unsigned{kAlt} : 0u; }
+
+Key tilde_key(const Sequence& sequence, unsigned final_modifiers, bool alt) {
+  const TildeCode* code = tilde_code(sequence.parameters[0]);
+  if (code == nullptr || sequence.count > 2) return Key::unknown();
+  // rxvt's modified forms carry no modifier parameter.
+  if (sequence.count == 2 && final_modifiers != 0) return Key::unknown();
+  const auto modifiers = modifiers_from(sequence.count == 2 ? sequence.parameters[1] : 1);
+  if (!modifiers) return Key::unknown();
+  return named_key(code->named, *modifiers | final_modifiers | code->modifiers | alt_bit(alt));
+}
+
+// CSI and SS3 letter finals carry the modifier as the last parameter
+// ("CSI 1;5D"; older xterm and SS3 forms give it alone, "CSI 5D").
+Key letter_sequence_key(const Sequence& sequence, Named named, bool alt) {
+  if (sequence.count > 2) return Key::unknown();
+  const int parameter = sequence.count == 0 ? 1 : sequence.parameters[sequence.count - 1];
+  const auto modifiers = modifiers_from(parameter);
+  if (!modifiers) return Key::unknown();
+  return named_key(named, *modifiers | alt_bit(alt));
+}
+
+// Keys of the keypad in application mode, sent as SS3 and a letter.
+std::optional<std::uint8_t> keypad_character(std::uint8_t final_byte) {
+  if (final_byte >= 'p' && final_byte <= 'y') return static_cast<std::uint8_t>('0' + final_byte - 'p');
+  switch (final_byte) {
+    case 'M': return 13;
+    case 'I': return 9;
+    case 'X': return '=';
+    case 'j': return '*';
+    case 'k': return '+';
+    case 'l': return ',';
+    case 'm': return '-';
+    case 'n': return '.';
+    case 'o': return '/';
+    default: return std::nullopt;
+  }
+}
+
+Key csi_key(const Sequence& sequence, std::uint8_t final_byte, bool alt) {
+  if (const auto final_modifiers = rxvt_final_modifiers(final_byte)) {
+    return tilde_key(sequence, *final_modifiers, alt);
+  }
+  if (const auto named = letter_key(final_byte)) return letter_sequence_key(sequence, *named, alt);
+  if (sequence.count != 0) return Key::unknown();
+  if (final_byte == 'Z') return alt ? Key::unknown() : Key::scan(scan::kShiftTab);
+  if (const auto named = rxvt_cursor_key(final_byte)) return named_key(*named, kShift | alt_bit(alt));
+  return Key::unknown();
+}
+
+Key ss3_key(const Sequence& sequence, std::uint8_t final_byte, bool alt) {
+  if (const auto named = letter_key(final_byte)) return letter_sequence_key(sequence, *named, alt);
+  if (sequence.count != 0) return Key::unknown();
+  if (const auto named = rxvt_cursor_key(final_byte)) return named_key(*named, kCtrl | alt_bit(alt));
+  if (const auto character = keypad_character(final_byte)) {
+    return alt ? Key::unknown() : Key::character(*character);
+  }
+  return Key::unknown();
+}
+
+// The Linux console's F1-F5: CSI [ A to CSI [ E.
+Key linux_function_key(std::uint8_t final_byte, bool alt) {
+  if (final_byte < 'A' || final_byte > 'E') return Key::unknown();
+  return named_key(static_cast<Named>(static_cast<int>(Named::F1) + (final_byte - 'A')), alt_bit(alt));
+}
+
+// PC Alt scan codes of the letters, in alphabetical order.
+constexpr std::array<std::uint8_t, 26> kAltLetters = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
+};
+
+}  // namespace
+
+void Sequence::reset(Kind new_kind) { *this = Sequence{new_kind}; }
+
+void Sequence::add_parameter_byte(std::uint8_t byte) {
+  started = true;
+  if (count == 0) count = 1;
+  if (byte >= '0' && byte <= '9') {
+    int& parameter = parameters[static_cast<std::size_t>(count - 1)];
+    parameter = std::min(parameter * 10 + (byte - '0'), 99999);
+  } else if (byte == ';') {
+    if (count == kMaxParameters) {
+      odd = true;
+    } else {
+      ++count;
+    }
+  } else {
+    odd = true;  // ':' sub-parameters, '<' '=' '>' '?' private markers
+  }
+}
+
+void Sequence::add_intermediate_byte(std::uint8_t) {
+  started = true;
+  odd = true;
+}
+
+Key sequence_key(const Sequence& sequence, std::uint8_t final_byte, bool alt) {
+  if (sequence.odd) return Key::unknown();
+  switch (sequence.kind) {
+    case Sequence::Kind::Csi: return csi_key(sequence, final_byte, alt);
+    case Sequence::Kind::Ss3: return ss3_key(sequence, final_byte, alt);
+    case Sequence::Kind::LinuxFunction: return linux_function_key(final_byte, alt);
+  }
+  return Key::unknown();
+}
+
+Key alt_key(std::uint8_t byte) {
+  if (byte >= 'a' && byte <= 'z') return Key::scan(kAltLetters[byte - 'a']);
+  if (byte >= 'A' && byte <= 'Z') return Key::scan(kAltLetters[byte - 'A']);
+  if (byte >= '1' && byte <= '9') return Key::scan(static_cast<std::uint8_t>(120 + byte - '1'));
+  if (byte == '0') return Key::scan(129);
+  if (byte == '-') return Key::scan(130);
+  if (byte == '=') return Key::scan(131);
+  return Key::unknown();
+}
+
+}  // namespace mero::terminal

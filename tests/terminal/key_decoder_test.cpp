@@ -1,0 +1,411 @@
+#include "terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mero::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_view_literals;
+using Time = KeyDecoder::Time;
+
+const Time kStart = Time{} + 1h;
+
+Key ch(std::uint8_t c) { return Key::character(c); }
+Key sc(std::uint8_t s) { return Key::scan(s); }
+const Key kUnknown = Key::unknown();
+
+std::vector<Key> drain(KeyDecoder& decoder, Time now) {
+  std::vector<Key> keys;
+  while (auto key = decoder.next(now)) keys.push_back(*key);
+  return keys;
+}
+
+std::vector<Key> decode(std::string_view bytes, Time now = kStart) {
+  KeyDecoder decoder;
+  decoder.feed(bytes, now);
+  return drain(decoder, now);
+}
+
+std::string describe(const std::vector<Key>& keys) {
+  std::string text;
+  for (const Key& key : keys) {
+    switch (key.kind) {
+      case Key::Kind::Character: text += "ch(" + std::to_string(key.code) + ") "; break;
+      case Key::Kind::Scan: text += "sc(" + std::to_string(key.code) + ") "; break;
+      case Key::Kind::Break: text += "break "; break;
+      case Key::Kind::EndOfInput: text += "end "; break;
+    }
+  }
+  return text;
+}
+
+struct Case {
+  const char* family;
+  std::string_view bytes;
+  std::vector<Key> keys;
+};
+
+// Every sequence here is complete: no timeout is needed to decide it.
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      // xterm, normal and application cursor mode
+      {"xterm", "\x1b[A", {sc(72)}},
+      {"xterm", "\x1b[B", {sc(80)}},
+      {"xterm", "\x1b[C", {sc(77)}},
+      {"xterm", "\x1b[D", {sc(75)}},
+      {"xterm", "\x1bOA", {sc(72)}},
+      {"xterm", "\x1bOB", {sc(80)}},
+      {"xterm", "\x1bOC", {sc(77)}},
+      {"xterm", "\x1bOD", {sc(75)}},
+      {"xterm", "\x1b[H", {sc(71)}},
+      {"xterm", "\x1b[F", {sc(79)}},
+      {"xterm", "\x1bOH", {sc(71)}},
+      {"xterm", "\x1bOF", {sc(79)}},
+      {"xterm", "\x1b[2~", {sc(82)}},
+      {"xterm", "\x1b[3~", {sc(83)}},
+      {"xterm", "\x1b[5~", {sc(73)}},
+      {"xterm", "\x1b[6~", {sc(81)}},
+      {"xterm", "\x1bOP", {sc(59)}},
+      {"xterm", "\x1bOQ", {sc(60)}},
+      {"xterm", "\x1bOR", {sc(61)}},
+      {"xterm", "\x1bOS", {sc(62)}},
+      {"xterm", "\x1b[15~", {sc(63)}},
+      {"xterm", "\x1b[17~", {sc(64)}},
+      {"xterm", "\x1b[18~", {sc(65)}},
+      {"xterm", "\x1b[19~", {sc(66)}},
+      {"xterm", "\x1b[20~", {sc(67)}},
+      {"xterm", "\x1b[21~", {sc(68)}},
+      {"xterm", "\x1b[23~", {sc(133)}},
+      {"xterm", "\x1b[24~", {sc(134)}},
+      {"xterm", "\x1b[Z", {sc(15)}},
+      // xterm modifiers
+      {"xterm", "\x1b[1;5D", {sc(115)}},
+      {"xterm", "\x1b[1;5C", {sc(116)}},
+      {"xterm", "\x1b[1;5F", {sc(117)}},
+      {"xterm", "\x1b[1;5H", {sc(119)}},
+      {"xterm", "\x1b[5;5~", {sc(132)}},
+      {"xterm", "\x1b[6;5~", {sc(118)}},
+      {"xterm", "\x1b[1;5A", {sc(141)}},
+      {"xterm", "\x1b[3;5~", {sc(147)}},
+      {"xterm", "\x1b[1;2A", {sc(72)}},
+      {"xterm", "\x1b[1;2D", {sc(75)}},
+      {"xterm", "\x1b[1;6D", {sc(115)}},
+      {"xterm", "\x1b[1;3D", {sc(155)}},
+      {"xterm", "\x1b[1;7C", {sc(157)}},
+      {"xterm", "\x1b[1;9A", {sc(152)}},
+      {"xterm", "\x1b[1;2P", {sc(84)}},
+      {"xterm", "\x1b[15;5~", {sc(98)}},
+      {"xterm", "\x1b[24;2~", {sc(136)}},
+      {"xterm", "\x1b[5D", {sc(115)}},
+      {"xterm", "\x1bO5D", {sc(115)}},
+      {"xterm", "\x1bO1;5P", {sc(94)}},
+      // VT220
+      {"vt220", "\x1b[1~", {sc(71)}},
+      {"vt220", "\x1b[4~", {sc(79)}},
+      {"vt220", "\x1b[11~", {sc(59)}},
+      {"vt220", "\x1b[12~", {sc(60)}},
+      {"vt220", "\x1b[13~", {sc(61)}},
+      {"vt220", "\x1b[14~", {sc(62)}},
+      // tmux and screen
+      {"tmux", "\x1b[1;5~", {sc(119)}},
+      {"tmux", "\x1b[4;5~", {sc(117)}},
+      {"tmux", "\x1b[1;2~", {sc(71)}},
+      // rxvt / urxvt
+      {"rxvt", "\x1b[7~", {sc(71)}},
+      {"rxvt", "\x1b[8~", {sc(79)}},
+      {"rxvt", "\x1bOd", {sc(115)}},
+      {"rxvt", "\x1bOc", {sc(116)}},
+      {"rxvt", "\x1bOa", {sc(141)}},
+      {"rxvt", "\x1bOb", {sc(145)}},
+      {"rxvt", "\x1b[7^", {sc(119)}},
+      {"rxvt", "\x1b[8^", {sc(117)}},
+      {"rxvt", "\x1b[5^", {sc(132)}},
+      {"rxvt", "\x1b[6^", {sc(118)}},
+      {"rxvt", "\x1b[3^", {sc(147)}},
+      {"rxvt", "\x1b[7@", {sc(119)}},
+      {"rxvt", "\x1b[a", {sc(72)}},
+      {"rxvt", "\x1b[b", {sc(80)}},
+      {"rxvt", "\x1b[c", {sc(77)}},
+      {"rxvt", "\x1b[d", {sc(75)}},
+      {"rxvt", "\x1b[2$", {sc(82)}},
+      {"rxvt", "\x1b[3$", {sc(83)}},
+      {"rxvt", "\x1b[7$", {sc(71)}},
+      {"rxvt", "\x1b[25~", {sc(86)}},
+      {"rxvt", "\x1b[34~", {sc(93)}},
+      {"rxvt", "\x1b[23$", {sc(135)}},
+      {"rxvt", "\x1b[11^", {sc(94)}},
+      {"rxvt", "\x1b\x1b[D", {sc(155)}},
+      {"rxvt", "\x1b\x1b[5~", {sc(153)}},
+      {"rxvt", "\x1b\x1bOP", {sc(104)}},
+      {"rxvt", "\x1bOM", {ch(13)}},
+      {"rxvt", "\x1bOp\x1bOy\x1bOk", {ch('0'), ch('9'), ch('+')}},
+      // Linux console
+      {"linux", "\x1b[[A", {sc(59)}},
+      {"linux", "\x1b[[B", {sc(60)}},
+      {"linux", "\x1b[[C", {sc(61)}},
+      {"linux", "\x1b[[D", {sc(62)}},
+      {"linux", "\x1b[[E", {sc(63)}},
+      {"linux", "\x1b[[F", {kUnknown}},
+      {"linux", "\x1b[G", {kUnknown}},
+      // Alt as ESC and the key
+      {"alt", "\x1b" "a", {sc(30)}},
+      {"alt", "\x1bQ", {sc(16)}},
+      {"alt", "\x1bm", {sc(50)}},
+      {"alt", "\x1bz", {sc(44)}},
+      {"alt", "\x1b" "1", {sc(120)}},
+      {"alt", "\x1b" "9", {sc(128)}},
+      {"alt", "\x1b" "0", {sc(129)}},
+      {"alt", "\x1b-", {sc(130)}},
+      {"alt", "\x1b=", {sc(131)}},
+      {"alt", "\x1b.", {kUnknown}},
+      {"alt", "\x1b\x7f", {kUnknown}},
+      {"alt", "\x1b\r", {kUnknown}},
+      {"alt", "\x1b\xc3\xa9", {kUnknown}},
+      {"alt", "\x1b\x1bx", {ch(27), sc(45)}},
+      {"alt", "\x1b\x1b\x1b[A", {ch(27), sc(152)}},
+      {"alt", "\x1bO\x7f", {sc(24), ch(8)}},
+      {"alt", "\x1b\x03", {ch(27), ch(3)}},
+      // bytes outside sequences
+      {"bytes", "a", {ch('a')}},
+      {"bytes", "\x7f", {ch(8)}},
+      {"bytes", "\x08", {ch(8)}},
+      {"bytes", "\x03", {ch(3)}},
+      {"bytes", "\r", {ch(13)}},
+      {"bytes", "\t", {ch(9)}},
+      {"bytes", "\n", {ch(10)}},
+      {"bytes", "\x01\x1a\x1d", {ch(1), ch(26), ch(29)}},
+      {"bytes", "\0"sv, {ch(0)}},
+      {"bytes", "ab\x1b[Dc", {ch('a'), ch('b'), sc(75), ch('c')}},
+      // UTF-8 to code page 437
+      {"utf8", "\xc3\xa9", {ch(0x82)}},
+      {"utf8", "\xc3\xbc", {ch(0x81)}},
+      {"utf8", "\xc2\xa3", {ch(0x9c)}},
+      {"utf8", "\xe2\x96\x91", {ch(0xb0)}},
+      {"utf8", "\xe2\x82\xac", {kUnknown}},
+      {"utf8", "\xf0\x9f\x98\x80", {kUnknown}},
+      {"utf8", "\xe2\x99\xaa", {kUnknown}},
+      {"utf8", "\xff", {kUnknown}},
+      {"utf8", "\xa9", {kUnknown}},
+      {"utf8", "\xc3" "a", {kUnknown, ch('a')}},
+      {"utf8", "\xc0\xaf", {kUnknown, kUnknown}},
+      {"utf8", "\xed\xa0\x80", {kUnknown, kUnknown, kUnknown}},
+      {"utf8", "\xc3\x1b[A", {kUnknown, sc(72)}},
+      // sequences without a meaning are consumed whole
+      {"unknown", "\x1b[1;5;7;9X", {kUnknown}},
+      {"unknown", "\x1b[?1;2c", {kUnknown}},
+      {"unknown", "\x1b[<0;10;5M", {kUnknown}},
+      {"unknown", "\x1b[200~x", {kUnknown, ch('x')}},
+      {"unknown", "\x1b[99~", {kUnknown}},
+      {"unknown", "\x1b[~", {kUnknown}},
+      {"unknown", "\x1b[1;5Y", {kUnknown}},
+      {"unknown", "\x1b[1;99D", {kUnknown}},
+      {"unknown", "\x1b[1;5:3D", {kUnknown}},
+      {"unknown", "\x1b[2 q", {kUnknown}},
+      {"unknown", "\x1b[1;2;3;4;5;6;7;8;9;10A", {kUnknown}},
+      {"unknown", "\x1b[2;5^", {kUnknown}},
+      {"unknown", "\x1b[1;3Z", {kUnknown}},
+      {"unknown", "\x1bOz", {kUnknown}},
+      {"unknown", "\x1b[123456789012A", {kUnknown}},
+      // a byte that cannot continue a sequence ends it and counts itself
+      {"broken", "\x1b[1\x03", {kUnknown, ch(3)}},
+      {"broken", "\x1b[1;\x1b[B", {kUnknown, sc(80)}},
+      {"broken", "\x1b[[\r", {kUnknown, ch(13)}},
+      {"broken", "\x1bO1\x7f", {kUnknown, ch(8)}},
+  };
+  return table;
+}
+
+TEST(KeyDecoder, DecodesEverySequenceFedWhole) {
+  for (const Case& c : cases()) {
+    KeyDecoder decoder;
+    decoder.feed(c.bytes, kStart);
+    EXPECT_EQ(describe(drain(decoder, kStart)), describe(c.keys))
+        << c.family << " " << testing::PrintToString(std::string(c.bytes));
+    EXPECT_TRUE(decoder.idle()) << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(KeyDecoder, DecodesEverySequenceSplitAtEveryOffset) {
+  for (const Case& c : cases()) {
+    for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+      KeyDecoder decoder;
+      decoder.feed(c.bytes.substr(0, split), kStart);
+      std::vector<Key> keys = drain(decoder, kStart);
+      decoder.feed(c.bytes.substr(split), kStart);
+      for (const Key& key : drain(decoder, kStart)) keys.push_back(key);
+      EXPECT_EQ(describe(keys), describe(c.keys))
+          << c.family << " " << testing::PrintToString(std::string(c.bytes)) << " split at "
+          << split;
+    }
+  }
+}
+
+TEST(KeyDecoder, LoneEscIsTheEscKeyOnlyAfterTheTimeout) {
+  KeyDecoder decoder;
+  decoder.feed(27, kStart);
+  EXPECT_EQ(decoder.next(kStart), std::nullopt);
+  EXPECT_EQ(decoder.deadline(), kStart + KeyDecoder::kTimeout);
+  EXPECT_EQ(decoder.next(kStart + 24ms), std::nullopt);
+  EXPECT_EQ(decoder.next(kStart + 25ms), ch(27));
+  EXPECT_TRUE(decoder.idle());
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
+}
+
+TEST(KeyDecoder, KeyAfterEscWithinTimeoutIsAlt) {
+  KeyDecoder decoder;
+  decoder.feed(27, kStart);
+  decoder.feed('a', kStart + 10ms);
+  EXPECT_EQ(describe(drain(decoder, kStart + 10ms)), describe({sc(30)}));
+}
+
+TEST(KeyDecoder, KeysArrivingAfterTheTimeoutAreTheirOwn) {
+  // Nobody asked for a key in between: the late byte itself settles the ESC.
+  KeyDecoder decoder;
+  decoder.feed(27, kStart);
+  decoder.feed("[A", kStart + 30ms);
+  EXPECT_EQ(describe(drain(decoder, kStart + 30ms)), describe({ch(27), ch('['), ch('A')}));
+}
+
+TEST(KeyDecoder, EscTypedTwiceGivesTwoEscKeys) {
+  KeyDecoder decoder;
+  decoder.feed("\x1b\x1b", kStart);
+  EXPECT_EQ(decoder.next(kStart + 1ms), std::nullopt);
+  EXPECT_EQ(describe(drain(decoder, kStart + 25ms)), describe({ch(27), ch(27)}));
+}
+
+TEST(KeyDecoder, TimeoutCountsFromTheLastByte) {
+  KeyDecoder decoder;
+  decoder.feed("\x1b[", kStart);
+  decoder.feed('1', kStart + 20ms);
+  EXPECT_EQ(decoder.next(kStart + 30ms), std::nullopt);
+  EXPECT_EQ(decoder.deadline(), kStart + 45ms);
+  EXPECT_EQ(describe(drain(decoder, kStart + 45ms)), describe({kUnknown}));
+}
+
+TEST(KeyDecoder, UnfinishedSequencesTimeOutAsOneKey) {
+  const struct {
+    std::string_view bytes;
+    std::vector<Key> keys;
+  } timeouts[] = {
+      {"\x1b[1;5", {kUnknown}},  {"\x1b[", {kUnknown}},  {"\x1b[[", {kUnknown}},
+      {"\x1bO", {sc(24)}},       {"\x1bO1;", {kUnknown}}, {"\xe2\x96", {kUnknown}},
+      {"\x1b\x1bO", {ch(27), sc(24)}}, {"\x1b\x1b[1", {kUnknown}}, {"\x1b\xc3", {kUnknown}},
+      {"ab\x1b", {ch('a'), ch('b'), ch(27)}},
+  };
+  for (const auto& t : timeouts) {
+    KeyDecoder decoder;
+    decoder.feed(t.bytes, kStart);
+    EXPECT_EQ(describe(drain(decoder, kStart + KeyDecoder::kTimeout)), describe(t.keys))
+        << testing::PrintToString(std::string(t.bytes));
+    EXPECT_TRUE(decoder.idle());
+  }
+}
+
+// A sequence cut short by the timeout gives one key without a character:
+// nothing of it ("5", ";", "D") is ever typed into a line.
+TEST(KeyDecoder, NoCharacterFromHalfASequence) {
+  for (const Case& c : cases()) {
+    if (c.bytes.size() < 3 || c.bytes[0] != '\x1b' || (c.bytes[1] != '[' && c.bytes[1] != 'O')) {
+      continue;
+    }
+    for (std::size_t length = 2; length < c.bytes.size(); ++length) {
+      const std::string_view prefix = c.bytes.substr(0, length);
+      const std::vector<Key> keys = decode(prefix);
+      KeyDecoder decoder;
+      decoder.feed(prefix, kStart);
+      const std::vector<Key> timed_out = drain(decoder, kStart + KeyDecoder::kTimeout);
+      if (!keys.empty()) continue;  // the prefix was already a whole key
+      ASSERT_EQ(timed_out.size(), 1u) << testing::PrintToString(std::string(prefix));
+      EXPECT_FALSE(timed_out[0].is_character()) << testing::PrintToString(std::string(prefix));
+    }
+  }
+}
+
+TEST(KeyDecoder, ClearDropsKeysAndHeldBytes) {
+  KeyDecoder decoder;
+  decoder.feed("ab\x1b[1;", kStart);
+  decoder.clear();
+  EXPECT_TRUE(decoder.idle());
+  decoder.feed("D", kStart);
+  EXPECT_EQ(describe(drain(decoder, kStart)), describe({ch('D')}));
+}
+
+TEST(KeyDecoder, TypedAheadKeysAreAllKeptInOrder) {
+  std::string paste;
+  std::vector<Key> expected;
+  for (int i = 0; i < 255; ++i) {
+    const auto c = static_cast<std::uint8_t>('a' + i % 26);
+    paste += static_cast<char>(c);
+    expected.push_back(ch(c));
+  }
+  paste += "\x1b[D\r";
+  expected.push_back(sc(75));
+  expected.push_back(ch(13));
+  EXPECT_EQ(describe(decode(paste)), describe(expected));
+}
+
+// Bytes drawn mostly from what sequences are made of, so that random streams
+// run through every state and its exits.
+std::string random_stream(std::mt19937& random, std::size_t length) {
+  static constexpr std::string_view kAlphabet = "\x1b\x1b\x1b[[OO;;0123456789~$^@ABCDHFPZabcd?:< \x03\r\x7f\xc3\xa9\xe2\x96\xf0\x9f\xed\xff\x80";
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(kAlphabet.size()));
+  std::string bytes;
+  for (std::size_t i = 0; i < length; ++i) {
+    const int index = pick(random);
+    bytes += index == static_cast<int>(kAlphabet.size()) ? static_cast<char>(random() & 0xFF)
+                                                        : kAlphabet[static_cast<std::size_t>(index)];
+  }
+  return bytes;
+}
+
+TEST(KeyDecoder, RandomStreamsDecodeTheSameHoweverTheyAreCut) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 300; ++round) {
+    const std::string bytes = random_stream(random, 1 + random() % 64);
+    KeyDecoder whole;
+    whole.feed(bytes, kStart);
+    const std::vector<Key> expected = drain(whole, kStart + KeyDecoder::kTimeout);
+    EXPECT_TRUE(whole.idle());
+    EXPECT_LE(expected.size(), bytes.size()) << "a key from no byte";
+
+    KeyDecoder pieces;
+    std::vector<Key> keys;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const std::size_t length = 1 + random() % 5;
+      pieces.feed(std::string_view(bytes).substr(at, length), kStart);
+      at += length;
+      for (const Key& key : drain(pieces, kStart)) keys.push_back(key);
+    }
+    for (const Key& key : drain(pieces, kStart + KeyDecoder::kTimeout)) keys.push_back(key);
+    EXPECT_EQ(describe(keys), describe(expected)) << testing::PrintToString(bytes);
+  }
+}
+
+TEST(KeyDecoder, RandomStreamsWithPausesConsumeEveryByte) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    const std::string bytes = random_stream(random, 1 + random() % 64);
+    KeyDecoder decoder;
+    Time now = kStart;
+    std::size_t keys = 0;
+    for (char byte : bytes) {
+      now += std::chrono::milliseconds(random() % 40);
+      decoder.feed(static_cast<std::uint8_t>(byte), now);
+      if (random() % 2) keys += drain(decoder, now).size();
+    }
+    keys += drain(decoder, now + KeyDecoder::kTimeout).size();
+    EXPECT_TRUE(decoder.idle()) << testing::PrintToString(bytes);
+    EXPECT_LE(keys, bytes.size()) << testing::PrintToString(bytes);
+    EXPECT_GE(keys, 1u);
+  }
+}
+
+}  // namespace
+}  // namespace mero::terminal

@@ -239,6 +239,8 @@ const Row kWordRows[] = {
     {"word right from a mark", {kWords, 2, false}, {kCtrlRight}, kWords, 4, false, 0, 1},
     {"word right at the end", {kWords, 12, false}, {kCtrlRight}, kWords, 12, false, 0, 0},
     {"Ctrl-F ends insert mode", {kWords, 0, true}, {ctrl('F')}, kWords, 4, false, 0, 1},
+    {"digits are word characters", {"12ab-x", 0, false}, {kCtrlRight}, "12ab-x", 5, false, 0, 1},
+    {"capitals are word characters", {"x-AB", 4, false}, {kCtrlLeft}, "x-AB", 2, false, 0, 1},
     {"bytes above 127 part words", {"a\xe9" "b", 0, false}, {kCtrlRight}, "a\xe9" "b", 2, false, 0, 1},
 };
 
@@ -418,6 +420,8 @@ const GroupRow kGroupRows[] = {
      3},
     {"Right at the end joins the group", "", {ch('a'), ch('b'), kRight, ch('c')}, "ab c", 0, 1},
     {"Tab joins the group", "", {ch('a'), ch('b'), ch('c'), kTab, ch('d')}, "abc     d", 0, 1},
+    {"a Tab that would take the group past 16 starts the next one", "abc",
+     typed_keys("0123456789abc\txxxxxxxxx"), "abc0123456789abc        xxxxxxxxx", 0, 3},
     {"a group that fills the line", std::string(250, 'a'), typed_keys("bcdef"),
      std::string(250, 'a') + "bcdef", 0, 1},
     {"a group that would pass 255 is refused whole", std::string(250, 'a'), typed_keys("bcdefg"),

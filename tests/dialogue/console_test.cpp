@@ -1,0 +1,229 @@
+#include "dialogue/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_display.h"
+#include "support/fake_keyboard.h"
+
+namespace mero {
+namespace {
+
+// A small console: 20 columns, viewport rows 1 to 5, last row 6.
+struct ConsoleTest : ::testing::Test {
+  static constexpr int kWidth = 20;
+  static constexpr int kHeight = 6;
+
+  std::vector<std::string> rows() {
+    std::vector<std::string> all;
+    for (int row = 1; row <= kHeight; ++row) all.push_back(screen_row(console.screen(), row));
+    return all;
+  }
+  // The visible cursor as flush shows it.
+  std::pair<int, int> cursor() {
+    console.flush();
+    return {display.shown().cursor_row(), display.shown().cursor_column()};
+  }
+
+  RecordingDisplay display;
+  ScriptedKeyboard keys;
+  Console console{display, keys, kWidth, kHeight};
+};
+
+using Rows = std::vector<std::string>;
+using Cursor = std::pair<int, int>;
+
+TEST_F(ConsoleTest, WriteTextActsOnControlCodesAndShowsEveryOtherByte) {
+  const struct {
+    std::string text;
+    Rows rows;
+    Cursor cursor;
+    int bells;
+    std::string transcript;
+  } cases[] = {
+      {"a\x07" "b", {"ab"}, {1, 3}, 1, "ab"},
+      {"a\tb", {"a       b"}, {1, 10}, 0, "a       b"},
+      {"\tb", {"        b"}, {1, 10}, 0, "        b"},
+      {"abcdefgh\tb", {"abcdefgh        b"}, {1, 18}, 0, "abcdefgh        b"},
+      {"ab\ncd", {"ab", "cd"}, {2, 3}, 0, "ab\ncd"},
+      {"ab\rcd", {"ab", "cd"}, {2, 3}, 0, "ab\ncd"},
+      {"abc\x0bX", {"Xbc"}, {1, 2}, 0, "abcX"},
+      {"ab\x1d\x1dX", {"Xb"}, {1, 2}, 0, "abX"},
+      {"a\x1cX", {"a X"}, {1, 4}, 0, "aX"},
+      {"\x1e\x1dX", {"X"}, {1, 2}, 0, "X"},
+      {"a\x1fX", {"a", " X"}, {2, 3}, 0, "aX"},
+      {"ab\ncd\x0cX", {"X"}, {1, 2}, 0, "ab\ncdX"},
+      {std::string("\x00\x01\x06\x08\x0e\x1b\x7f\x80\xff", 9),
+       {std::string("\x00\x01\x06\x08\x0e\x1b\x7f\x80\xff", 9)},
+       {1, 10},
+       0,
+       std::string("\x00\x01\x06\x08\x0e\x1b\x7f\x80\xff", 9)},
+  };
+  for (const auto& c : cases) {
+    RecordingDisplay shown;
+    Console fresh(shown, keys, kWidth, kHeight);
+    fresh.print_inline(c.text);
+    fresh.flush();
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(shown.shown_row(static_cast<int>(i) + 1), c.rows[i]) << "text " << c.text;
+    }
+    EXPECT_EQ(shown.shown_row(static_cast<int>(c.rows.size()) + 1), "") << "text " << c.text;
+    EXPECT_EQ(Cursor(shown.shown().cursor_row(), shown.shown().cursor_column()), c.cursor)
+        << "text " << c.text;
+    EXPECT_EQ(shown.bells(), c.bells) << "text " << c.text;
+    EXPECT_EQ(shown.transcript(), c.transcript) << "text " << c.text;
+  }
+}
+
+TEST_F(ConsoleTest, CursorCodesStayInsideTheViewport) {
+  console.print_inline(std::string(25, '\x1c') + "Y");  // right stops at the last column
+  console.print_line("");
+  console.print_inline("\x1f\x1f\x1f\x1f\x1f\x1f\x1fX");  // down stops at the viewport bottom
+  EXPECT_EQ(rows(), (Rows{"                   Y", "", "", "", "X", ""}));
+}
+
+TEST_F(ConsoleTest, TabAtTheRightEdgeStopsInPendingWrap) {
+  console.print_inline("abcdefghijklmnopq\tZ");
+  EXPECT_EQ(rows(), (Rows{"abcdefghijklmnopq", "Z", "", "", "", ""}));
+  EXPECT_EQ(display.transcript(), "abcdefghijklmnopq   Z");
+}
+
+TEST_F(ConsoleTest, ExactWidthPrintLineFillsOneRow) {
+  const std::string full(kWidth, 'w');
+  console.print_line(full);
+  EXPECT_EQ(cursor(), Cursor(2, 1));
+  console.print_line("next");
+  EXPECT_EQ(rows(), (Rows{full, "next", "", "", "", ""}));
+  EXPECT_EQ(display.transcript(), full + "\nnext\n");
+}
+
+TEST_F(ConsoleTest, PendingWrapShowsTheCursorOnTheLastColumnAndWrapsOnTheNextGlyph) {
+  const std::string full(kWidth, 'w');
+  console.print_inline(full);
+  EXPECT_EQ(cursor(), Cursor(1, kWidth));
+  console.print_line(full + "xy");  // fit rule: no room at all, so a new row first
+  EXPECT_EQ(rows(), (Rows{full, full, "xy", "", "", ""}));
+  // The wrap at the right edge is no line end of the transcript.
+  EXPECT_EQ(display.transcript(), full + "\n" + full + "xy\n");
+}
+
+TEST_F(ConsoleTest, PrintInlineStartsATextThatDoesNotFitOnTheNextRow) {
+  const std::string full(kWidth, 'x');
+  const struct {
+    std::string before;
+    std::size_t length;
+    Cursor start;
+  } cases[] = {
+      {"abc", 17, {1, 4}},  // exactly the room left
+      {"abc", 18, {2, 1}},
+      {"", 45, {1, 1}},  // column 1: written from there, wrapping
+      {"abc", 0, {1, 4}},
+      {full, 1, {2, 1}},  // pending wrap: no room at all
+  };
+  for (const auto& c : cases) {
+    RecordingDisplay shown;
+    Console fresh(shown, keys, kWidth, kHeight);
+    fresh.print_inline(c.before);
+    fresh.print_inline(std::string(c.length, 'T'));
+    fresh.print_inline("");  // an empty text always fits
+    fresh.print_inline("!");
+    const auto [row, column] = c.start;
+    const std::uint8_t expected = c.length == 0 ? '!' : 'T';
+    EXPECT_EQ(fresh.screen().cell(row, column), expected) << c.before << " " << c.length;
+    const bool moved = row == 2;
+    if (moved) {
+      EXPECT_EQ(screen_row(fresh.screen(), 1), c.before) << c.length;
+    }
+    const std::size_t end = (moved ? 0 : c.before.size()) + c.length;
+    const bool bang_moved = end > 0 && end % kWidth == 0;  // "!" found no room either
+    EXPECT_EQ(shown.transcript(), c.before + (moved ? "\n" : "") + std::string(c.length, 'T') +
+                                      (bang_moved ? "\n" : "") + "!")
+        << c.before << " " << c.length;
+  }
+}
+
+TEST(PrintInline, TextsOf256CharactersNeverFitBesideOthers) {
+  RecordingDisplay display;
+  ScriptedKeyboard keys;
+  for (const std::size_t length : {std::size_t{255}, std::size_t{256}}) {
+    Console wide(display, keys, 400, 25);
+    wide.print_inline("a");
+    wide.print_inline(std::string(length, 'T'));
+    EXPECT_EQ(wide.screen().cell(1, 2), length == 256 ? ' ' : 'T') << length;
+    EXPECT_EQ(wide.screen().cell(2, 1), length == 256 ? 'T' : ' ') << length;
+  }
+  Console wide(display, keys, 400, 25);
+  wide.print_inline(std::string(300, 'T'));  // in column 1 it is written where it is
+  EXPECT_EQ(wide.screen().cell(1, 300), 'T');
+}
+
+TEST_F(ConsoleTest, OutputAtTheViewportBottomScrollsAndLeavesTheLastRowAlone) {
+  console.screen().put(kHeight, 1, 'L');  // stands for anything on the last row
+  for (const char* line : {"one", "two", "three", "four", "five", "six", "seven"}) {
+    console.print_line(line);
+  }
+  EXPECT_EQ(rows(), (Rows{"four", "five", "six", "seven", "", "L"}));
+  EXPECT_EQ(cursor(), Cursor(5, 1));
+  console.print_inline(std::string(kWidth + 3, 'z'));  // a wrap at the bottom scrolls too
+  EXPECT_EQ(rows(), (Rows{"five", "six", "seven", std::string(kWidth, 'z'), "zzz", "L"}));
+}
+
+TEST_F(ConsoleTest, ClearScreenBlanksAllAndHomesTheCursor) {
+  console.print_line("abc");
+  console.print_inline("def");
+  console.clear_screen();
+  EXPECT_EQ(rows(), (Rows{"", "", "", "", "", ""}));
+  EXPECT_EQ(cursor(), Cursor(1, 1));
+  EXPECT_EQ(display.transcript(), "abc\ndef");  // a clear writes nothing
+}
+
+TEST(FormatNumber, SignPositionThenDigits) {
+  const struct {
+    int number;
+    const char* text;
+  } cases[] = {{0, " 0"}, {-1, "-1"}, {4, " 4"}, {7, " 7"}, {32767, " 32767"}, {-32768, "-32768"}};
+  for (const auto& c : cases) EXPECT_EQ(format_number(c.number), c.text) << c.number;
+}
+
+TEST_F(ConsoleTest, ReadKeyGivesTheWaitingKeyOrNothingAtOnce) {
+  EXPECT_EQ(console.read_key(), "");
+  keys.then({Key::scan(scan::kF1), Key::character(3), Key::ctrl_break(), Key::character('a'),
+             Key::character(0xe1)});
+  EXPECT_EQ(console.read_key(), std::string("\0;", 2));
+  EXPECT_EQ(console.read_key(), "\x03");
+  EXPECT_EQ(console.read_key(), "a");  // the waiting Ctrl-Break is dropped
+  EXPECT_EQ(console.read_key(), "\xe1");
+  EXPECT_EQ(console.read_key(), "");
+  EXPECT_EQ(keys.wait_calls(), 0);  // never blocks
+}
+
+TEST_F(ConsoleTest, WaitForKeyShowsTheScreenFirstAndTakesOneKey) {
+  keys.then({Key::ctrl_break(), Key::character(3), Key::character('x')});
+  console.print_line("Press");
+  EXPECT_TRUE(console.wait_for_key());
+  EXPECT_EQ(display.shows(), 1);
+  EXPECT_EQ(display.shown_row(1), "Press");
+  EXPECT_EQ(console.read_key(), "x");  // Ctrl-C was the key; Ctrl-Break was none
+  EXPECT_FALSE(console.wait_for_key());  // input ended
+}
+
+TEST_F(ConsoleTest, WriteOutputMovesLikeAConsoleAndKeepsTheBytes) {
+  console.print_inline("abc");
+  const std::string report = "\r\nBad\x07 file\r\n";
+  console.write_output(report);
+  console.write_output("ab\ncd");
+  EXPECT_EQ(rows(), (Rows{"abc", "Bad\x07 file", "ab", "  cd", "", ""}));
+  EXPECT_EQ(display.bells(), 0);
+  EXPECT_EQ(display.transcript(), "abc" + report + "ab\ncd");
+}
+
+TEST_F(ConsoleTest, WriteOutputLineFeedScrollsAtTheViewportBottom) {
+  for (int i = 0; i < 5; ++i) console.write_output("r" + std::to_string(i) + "\r\n");
+  EXPECT_EQ(rows(), (Rows{"r1", "r2", "r3", "r4", "", ""}));
+  EXPECT_EQ(cursor(), Cursor(5, 1));
+}
+
+}  // namespace
+}  // namespace mero

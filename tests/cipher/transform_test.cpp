@@ -50,8 +50,10 @@ std::vector<Case> edge_cases() {
   return {
       {"empty text", E, "", "secret", "101", ""},
       {"empty text, empty keys", D, "", "", "", ""},
-      {"no passphrase: only space and comma change", E, "Hi, you there!", "", "1", "Hi-=you=there!"},
-      {"digits-only passphrase acts as none", E, "Hi, you there!", "2024", "0110", "Hi-=you=there!"},
+      {"no passphrase: only space and comma change", E, "Hi, you there!", "", "1",
+       "Hi-=you=there!"},
+      {"digits-only passphrase acts as none", E, "Hi, you there!", "2024", "0110",
+       "Hi-=you=there!"},
       {"no passphrase: decoding swaps back", D, "Hi-=you=there!", "", "01", "Hi, you there!"},
       {"digits-only passphrase decodes as none", D, "Hi-=you=there!", "99", "1", "Hi, you there!"},
       // Passphrase of n symbols runs n + 1 positions: the last offset twice.

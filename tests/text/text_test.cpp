@@ -46,7 +46,9 @@ TEST(Text, HoldsAtMost32767Bytes) {
     }
     const std::string where = std::to_string(test.start) + " + " + std::to_string(test.more);
     EXPECT_EQ(raised, test.fails ? failure::kIllegalFunctionCall : 0) << where;
-    if (!test.fails) EXPECT_EQ(text.size(), test.start + test.more) << where;
+    if (!test.fails) {
+      EXPECT_EQ(text.size(), test.start + test.more) << where;
+    }
   }
 }
 
@@ -103,7 +105,9 @@ TEST(Text, SymbolAtCountsFromOneAndIsEmptyPastTheEnd) {
     std::size_t position;
     std::string_view symbol;
   } const cases[] = {{1, "a"}, {3, "c"}, {4, ""}, {100, ""}};
-  for (const auto& test : cases) EXPECT_EQ(symbol_at(text, test.position), test.symbol) << test.position;
+  for (const auto& test : cases) {
+    EXPECT_EQ(symbol_at(text, test.position), test.symbol) << test.position;
+  }
   EXPECT_EQ(symbol_at(Text(), 1), "");
   EXPECT_EQ(symbol_at(Text(std::string(1, '\0')), 1), std::string_view("\0", 1));
 }

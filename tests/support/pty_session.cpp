@@ -1,0 +1,159 @@
+#include "support/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace mero {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A wait that takes longer than this is a hang: the test fails.
+constexpr auto kWaitLimit = std::chrono::seconds(10);
+// Output counts as quiet after this long without a byte.
+constexpr int kQuietMs = 20;
+// The child must look idle this many intervals in a row: a byte just typed
+// may still be on its way from the master to the program's side.
+constexpr int kIdleChecks = 2;
+
+// Bytes waiting on the program's side of the terminal, not yet read.
+int unread_input(int slave) {
+  int count = 0;
+  return ioctl(slave, FIONREAD, &count) == 0 ? count : 0;
+}
+
+}  // namespace
+
+PtySession::PtySession(int rows, int columns, const TempDir* directory)
+    : screen_(rows, columns), directory_(directory != nullptr ? directory : &own_directory_) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    ended_ = true;
+    return;
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  tcgetattr(slave_, &modes_before_);
+  pid_ = start_program({slave_, slave_, slave_, directory_->path(), slave_});
+}
+
+PtySession::~PtySession() {
+  if (!ended_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+}
+
+void PtySession::send(std::string_view bytes) {
+  const auto deadline = Clock::now() + kWaitLimit;
+  while (!bytes.empty() && Clock::now() < deadline) {
+    const ssize_t put = write(master_, bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+    } else if (put < 0 && errno != EINTR && errno != EAGAIN) {
+      ADD_FAILURE() << "cannot type at the terminal: " << std::strerror(errno);
+      return;
+    } else {
+      read_output();  // the program may be waiting for us to read before it reads on
+    }
+  }
+  if (!bytes.empty()) ADD_FAILURE() << "the program stopped taking keys";
+}
+
+bool PtySession::wait_until_idle() {
+  const auto deadline = Clock::now() + kWaitLimit;
+  int idle_checks = 0;
+  while (Clock::now() < deadline) {
+    if (read_output()) {
+      idle_checks = 0;
+      continue;
+    }
+    if (check_ended()) {
+      read_until_quiet();
+      return false;
+    }
+    const bool idle = waits_for_input(pid_) && unread_input(slave_) == 0;
+    idle_checks = idle ? idle_checks + 1 : 0;
+    if (idle_checks >= kIdleChecks) return true;
+  }
+  ADD_FAILURE() << "the program neither waited for input nor ended; screen:\n" << screen_.dump();
+  return false;
+}
+
+ExitStatus PtySession::wait_exit() {
+  const auto deadline = Clock::now() + kWaitLimit;
+  while (!check_ended()) {
+    if (Clock::now() >= deadline) {
+      ADD_FAILURE() << "the program did not end; screen:\n" << screen_.dump();
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      ended_ = true;
+      status_ = ExitStatus{-1, SIGKILL, true};
+      return status_;
+    }
+    read_output();
+  }
+  read_until_quiet();
+  return status_;
+}
+
+void PtySession::signal(int signal) {
+  if (!ended_) kill(pid_, signal);
+}
+
+termios PtySession::modes_now() const {
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
+
+bool PtySession::read_output() {
+  pollfd fd{master_, POLLIN, 0};
+  if (poll(&fd, 1, kQuietMs) <= 0 || (fd.revents & POLLIN) == 0) return false;
+  char buffer[4096];
+  bool any = false;
+  for (;;) {
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+    output_.append(bytes);
+    screen_.feed(bytes);
+    any = true;
+  }
+  return any;
+}
+
+bool PtySession::check_ended() {
+  if (ended_) return true;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+  ended_ = true;
+  status_ = ExitStatus::from_wait_status(status);
+  return true;
+}
+
+void PtySession::read_until_quiet() {
+  const auto deadline = Clock::now() + kWaitLimit;
+  while (read_output() && Clock::now() < deadline) {
+  }
+}
+
+}  // namespace mero

@@ -1,0 +1,71 @@
+#pragma once
+// PtySession: the built mero running in a pseudo-terminal of a given size, its
+// output rendered by libvterm, so a test types keys and reads the screen as a
+// user sees it. Waits are on conditions (quiet output, child blocked reading).
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include "support/run_program.h"
+#include "support/vterm_screen.h"
+
+namespace mero {
+
+class PtySession {
+ public:
+  // Starts mero on a new terminal of `rows` x `columns`, with TERM set for a
+  // colour xterm, in `directory` (a fresh scratch directory when null).
+  PtySession(int rows, int columns, const TempDir* directory = nullptr);
+  // Kills the program if it is still running.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Types `bytes` at the terminal.
+  void send(std::string_view bytes);
+  // Returns true once the program's output has been quiet and it is blocked
+  // waiting for input with no time limit; false when it has ended instead.
+  // Fails the test after a generous limit.
+  bool wait_until_idle();
+  // Waits for the program to end and for the last of its output. Kills it
+  // and fails the test after a generous limit.
+  ExitStatus wait_exit();
+  // Sends `signal` to the program.
+  void signal(int signal);
+
+  VtermScreen& screen() { return screen_; }
+  // Every byte the program wrote to the terminal so far.
+  const std::string& output() const { return output_; }
+  // The directory the program runs in.
+  const TempDir& directory() const { return *directory_; }
+  pid_t pid() const { return pid_; }
+  bool running() const { return !ended_; }
+
+  // The terminal's modes as they were before the program started, and now.
+  const termios& modes_before() const { return modes_before_; }
+  termios modes_now() const;
+
+ private:
+  // Reads what the program wrote within one check interval; true if anything came.
+  bool read_output();
+  // Reaps the program if it has ended.
+  bool check_ended();
+  // Reads until a whole check interval passes without output.
+  void read_until_quiet();
+
+  VtermScreen screen_;
+  TempDir own_directory_;
+  const TempDir* directory_;
+  int master_ = -1;
+  int slave_ = -1;  // kept open: its modes can be read after the program ends
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  ExitStatus status_;
+  std::string output_;
+  termios modes_before_{};
+};
+
+}  // namespace mero

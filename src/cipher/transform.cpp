@@ -42,8 +42,8 @@ int subtracted(int code, int offset) {
 
 // Every working value other than the positions carries over from the position
 // before when this one gives it nothing new: the offset when the passphrase
-// symbol has no code, the computed code when the passkey symbol is no digit,
-// the output symbol when the computed code names no symbol.
+// symbol has no code, the computed code when the passkey symbol is neither
+// "0" nor "1", the output symbol when the computed code names no symbol.
 Text transform(const Text& text, const Text& passphrase_as_typed, const Text& passkey,
                const Direction& direction) {
   const Text passphrase = lower_case(passphrase_as_typed);

@@ -114,12 +114,11 @@ TEST_F(ConsoleTest, PrintInlineStartsATextThatDoesNotFitOnTheNextRow) {
   const struct {
     std::string before;
     std::size_t length;
-    Cursor start;
+    Cursor start;  // where the text's first character lands
   } cases[] = {
       {"abc", 17, {1, 4}},  // exactly the room left
       {"abc", 18, {2, 1}},
       {"", 45, {1, 1}},  // column 1: written from there, wrapping
-      {"abc", 0, {1, 4}},
       {full, 1, {2, 1}},  // pending wrap: no room at all
   };
   for (const auto& c : cases) {
@@ -127,21 +126,21 @@ TEST_F(ConsoleTest, PrintInlineStartsATextThatDoesNotFitOnTheNextRow) {
     Console fresh(shown, keys, kWidth, kHeight);
     fresh.print_inline(c.before);
     fresh.print_inline(std::string(c.length, 'T'));
-    fresh.print_inline("");  // an empty text always fits
-    fresh.print_inline("!");
     const auto [row, column] = c.start;
-    const std::uint8_t expected = c.length == 0 ? '!' : 'T';
-    EXPECT_EQ(fresh.screen().cell(row, column), expected) << c.before << " " << c.length;
+    EXPECT_EQ(fresh.screen().cell(row, column), 'T') << c.before << " " << c.length;
     const bool moved = row == 2;
-    if (moved) {
-      EXPECT_EQ(screen_row(fresh.screen(), 1), c.before) << c.length;
-    }
-    const std::size_t end = (moved ? 0 : c.before.size()) + c.length;
-    const bool bang_moved = end > 0 && end % kWidth == 0;  // "!" found no room either
-    EXPECT_EQ(shown.transcript(), c.before + (moved ? "\n" : "") + std::string(c.length, 'T') +
-                                      (bang_moved ? "\n" : "") + "!")
-        << c.before << " " << c.length;
+    EXPECT_EQ(screen_row(fresh.screen(), 1), moved ? c.before : c.before + std::string(
+        std::min<std::size_t>(c.length, kWidth - c.before.size()), 'T'));
+    EXPECT_EQ(shown.transcript(), c.before + (moved ? "\n" : "") + std::string(c.length, 'T'));
   }
+}
+
+TEST_F(ConsoleTest, AnEmptyTextAlwaysFits) {
+  console.print_inline(std::string(kWidth, 'x'));
+  console.print_inline("");
+  console.print_line("");
+  console.print_line("y");
+  EXPECT_EQ(rows(), (Rows{std::string(kWidth, 'x'), "y", "", "", "", ""}));
 }
 
 TEST(PrintInline, TextsOf256CharactersNeverFitBesideOthers) {

@@ -147,6 +147,25 @@ TEST_F(InputTest, LongLineRunsOntoTheNextRowsAndScrolls) {
   EXPECT_EQ(cursor(), Cursor(5, 1));
 }
 
+TEST(InputOnATinyScreen, LineLongerThanTheViewportKeepsItsEndInView) {
+  // Two viewport rows of 10 columns: most of a 100-character line scrolls away.
+  RecordingDisplay display;
+  ScriptedKeyboard keys;
+  Console tiny(display, keys, 10, 3);
+  std::vector<Key> batch = typed_keys(std::string(95, 'a') + "bbbbb");
+  batch.push_back(Key::scan(scan::kHome));
+  batch.push_back(Key::character('X'));
+  keys.then(batch);
+  keys.then({kEnter});
+  EXPECT_EQ(tiny.input_line(), "X" + std::string(94, 'a') + "bbbbb");
+  // As shown while waiting for Enter: the line's start lies above the screen,
+  // so the cursor after the X stands on the top row.
+  EXPECT_EQ(display.shown().cursor_row(), 1);
+  EXPECT_EQ(display.shown().cursor_column(), 2);
+  EXPECT_EQ(display.shown_row(1), "aaaaabbbbb");
+  EXPECT_EQ(display.shown_row(2), "");
+}
+
 TEST_F(InputTest, CursorAfterTheLastColumnStandsOnTheNextRow) {
   console.print_line("one");
   keys.then(typed_keys(std::string(kWidth, 'w')));

@@ -37,6 +37,7 @@ class PtySession {
   void signal(int signal);
 
   VtermScreen& screen() { return screen_; }
+  const VtermScreen& screen() const { return screen_; }
   // Every byte the program wrote to the terminal so far.
   const std::string& output() const { return output_; }
   // The directory the program runs in.

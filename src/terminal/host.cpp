@@ -1,33 +1,178 @@
 #include "terminal/host.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <optional>
+
+#include "failure/failure.h"
+#include "terminal/pipe_keyboard.h"
+#include "terminal/raw_mode.h"
+#include "terminal/signals.h"
 #include "terminal/transcript_display.h"
+#include "terminal/tty_display.h"
+#include "terminal/tty_keyboard.h"
 
 namespace mero::terminal {
 namespace {
 
-class NoKeys : public Keyboard {
- public:
-  std::optional<Key> poll_key() override { return std::nullopt; }
-  Key wait_key() override { return Key::end_of_input(); }
-  void discard_keys() override {}
+constexpr int kInput = 0;
+constexpr int kOutput = 1;
+
+struct Size {
+  int width;
+  int height;
 };
 
-class StubHost : public Host {
+constexpr Size kDefaultSize{80, 25};
+// The console is never smaller than this, so that its prompts and the line
+// editor always have rows and columns to work in; a smaller terminal shows
+// the part that fits. The upper bound keeps the grid's memory sensible.
+constexpr Size kSmallest{20, 5};
+constexpr Size kLargest{1024, 1024};
+
+std::optional<Size> terminal_size(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return std::nullopt;
+  }
+  return Size{std::min<int>(size.ws_col, kLargest.width),
+              std::min<int>(size.ws_row, kLargest.height)};
+}
+
+// The terminal's size as standard output, else standard input, reports it.
+Size size_at_start() {
+  if (const auto size = terminal_size(kOutput)) return *size;
+  if (const auto size = terminal_size(kInput)) return *size;
+  return kDefaultSize;
+}
+
+Size console_size(Size terminal) {
+  return {std::max(terminal.width, kSmallest.width), std::max(terminal.height, kSmallest.height)};
+}
+
+class LinuxHost final : public Host, private Interrupts {
  public:
-  Display& display() override { return display_; }
-  Keyboard& keyboard() override { return keyboard_; }
-  int width() const override { return 80; }
-  int height() const override { return 25; }
-  bool interactive() const override { return false; }
-  void restore() override {}
+  LinuxHost();
+  ~LinuxHost() override { restore(); }
+
+  Display& display() override { return *display_; }
+  Keyboard& keyboard() override { return *keyboard_; }
+  int width() const override { return console_.width; }
+  int height() const override { return console_.height; }
+  bool interactive() const override { return input_is_tty_ && output_is_tty_; }
+  void restore() override;
 
  private:
-  TranscriptDisplay display_{1};
-  NoKeys keyboard_;
+  int fd() const override { return signals_.fd(); }
+  std::optional<Key> handle() override;
+  std::optional<Key> act_on(int signo);
+  void stop();
+  void take_terminal_again();
+  void resize();
+
+  const bool input_is_tty_ = isatty(kInput) == 1;
+  const bool output_is_tty_ = isatty(kOutput) == 1;
+  Size terminal_;
+  Size console_;
+  Signals signals_;
+  RawMode raw_mode_{kInput};
+  TtyDisplay* tty_display_ = nullptr;  // display_ when it is a terminal
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<Keyboard> keyboard_;
+  bool released_ = false;  // the terminal was given back for a stop
+  bool restored_ = false;
 };
+
+LinuxHost::LinuxHost() : terminal_(size_at_start()), console_(console_size(terminal_)) {
+  signals_.install();
+  if (output_is_tty_) {
+    auto display = std::make_unique<TtyDisplay>(kOutput, terminal_.width, terminal_.height);
+    tty_display_ = display.get();
+    display_ = std::move(display);
+  } else {
+    display_ = std::make_unique<TranscriptDisplay>(kOutput);
+  }
+  Interrupts* interrupts = this;
+  if (input_is_tty_) {
+    raw_mode_.enter();
+    keyboard_ = std::make_unique<TtyKeyboard>(kInput, interrupts);
+  } else {
+    keyboard_ = std::make_unique<PipeKeyboard>(kInput, interrupts);
+  }
+}
+
+void LinuxHost::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (tty_display_ && !released_) tty_display_->release();
+  raw_mode_.restore();
+  signals_.restore();
+}
+
+std::optional<Key> LinuxHost::handle() {
+  std::optional<Key> key;
+  for (int signo : signals_.take()) {
+    if (auto given = act_on(signo)) key = given;
+  }
+  return key;
+}
+
+std::optional<Key> LinuxHost::act_on(int signo) {
+  switch (signo) {
+    case SIGINT:
+      return Key::ctrl_break();
+    case SIGTERM:
+    case SIGHUP:
+    case SIGQUIT:
+      throw Terminated{signo};
+    case SIGWINCH:
+      resize();
+      return std::nullopt;
+    case SIGTSTP:
+      stop();
+      return std::nullopt;
+    case SIGCONT:
+      take_terminal_again();
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Ctrl-Z from outside (our raw mode turns the key itself into a character):
+// the terminal as found, then the stop itself. Continuing sends SIGCONT,
+// which takes the terminal again.
+void LinuxHost::stop() {
+  if (tty_display_ && !released_) tty_display_->release();
+  released_ = true;
+  raw_mode_.restore();
+  signals_.stop();
+}
+
+// After a stop of ours or one from outside (SIGSTOP): raw mode again and the
+// whole screen repainted, whatever the shell did to the terminal meanwhile.
+void LinuxHost::take_terminal_again() {
+  if (input_is_tty_) raw_mode_.enter();
+  if (tty_display_) {
+    if (!released_) tty_display_->release();
+    tty_display_->resume();
+  }
+  released_ = false;
+}
+
+void LinuxHost::resize() {
+  if (!tty_display_) return;
+  if (const auto size = terminal_size(kOutput)) {
+    terminal_ = *size;
+    tty_display_->resize(size->width, size->height);
+  }
+}
 
 }  // namespace
 
-std::unique_ptr<Host> Host::open() { return std::make_unique<StubHost>(); }
+std::unique_ptr<Host> Host::open() { return std::make_unique<LinuxHost>(); }
 
 }  // namespace mero::terminal

@@ -1,0 +1,60 @@
+#include "terminal/pipe_keyboard.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace mero::terminal {
+
+PipeKeyboard::PipeKeyboard(int fd, Interrupts* interrupts) : fd_(fd), interrupts_(interrupts) {}
+
+std::optional<Key> PipeKeyboard::poll_key() { return next(false); }
+
+Key PipeKeyboard::wait_key() { return *next(true); }
+
+std::optional<Key> PipeKeyboard::next(bool wait) {
+  for (;;) {
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return key;
+    }
+    if (ended_) return Key::end_of_input();
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupts_ ? interrupts_->fd() : -1, POLLIN, 0}};
+    const int ready = poll(fds, interrupts_ ? 2 : 1, wait ? -1 : 0);
+    if (ready < 0 && errno != EINTR) {
+      ended_ = true;  // the stream cannot be watched: nothing more comes
+      continue;
+    }
+    if (ready > 0 && interrupts_ && fds[1].revents != 0) {
+      if (const auto key = interrupts_->handle()) keys_.push_back(*key);
+      continue;
+    }
+    Key key;
+    if (ready > 0 && fds[0].revents != 0 && read_byte(key)) return key;
+    if (ready == 0 && !wait) return std::nullopt;
+  }
+}
+
+bool PipeKeyboard::read_byte(Key& key) {
+  // One byte per read: what follows the last key used stays in the stream
+  // for whoever reads it next.
+  unsigned char byte;
+  const ssize_t count = read(fd_, &byte, 1);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (count <= 0) {
+    ended_ = true;
+    key = Key::end_of_input();
+    return true;
+  }
+  const bool lf_after_cr = byte == 10 && after_cr_;
+  after_cr_ = byte == 13;
+  if (lf_after_cr) return false;
+  if (byte == 10) byte = 13;
+  if (byte == 127) byte = 8;
+  key = Key::character(byte);
+  return true;
+}
+
+}  // namespace mero::terminal

@@ -1,0 +1,37 @@
+#pragma once
+// RawMode: the terminal on standard input without echo, line editing or the
+// signal keys, so that every key reaches the program at once; and back again
+// exactly as it was found.
+
+#include <termios.h>
+
+namespace mero::terminal {
+
+class RawMode {
+ public:
+  explicit RawMode(int fd) : fd_(fd) {}
+  ~RawMode() { restore(); }
+  RawMode(const RawMode&) = delete;
+  RawMode& operator=(const RawMode&) = delete;
+
+  // Saves the terminal's state the first time, then switches to raw mode at
+  // once (TCSANOW): keys typed before stay in the input queue. Entering again
+  // after restore() starts from the state first saved. False when the fd is
+  // no terminal.
+  bool enter();
+  // The saved state back, exactly. Does nothing when not in raw mode.
+  void restore();
+
+  bool active() const { return active_; }
+
+  // The raw form of `found`: what enter() sets.
+  static termios raw_from(const termios& found);
+
+ private:
+  int fd_;
+  bool saved_ = false;
+  bool active_ = false;
+  termios original_{};
+};
+
+}  // namespace mero::terminal

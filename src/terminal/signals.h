@@ -1,0 +1,55 @@
+#pragma once
+// Signals: the handlers of the signals a run reacts to. A handler only writes
+// the signal's number into a pipe; the keyboards watch the pipe while they
+// wait and act on the signals outside the handler, where anything is safe.
+
+#include <csignal>
+#include <optional>
+#include <vector>
+
+#include "dialogue/key.h"
+
+namespace mero::terminal {
+
+class Signals {
+ public:
+  // The signals handled: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP
+  // and SIGCONT. SIGPIPE is ignored, so that a closed output gives EPIPE.
+  Signals();
+  ~Signals();
+  Signals(const Signals&) = delete;
+  Signals& operator=(const Signals&) = delete;
+
+  // Installs the handlers (saving the ones found). A signal ignored at start,
+  // as nohup leaves SIGHUP, stays ignored.
+  void install();
+  // The handlers found at install() back. Safe to call more than once.
+  void restore();
+
+  // The pipe's end to watch for reading.
+  int fd() const { return read_fd_; }
+  // The signals recorded since the last call, oldest first.
+  std::vector<int> take();
+  // Stops the process as SIGTSTP's default action does; when continued, the
+  // handler is in place again.
+  void stop();
+
+ private:
+  int read_fd_ = -1;
+  int write_fd_ = -1;
+  bool installed_ = false;
+  struct sigaction found_[8] = {};
+};
+
+// What a waiting keyboard does when the signal pipe wakes it.
+class Interrupts {
+ public:
+  virtual ~Interrupts() = default;
+  // The descriptor that becomes readable when something arrived.
+  virtual int fd() const = 0;
+  // Acts on what arrived. Gives a key for the keyboard to return (Ctrl-Break
+  // for SIGINT), or nothing; throws Terminated for a terminating signal.
+  virtual std::optional<Key> handle() = 0;
+};
+
+}  // namespace mero::terminal

@@ -1,0 +1,74 @@
+#include "terminal/tty_keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "failure/failure.h"
+
+namespace mero::terminal {
+namespace {
+
+using Clock = KeyDecoder::Clock;
+
+// Milliseconds until `deadline`, rounded up so that the wait never ends
+// just short of it.
+int milliseconds_until(KeyDecoder::Time deadline) {
+  const auto left = deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+}  // namespace
+
+TtyKeyboard::TtyKeyboard(int fd, Interrupts* interrupts) : fd_(fd), interrupts_(interrupts) {}
+
+std::optional<Key> TtyKeyboard::poll_key() {
+  if (keys_.empty()) pump(0);
+  if (keys_.empty()) return std::nullopt;
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+Key TtyKeyboard::wait_key() {
+  while (keys_.empty()) {
+    const auto deadline = decoder_.deadline();
+    pump(deadline ? milliseconds_until(*deadline) : -1);
+  }
+  const Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void TtyKeyboard::discard_keys() {
+  keys_.clear();
+  decoder_.clear();
+  tcflush(fd_, TCIFLUSH);
+}
+
+void TtyKeyboard::pump(int timeout_ms) {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupts_ ? interrupts_->fd() : -1, POLLIN, 0}};
+  const int ready = poll(fds, interrupts_ ? 2 : 1, timeout_ms);
+  if (ready > 0 && fds[0].revents != 0) read_input();
+  while (const auto key = decoder_.next(Clock::now())) keys_.push_back(*key);
+  if (ready > 0 && interrupts_ && fds[1].revents != 0) {
+    if (const auto key = interrupts_->handle()) keys_.push_back(*key);
+  }
+}
+
+void TtyKeyboard::read_input() {
+  char bytes[4096];
+  const ssize_t count = read(fd_, bytes, sizeof bytes);
+  if (count > 0) {
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), Clock::now());
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // End of file or EIO: the terminal is gone.
+    throw Terminated{SIGHUP};
+  }
+}
+
+}  // namespace mero::terminal

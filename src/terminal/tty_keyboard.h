@@ -1,0 +1,37 @@
+#pragma once
+// TtyKeyboard: keys from a terminal in raw mode. Reads whatever the terminal
+// holds in big chunks and decodes it, so keys typed ahead are all kept in
+// order; wakes for signals while it waits.
+
+#include <deque>
+
+#include "dialogue/keyboard.h"
+#include "terminal/key_decoder.h"
+#include "terminal/signals.h"
+
+namespace mero::terminal {
+
+class TtyKeyboard : public Keyboard {
+ public:
+  // `interrupts` may be null: then only the terminal is watched.
+  TtyKeyboard(int fd, Interrupts* interrupts);
+
+  std::optional<Key> poll_key() override;
+  // Throws Terminated{SIGHUP} when the terminal hangs up.
+  Key wait_key() override;
+  // Drops the decoded keys, the bytes held back and the terminal's input queue.
+  void discard_keys() override;
+
+ private:
+  // Waits up to `timeout_ms` (-1: no limit) for input or a signal, then takes
+  // what arrived.
+  void pump(int timeout_ms);
+  void read_input();
+
+  int fd_;
+  Interrupts* interrupts_;
+  KeyDecoder decoder_;
+  std::deque<Key> keys_;
+};
+
+}  // namespace mero::terminal

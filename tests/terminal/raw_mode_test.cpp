@@ -1,0 +1,104 @@
+#include "terminal/raw_mode.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/input_fixtures.h"
+
+namespace mero::terminal {
+namespace {
+
+termios state_of(int fd) {
+  termios state{};
+  EXPECT_EQ(tcgetattr(fd, &state), 0);
+  return state;
+}
+
+bool same_state(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+TEST(RawMode, SwitchesOffEchoLineEditingSignalKeysAndFlowControl) {
+  Pty pty;
+  const termios before = state_of(pty.slave());
+  ASSERT_TRUE(before.c_lflag & ICANON);  // a fresh pty starts cooked
+  RawMode raw(pty.slave());
+  ASSERT_TRUE(raw.enter());
+  const termios now = state_of(pty.slave());
+  EXPECT_EQ(now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(now.c_iflag & (IXON | ICRNL | INLCR | IGNCR | ISTRIP), 0u);
+  EXPECT_EQ(now.c_oflag, before.c_oflag);  // output processing as found
+  EXPECT_EQ(now.c_cflag, before.c_cflag);
+  EXPECT_EQ(now.c_cc[VMIN], 1);
+  EXPECT_EQ(now.c_cc[VTIME], 0);
+}
+
+TEST(RawMode, RestoreGivesBackTheStateExactlyAndIsIdempotent) {
+  Pty pty;
+  termios odd = state_of(pty.slave());
+  odd.c_oflag &= ~tcflag_t(OPOST);  // a state unlike the default, to see it kept
+  odd.c_cc[VERASE] = 8;
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &odd), 0);
+  const termios before = state_of(pty.slave());
+
+  RawMode raw(pty.slave());
+  ASSERT_TRUE(raw.enter());
+  ASSERT_TRUE(raw.enter());
+  EXPECT_FALSE(same_state(state_of(pty.slave()), before));
+  raw.restore();
+  EXPECT_TRUE(same_state(state_of(pty.slave()), before));
+  raw.restore();
+  EXPECT_TRUE(same_state(state_of(pty.slave()), before));
+}
+
+TEST(RawMode, EnteringAgainStartsFromTheFirstSavedState) {
+  Pty pty;
+  const termios before = state_of(pty.slave());
+  RawMode raw(pty.slave());
+  ASSERT_TRUE(raw.enter());
+  raw.restore();
+  // Meanwhile someone (a shell after a stop) leaves the terminal raw.
+  const termios raw_state = RawMode::raw_from(before);
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &raw_state), 0);
+  ASSERT_TRUE(raw.enter());
+  raw.restore();
+  EXPECT_TRUE(same_state(state_of(pty.slave()), before));
+}
+
+TEST(RawMode, DestructorRestores) {
+  Pty pty;
+  const termios before = state_of(pty.slave());
+  {
+    RawMode raw(pty.slave());
+    ASSERT_TRUE(raw.enter());
+  }
+  EXPECT_TRUE(same_state(state_of(pty.slave()), before));
+}
+
+TEST(RawMode, KeysTypedBeforeEnteringAreKept) {
+  Pty pty;
+  pty.type("typed ahead\n");
+  pty.wait_until_readable();
+  RawMode raw(pty.slave());
+  ASSERT_TRUE(raw.enter());
+  char bytes[64] = {};
+  const ssize_t count = read(pty.slave(), bytes, sizeof bytes);
+  ASSERT_GT(count, 0);
+  EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(count)), "typed ahead\n");
+}
+
+TEST(RawMode, NoTerminalNoRawMode) {
+  Pipe pipe;
+  RawMode raw(pipe.read_end());
+  EXPECT_FALSE(raw.enter());
+  EXPECT_FALSE(raw.active());
+  raw.restore();
+}
+
+}  // namespace
+}  // namespace mero::terminal

@@ -1,0 +1,102 @@
+#include "terminal/tty_keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "failure/failure.h"
+#include "support/input_fixtures.h"
+#include "terminal/raw_mode.h"
+
+namespace mero::terminal {
+namespace {
+
+Key ch(std::uint8_t c) { return Key::character(c); }
+
+// A keyboard on the slave side of a pty in raw mode.
+class TtyKeyboardTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(raw_.enter()); }
+
+  std::vector<Key> wait_keys(std::size_t count) {
+    std::vector<Key> keys;
+    while (keys.size() < count) keys.push_back(keyboard_.wait_key());
+    return keys;
+  }
+
+  Pty pty_;
+  RawMode raw_{pty_.slave()};
+  ScriptedInterrupts interrupts_{[](int signo) -> std::optional<Key> {
+    if (signo == SIGINT) return Key::ctrl_break();
+    throw Terminated{signo};
+  }};
+  TtyKeyboard keyboard_{pty_.slave(), &interrupts_};
+};
+
+TEST_F(TtyKeyboardTest, APasteGivesEveryKeyInOrder) {
+  std::string paste;
+  std::vector<Key> expected;
+  for (int i = 0; i < 255; ++i) {
+    const auto c = static_cast<std::uint8_t>('!' + i % 90);
+    paste += static_cast<char>(c);
+    expected.push_back(ch(c));
+  }
+  paste += "\x1b[1;5D\xc3\xa9\x7f\r";
+  for (Key key : {Key::scan(115), ch(0x82), ch(8), ch(13)}) expected.push_back(key);
+  pty_.type(paste);
+  EXPECT_EQ(wait_keys(expected.size()), expected);
+}
+
+TEST_F(TtyKeyboardTest, LoneEscArrivesOnceNothingFollows) {
+  pty_.type("\x1b");
+  EXPECT_EQ(keyboard_.wait_key(), ch(27));
+  pty_.type("\x1bOA");
+  EXPECT_EQ(keyboard_.wait_key(), Key::scan(72));
+}
+
+TEST_F(TtyKeyboardTest, PollNeverWaits) {
+  EXPECT_EQ(keyboard_.poll_key(), std::nullopt);
+  pty_.type("q");
+  pty_.wait_until_readable();
+  EXPECT_EQ(keyboard_.poll_key(), ch('q'));
+  EXPECT_EQ(keyboard_.poll_key(), std::nullopt);
+}
+
+TEST_F(TtyKeyboardTest, DiscardDropsTypedAheadKeys) {
+  pty_.type("abc");
+  pty_.wait_until_readable();
+  EXPECT_EQ(keyboard_.poll_key(), ch('a'));  // the rest is queued or still in the terminal
+  keyboard_.discard_keys();
+  pty_.type("d");
+  EXPECT_EQ(keyboard_.wait_key(), ch('d'));
+}
+
+TEST_F(TtyKeyboardTest, InterruptGivesCtrlBreak) {
+  interrupts_.send(SIGINT);
+  EXPECT_EQ(keyboard_.wait_key(), Key::ctrl_break());
+}
+
+TEST_F(TtyKeyboardTest, TerminatingInterruptThrows) {
+  interrupts_.send(SIGQUIT);
+  try {
+    keyboard_.wait_key();
+    ADD_FAILURE() << "wait_key returned";
+  } catch (const Terminated& terminated) {
+    EXPECT_EQ(terminated.signal, SIGQUIT);
+  }
+}
+
+TEST_F(TtyKeyboardTest, HangUpEndsTheRunAsSighup) {
+  pty_.close_master();
+  try {
+    keyboard_.wait_key();
+    ADD_FAILURE() << "wait_key returned";
+  } catch (const Terminated& terminated) {
+    EXPECT_EQ(terminated.signal, SIGHUP);
+  }
+}
+
+}  // namespace
+}  // namespace mero::terminal

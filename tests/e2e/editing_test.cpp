@@ -1,0 +1,235 @@
+// The line editor in a real terminal: editing keys on a line that spans two
+// rows, Tab stops, insert mode and the cursor shape, the keys that only beep.
+// The stored line is read back from the result: encoding with an empty
+// passphrase only turns spaces into '=' and commas into '-'.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cipher/transform.h"
+#include "support/pty_session.h"
+
+namespace mero {
+namespace {
+
+constexpr std::string_view kTextQuestion =
+    "Please enter your text to encode (letters, spaces, .!?:')";
+
+constexpr std::string_view kLeft = "\x1b[D";
+constexpr std::string_view kRight = "\x1b[C";
+constexpr std::string_view kHome = "\x1b[H";
+constexpr std::string_view kEnd = "\x1b[F";
+constexpr std::string_view kInsert = "\x1b[2~";
+constexpr std::string_view kDelete = "\x1b[3~";
+constexpr std::string_view kEsc = "\x1b";
+constexpr std::string_view kBackspace = "\x7f";
+
+struct Size {
+  int rows;
+  int columns;
+};
+
+std::string repeat(std::string_view keys, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += keys;
+  return all;
+}
+
+// What an encode with an empty passphrase shows for `line`.
+std::string result_of(std::string line) {
+  for (char& c : line) {
+    if (c == ' ') c = '=';
+    if (c == ',') c = '-';
+  }
+  EXPECT_EQ(line, encode_text(Text(line), Text(), Text("1")).str()) << "not a plain line";
+  return line;
+}
+
+// The rows that `line` fills from column 1 on, trailing blanks removed.
+std::vector<std::string> rows_of(std::string_view line, int width) {
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < line.size(); at += static_cast<std::size_t>(width)) {
+    std::string row(line.substr(at, static_cast<std::size_t>(width)));
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+class Editing : public testing::TestWithParam<Size> {
+ protected:
+  void SetUp() override { restart(); }
+
+  // A new session, waiting for the text to encode on row 2.
+  void restart() {
+    session_ = std::make_unique<PtySession>(GetParam().rows, GetParam().columns);
+    ASSERT_TRUE(session_->wait_until_idle());
+    type("1\rn\r");
+  }
+
+  void type(std::string_view keys) {
+    session_->send(keys);
+    EXPECT_TRUE(session_->wait_until_idle()) << session_->screen().dump();
+  }
+
+  // The text question with `line` under it and the cursor at `position` of it.
+  void expect_line(std::string_view line, std::size_t position) {
+    std::vector<std::string> expected = {std::string(kTextQuestion)};
+    for (std::string& row : rows_of(line, width())) expected.push_back(row);
+    EXPECT_TRUE(screen_shows(session_->screen(), expected));
+    const int row = 2 + static_cast<int>(position) / width();
+    const int column = 1 + static_cast<int>(position) % width();
+    EXPECT_EQ(session_->screen().cursor_row(), row) << session_->screen().dump();
+    EXPECT_EQ(session_->screen().cursor_column(), column) << session_->screen().dump();
+  }
+
+  // Ends the text line and encodes it with an empty passphrase: the result
+  // screen shows what was stored.
+  void expect_stored(const std::string& line) {
+    type("\r\r1\r");
+    std::vector<std::string> expected = rows_of(result_of(line), width());
+    expected.insert(expected.end(), {"", "Save to file? Y/N", "?"});
+    EXPECT_TRUE(screen_shows(session_->screen(), expected));
+  }
+
+  int width() const { return GetParam().columns; }
+  PtySession& session() { return *session_; }
+
+ private:
+  std::unique_ptr<PtySession> session_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Editing, testing::Values(Size{25, 80}, Size{40, 120}),
+                         [](const testing::TestParamInfo<Size>& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
+
+// A line of `width` + 20 characters with blanks and commas in it.
+std::string two_row_line(int width) {
+  std::string line;
+  while (static_cast<int>(line.size()) < width + 20) line += "word, and ";
+  return line.substr(0, static_cast<std::size_t>(width) + 20);
+}
+
+TEST_P(Editing, KeysEditALineThatSpansTwoRows) {
+  const std::string base = two_row_line(width());
+  const std::size_t w = static_cast<std::size_t>(width());
+  const struct {
+    const char* name;
+    std::string keys;
+    std::string line;
+    std::size_t cursor;
+  } cases[] = {
+      {"Home, Right, overwrite", std::string(kHome) + repeat(kRight, 3) + "XY",
+       base.substr(0, 3) + "XY" + base.substr(5), 5},
+      {"Left back over the row break, overwrite", std::string(kEnd) + repeat(kLeft, 25) + "Z",
+       base.substr(0, w - 5) + "Z" + base.substr(w - 4), w - 4},
+      {"insert on the first row pushes the second", std::string(kHome) + std::string(kInsert) + "QQ",
+       "QQ" + base, 2},
+      {"Del and Backspace in the middle",
+       std::string(kHome) + repeat(kRight, 10) + std::string(kDelete) + std::string(kBackspace),
+       base.substr(0, 9) + base.substr(11), 9},
+      {"Esc clears both rows", std::string(kEsc) + "new", "new", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    type(base);
+    expect_line(base, base.size());
+    type(c.keys);
+    expect_line(c.line, c.cursor);
+    expect_stored(c.line);
+  }
+}
+
+TEST_P(Editing, TabTypesBlanksToTheNextStop) {
+  const struct {
+    const char* name;
+    std::string keys;
+    std::string line;
+    std::size_t cursor;
+  } cases[] = {
+      {"from column 3", "ab\tc", "ab      c", 9},
+      {"from a stop: eight blanks", "abcdefgh\tc", "abcdefgh        c", 17},
+      {"overwrite mode types over", "abcdefgh" + std::string(kHome) + "\tx", "        x", 9},
+      {"insert mode pushes the rest", "abcdefgh" + std::string(kHome) + std::string(kInsert) + "\t",
+       "        abcdefgh", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    type(c.keys);
+    expect_line(c.line, c.cursor);
+    expect_stored(c.line);
+  }
+}
+
+TEST_P(Editing, CursorShapeShowsTheMode) {
+  EXPECT_EQ(session().screen().cursor_shape(), VtermCursorShape::Underline);
+  type(std::string(kInsert) + "abc");
+  EXPECT_EQ(session().screen().cursor_shape(), VtermCursorShape::Bar);
+  type(kHome);  // moving to the start ends insert mode
+  EXPECT_EQ(session().screen().cursor_shape(), VtermCursorShape::Underline);
+  type(std::string(kInsert) + "\r");
+  // The next line starts in overwrite mode.
+  EXPECT_EQ(session().screen().cursor_shape(), VtermCursorShape::Underline);
+  type(kInsert);
+  EXPECT_EQ(session().screen().cursor_shape(), VtermCursorShape::Bar);
+
+  // A break in insert mode: the terminal gets its default cursor back.
+  session().send("\x03");
+  ASSERT_TRUE(session().wait_until_idle()) << session().screen().dump();  // the key wait
+  session().send("k");
+  EXPECT_EQ(session().wait_exit(), ExitStatus::exited(130));
+  EXPECT_EQ(session().screen().cursor_shape(), VtermCursorShape::Block);
+  EXPECT_TRUE(same_terminal_modes(session().modes_before(), session().modes_now()));
+}
+
+TEST_P(Editing, DefaultCursorShapeAfterANormalEnd) {
+  type("abc\r\r1\rn\r");
+  session().send("k");
+  EXPECT_EQ(session().wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(session().screen().cursor_shape(), VtermCursorShape::Block);
+}
+
+TEST_P(Editing, KeysWithoutAMeaningOnlyBeep) {
+  type("hello, you");
+  const struct {
+    const char* name;
+    const char* keys;
+  } keys[] = {
+      {"Up", "\x1b[A"}, {"Down", "\x1b[B"}, {"Shift-Tab", "\x1b[Z"}, {"PgUp", "\x1b[5~"},
+      {"unknown sequence", "\x1b[99~"},
+  };
+  int bells = session().screen().bells();
+  for (const auto& key : keys) {
+    SCOPED_TRACE(key.name);
+    type(key.keys);
+    EXPECT_EQ(session().screen().bells(), ++bells);
+    expect_line("hello, you", 10);
+  }
+  expect_stored("hello, you");
+}
+
+TEST_P(Editing, LineHoldsAtMost255Characters) {
+  std::string full;
+  while (full.size() < 255) full += "abc, ";
+  full.resize(255);
+  type(full);
+  const int bells = session().screen().bells();
+  type("x");
+  EXPECT_EQ(session().screen().bells(), bells + 1);
+  expect_line(full, 255);
+
+  type(kBackspace);
+  expect_line(full.substr(0, 254), 254);
+  expect_stored(full.substr(0, 254));
+}
+
+}  // namespace
+}  // namespace mero

@@ -1,0 +1,232 @@
+#include "dialogue/ending.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <optional>
+#include <string>
+
+#include "dialogue/console.h"
+#include "dialogue/file_branches.h"
+#include "failure/failure.h"
+#include "failure/failure_numbers.h"
+#include "failure/report.h"
+#include "support/fake_display.h"
+#include "support/fake_keyboard.h"
+
+namespace mero {
+namespace {
+
+constexpr char kHitAnyKey[] = "\r\nHit any key to return to system";
+
+// File branches that only close, noting what the output held by then.
+class ClosingFiles : public FileBranches {
+ public:
+  explicit ClosingFiles(const RecordingDisplay& display) : display_(display) {}
+
+  Text read_source_file(Console&) override { return {}; }
+  Text read_encoded_file(Console&) override { return {}; }
+  void save_result_file(Console&, const Text&) override {}
+  void close_all() override {
+    ++closes;
+    output_at_close = display_.transcript();
+    if (close_failure) throw *close_failure;
+    if (close_out_of_memory) throw std::bad_alloc();
+  }
+
+  int closes = 0;
+  std::string output_at_close;
+  std::optional<Failure> close_failure;
+  bool close_out_of_memory = false;
+
+ private:
+  const RecordingDisplay& display_;
+};
+
+// A keyboard that notes what had been written and shown when the end threw
+// the typed-ahead keys away and when it began to wait; it can also be told
+// that a terminating signal arrives during the wait.
+class WatchedKeyboard : public ScriptedKeyboard {
+ public:
+  explicit WatchedKeyboard(const RecordingDisplay& display) : display_(display) {}
+
+  void discard_keys() override {
+    output_at_discard = display_.transcript();
+    ScriptedKeyboard::discard_keys();
+  }
+  Key wait_key() override {
+    shown_at_wait = display_.shown_row(display_.shown().cursor_row());
+    if (signal_during_wait != 0) throw Terminated{signal_during_wait};
+    return ScriptedKeyboard::wait_key();
+  }
+
+  std::string output_at_discard;
+  std::string shown_at_wait;
+  int signal_during_wait = 0;
+
+ private:
+  const RecordingDisplay& display_;
+};
+
+// One end of a run on an 80x25 console.
+struct Rig {
+  int end(const RunEnd& how, bool interactive) {
+    return end_run(how, console, files, interactive);
+  }
+
+  RecordingDisplay display;
+  WatchedKeyboard keyboard{display};
+  Console console{display, keyboard, 80, 25};
+  ClosingFiles files{display};
+};
+
+const Failure kNotFound{failure::kFileNotFound, {13, 0x4C}};
+const std::string kNotFoundReport =
+    "\r\nFile not found in module MERO     at address 000D:004C\r\n";
+
+RunEnd failed(const Failure& failure) { return RunEnd{RunEnd::Kind::Failed, failure, 0}; }
+RunEnd broken() { return RunEnd{RunEnd::Kind::Broken, {}, 0}; }
+RunEnd signalled(int signal) { return RunEnd{RunEnd::Kind::Signalled, {}, signal}; }
+
+TEST(EndRun, OutputStatusAndKeyWaitForEachEnd) {
+  const struct {
+    const char* name;
+    RunEnd how;
+    bool interactive;
+    std::string output;  // all written to standard output
+    std::string before_close;
+    int status;
+    int waits;
+  } cases[] = {
+      {"normal", RunEnd{}, true, "", "", 0, 0},
+      {"failure, redirected", failed(kNotFound), false, kNotFoundReport, kNotFoundReport, 1, 0},
+      {"failure, console", failed(kNotFound), true,
+       kNotFoundReport + kHitAnyKey + "\r\n", kNotFoundReport, 1, 1},
+      {"break, redirected", broken(), false, "*Break*", "*Break*", 130, 0},
+      {"break, console", broken(), true, std::string("*Break*") + kHitAnyKey + "\r\n",
+       "*Break*", 130, 1},
+      {"SIGTERM", signalled(15), true, "", "", 143, 0},
+      {"SIGHUP, redirected", signalled(1), false, "", "", 129, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.keyboard.then_typed("k");
+
+    EXPECT_EQ(rig.end(c.how, c.interactive), c.status);
+    EXPECT_EQ(rig.display.transcript(), c.output);
+    EXPECT_EQ(rig.files.closes, 1);
+    EXPECT_EQ(rig.files.output_at_close, c.before_close);
+    EXPECT_EQ(rig.keyboard.wait_calls(), c.waits);
+    EXPECT_GT(rig.display.shows(), 0) << "the last screen was never shown";
+  }
+}
+
+TEST(EndRun, KeysTypedBeforeTheWaitDoNotAnswerIt) {
+  Rig rig;
+  rig.keyboard.then_typed("ab").then_typed("c");
+  EXPECT_EQ(rig.end(failed(kNotFound), true), 1);
+  EXPECT_EQ(rig.keyboard.output_at_discard, kNotFoundReport + kHitAnyKey);
+  EXPECT_EQ(rig.keyboard.discarded_keys(), 2u);
+  EXPECT_EQ(rig.keyboard.wait_calls(), 1);
+  EXPECT_TRUE(rig.keyboard.exhausted()) << "the key typed after the wait began was not taken";
+  EXPECT_EQ(rig.keyboard.shown_at_wait, "Hit any key to return to system")
+      << "the wait began before its message was on the screen";
+}
+
+TEST(EndRun, EndOfInputOrCtrlBreakAnswersTheWait) {
+  Rig rig;
+  rig.keyboard.then({Key::ctrl_break()});
+  EXPECT_EQ(rig.end(broken(), true), 130);
+  EXPECT_EQ(rig.display.transcript(), std::string("*Break*") + kHitAnyKey + "\r\n");
+
+  Rig ended;  // nothing left to read: the wait gets the end of the input
+  EXPECT_EQ(ended.end(failed(kNotFound), true), 1);
+  EXPECT_EQ(ended.display.transcript(), kNotFoundReport + kHitAnyKey + "\r\n");
+}
+
+// On a terminal the report is shown as a console shows it: after a typed
+// line an empty row, the report line, an empty row, then the wait's line.
+TEST(EndRun, ReportOnTheScreenAfterATypedLine) {
+  Rig rig;
+  rig.console.print_line("typed.nam");
+  rig.keyboard.then_typed(" ");
+  rig.end(failed(kNotFound), true);
+  const std::string rows[] = {
+      "typed.nam", "", "File not found in module MERO     at address 000D:004C", "",
+      "Hit any key to return to system", "",
+  };
+  for (int row = 1; row <= 6; ++row) {
+    EXPECT_EQ(rig.display.shown_row(row), rows[row - 1]) << "row " << row;
+  }
+  EXPECT_EQ(rig.display.shown().cursor_row(), 6);
+  EXPECT_EQ(rig.display.shown().cursor_column(), 1);
+}
+
+TEST(EndRun, BreakStandsRightBehindTheTypedText) {
+  Rig rig;
+  rig.console.print_inline("***");
+  rig.keyboard.then_typed(" ");
+  EXPECT_EQ(rig.end(broken(), true), 130);
+  EXPECT_EQ(rig.display.shown_row(1), "****Break*");
+  EXPECT_EQ(rig.display.shown_row(2), "Hit any key to return to system");
+  EXPECT_EQ(rig.display.shown().cursor_row(), 3);
+  EXPECT_EQ(rig.display.shown().cursor_column(), 1);
+}
+
+// A file that fails to close is reported only when nothing was reported
+// yet; the end goes on either way.
+TEST(EndRun, FailureWhileClosingFiles) {
+  const Failure disk_full{failure::kDiskFull, {10, 0x77}};
+  const std::string disk_full_report = failure_report(disk_full);
+  const struct {
+    const char* name;
+    RunEnd how;
+    bool out_of_memory;
+    std::string output;
+    int status;
+  } cases[] = {
+      {"after a normal end", RunEnd{}, false, disk_full_report, 1},
+      {"after a report", failed(kNotFound), false, kNotFoundReport, 1},
+      {"after a break", broken(), false, "*Break*", 130},
+      {"after a signal", signalled(15), false, disk_full_report, 143},
+      // The location is where the end met the shortage.
+      {"out of memory", RunEnd{}, true, "\r\nOut of string space in module MERO     at address ", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    if (c.out_of_memory) {
+      rig.files.close_out_of_memory = true;
+    } else {
+      rig.files.close_failure = disk_full;
+    }
+
+    EXPECT_EQ(rig.end(c.how, false), c.status);
+    EXPECT_EQ(rig.display.transcript().substr(0, c.output.size()), c.output);
+    EXPECT_EQ(rig.display.transcript().size() > c.output.size(), c.out_of_memory)
+        << rig.display.transcript();
+    EXPECT_EQ(rig.keyboard.wait_calls(), 0);
+  }
+}
+
+TEST(EndRun, FailureWhileClosingStillWaitsAtTheConsole) {
+  Rig rig;
+  rig.files.close_failure = Failure{failure::kDiskFull, {10, 0x77}};
+  rig.keyboard.then_typed(" ");
+  EXPECT_EQ(rig.end(RunEnd{}, true), 1);
+  EXPECT_EQ(rig.keyboard.wait_calls(), 1);
+}
+
+TEST(EndRun, SignalDuringTheKeyWaitEndsWithItsStatus) {
+  Rig rig;
+  rig.keyboard.signal_during_wait = 1;
+  const int shows_before = rig.display.shows();
+  EXPECT_EQ(rig.end(failed(kNotFound), true), 129);
+  EXPECT_EQ(rig.display.transcript(), kNotFoundReport + kHitAnyKey);
+  EXPECT_EQ(rig.files.closes, 1);
+  EXPECT_GT(rig.display.shows(), shows_before);
+}
+
+}  // namespace
+}  // namespace mero

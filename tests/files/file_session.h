@@ -1,0 +1,70 @@
+#pragma once
+// FileSession: one file branch run against an in-memory file system, with
+// the file name typed at "Enter filename." and the outcome kept: the text a
+// branch gave, or the number of the failure it raised.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dialogue/console.h"
+#include "failure/failure.h"
+#include "files/branches.h"
+#include "files/file_layer.h"
+#include "support/fake_display.h"
+#include "support/fake_keyboard.h"
+#include "support/memory_file_system.h"
+
+namespace mero::files {
+
+struct FileSession {
+  // The name is typed and ended with Enter.
+  explicit FileSession(std::string_view typed_name = "file.txt") {
+    std::vector<Key> keys = typed_keys(typed_name);
+    keys.push_back(Key::character(13));
+    keyboard.then(keys);
+  }
+
+  struct Outcome {
+    std::optional<std::string> text;  // the branch ended normally
+    int failure = 0;                  // else the failure number
+
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+  };
+
+  template <typename Branch>
+  Outcome run(Branch branch) {
+    Outcome outcome;
+    try {
+      outcome.text = branch();
+    } catch (const Failure& failure) {
+      outcome.failure = failure.number;
+    }
+    files.close_all();  // as every end of a run does
+    return outcome;
+  }
+  Outcome encode() { return run([&] { return read_source_file(console, files).str(); }); }
+  Outcome decode() { return run([&] { return read_encoded_file(console, files).str(); }); }
+  Outcome save(std::string_view result) {
+    return run([&] {
+      save_result_file(console, files, Text(result));
+      return std::string();
+    });
+  }
+
+  MemoryFileSystem file_system;
+  RecordingDisplay display;
+  ScriptedKeyboard keyboard;
+  Console console{display, keyboard, 80, 25};
+  FileLayer files{file_system};
+};
+
+inline FileSession::Outcome text_outcome(std::string text) { return {std::move(text), 0}; }
+inline FileSession::Outcome failure_outcome(int number) { return {std::nullopt, number}; }
+
+inline std::ostream& operator<<(std::ostream& out, const FileSession::Outcome& outcome) {
+  if (outcome.text) return out << "text [" << *outcome.text << "]";
+  return out << "failure " << outcome.failure;
+}
+
+}  // namespace mero::files

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "failure/failure_numbers.h"
+#include "files/file_session.h"
+
+namespace mero::files {
+namespace {
+
+using Outcome = FileSession::Outcome;
+
+const Outcome kPastEnd = failure_outcome(failure::kInputPastEndOfFile);
+
+Outcome encode_file(const std::string& bytes) {
+  FileSession session;
+  session.file_system.add_file("/work/file.txt", bytes);
+  const Outcome outcome = session.encode();
+  EXPECT_EQ(session.file_system.open_handles(), 0u) << "file left open";
+  return outcome;
+}
+
+Outcome decode_file(const std::string& bytes) {
+  FileSession session;
+  session.file_system.add_file("/work/file.txt", bytes);
+  const Outcome outcome = session.decode();
+  EXPECT_EQ(session.file_system.open_handles(), 0u) << "file left open";
+  return outcome;
+}
+
+std::string bytes(std::string_view with_nul) { return std::string(with_nul); }
+
+struct Case {
+  std::string file;
+  Outcome encoded;  // the text in encode mode (all items joined)
+  Outcome decoded;  // the text in decode mode (the first item)
+};
+
+void check(const Case& c) {
+  EXPECT_EQ(encode_file(c.file), c.encoded) << "encode mode, file [" << c.file << "]";
+  EXPECT_EQ(decode_file(c.file), c.decoded) << "decode mode, file [" << c.file << "]";
+}
+
+TEST(SourceFile, ItemsSeparatedByCommasAndLineEnds) {
+  const Case cases[] = {
+      {"Hello, world\r\n", text_outcome("Hello, world"), text_outcome("Hello")},
+      {"Hello,world", text_outcome("Hello, world"), text_outcome("Hello")},
+      {"  a  ,   b  ", text_outcome("a, b"), text_outcome("a")},
+      {"one\r\ntwo\r\n", text_outcome("one, two"), text_outcome("one")},
+      {"one\r\n\r\ntwo\r\n", text_outcome("one, , two"), text_outcome("one")},
+      {"one\rtwo\r", text_outcome("one, two"), text_outcome("one")},
+      {"one\ntwo\n", text_outcome("onetwo"), text_outcome("onetwo")},
+      {"one\n\n\rtwo", text_outcome("onetwo"), text_outcome("onetwo")},  // LFs and one CR
+      {"one\n\r\rtwo", text_outcome("one, two"), text_outcome("one")},   // the second CR ends
+      {"x,\r\n", text_outcome("x, "), text_outcome("x")},
+      {"a\r\n\r\n", text_outcome("a, "), text_outcome("a")},
+      {"\r\n", text_outcome(""), text_outcome("")},
+      {"abc,def", text_outcome("abc, def"), text_outcome("abc")},
+      {"abc\r\ndef", text_outcome("abc, def"), text_outcome("abc")},
+      {"a\tb \t ,c", text_outcome("a\tb \t, c"), text_outcome("a\tb \t")},  // tabs stay
+      {"\t\tx", text_outcome("x"), text_outcome("x")},
+      {"\n\nx", text_outcome("x"), text_outcome("x")},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(SourceFile, QuotedItems) {
+  const Case cases[] = {
+      {"\"a, b\"\r\n", text_outcome("a, b"), text_outcome("a, b")},
+      {"\"a\r\nb\"", text_outcome("a\r\nb"), text_outcome("a\r\nb")},
+      {"\"open\r\nto the end\r\n", text_outcome("open\r\nto the end\r\n"),
+       text_outcome("open\r\nto the end\r\n")},
+      {"ab\"c\"d", text_outcome("ab\"c\"d"), text_outcome("ab\"c\"d")},
+      {"\"ab\"cd,e", text_outcome("ab, cd, e"), text_outcome("ab")},  // cd begins an item
+      {"\"ab\"   ,cd", text_outcome("ab, cd"), text_outcome("ab")},
+      {"\"ab\"  \r\ncd", text_outcome("ab, cd"), text_outcome("ab")},
+      {"\"ab\"\rcd", text_outcome("ab, cd"), text_outcome("ab")},
+      {"\"\"", text_outcome(""), text_outcome("")},
+      {"  \"x\"", text_outcome("x"), text_outcome("x")},
+      {bytes(std::string_view("\"a\0b\"", 5)), text_outcome("ab"), text_outcome("ab")},
+      // Tabs then a quote: collected unquoted up to the comma, shaped quoted.
+      {"\t\"a,b\"", text_outcome("a, b\""), text_outcome("a")},
+      {"\t\"a\" b\r\nc", text_outcome("a, c"), text_outcome("a")},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(SourceFile, EndOfFileMarkNulBytesAndTheEnd) {
+  const Case cases[] = {
+      {"", text_outcome(""), kPastEnd},
+      {"\x1a", text_outcome(""), kPastEnd},
+      {"\x1a" "abc\r\n", text_outcome(""), kPastEnd},
+      {"ab\x1a" "cd,ef\r\n", text_outcome("ab"), text_outcome("ab")},
+      {"a\r\n\x1a\r\n", text_outcome("a"), text_outcome("a")},
+      {"\"ab\x1a" "cd\"", text_outcome("ab"), text_outcome("ab")},
+      {bytes(std::string_view("a\0b", 3)), text_outcome("ab"), text_outcome("ab")},
+      {bytes(std::string_view("a\r\n\0\0", 5)), text_outcome("a, "), text_outcome("a")},
+      {bytes(std::string_view("\0", 1)), text_outcome(""), text_outcome("")},
+      // Blanks after the last line: the end test sees them, the item is empty.
+      {"a\r\n   ", text_outcome("a, "), text_outcome("a")},
+      {"   ", text_outcome(""), text_outcome("")},
+      {"a, ", text_outcome("a, "), text_outcome("a")},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(SourceFile, MissingFile) {
+  FileSession session("none.txt");
+  EXPECT_EQ(session.encode(), failure_outcome(failure::kFileNotFound));
+  FileSession again("none.txt");
+  EXPECT_EQ(again.decode(), failure_outcome(failure::kFileNotFound));
+}
+
+TEST(SourceFile, AsksForTheNameOnAClearedScreen) {
+  FileSession session(" File.TXT");
+  session.console.print_line("left from before");
+  session.file_system.add_file("/work/FILE.TXT", "x");
+  EXPECT_EQ(session.encode(), failure_outcome(failure::kFileNotFound));  // the blank stays
+  EXPECT_EQ(screen_row(session.console.screen(), 1), "Enter filename.");
+  EXPECT_EQ(screen_row(session.console.screen(), 2), " File.TXT");
+}
+
+TEST(SourceFile, TextLimit) {
+  const std::string longest(Text::kMaxLength, 'x');
+  const Outcome too_long = failure_outcome(failure::kIllegalFunctionCall);
+  EXPECT_EQ(decode_file(longest + "\r\n"), text_outcome(longest));
+  EXPECT_EQ(decode_file("\"" + longest + "\""), text_outcome(longest));
+  EXPECT_EQ(decode_file(longest + "x"), too_long);
+  // Blanks around an item are no part of it, however many there are.
+  const std::string blanks(70000, ' ');
+  EXPECT_EQ(decode_file("\t" + blanks + "x" + blanks + ",y"), text_outcome("x"));
+  // A huge item fails without being read to its end.
+  EXPECT_EQ(decode_file(std::string(1'000'000, 'x')), too_long);
+  // The joined text counts the separator after its last item.
+  // 16381 + 2 + 16382 + 2 = 32767 fits; one more byte does not, although
+  // the text given back would be two shorter.
+  const std::string first(16381, 'a');
+  const std::string second(16382, 'b');
+  EXPECT_EQ(encode_file(first + "," + second), text_outcome(first + ", " + second));
+  EXPECT_EQ(encode_file(first + "," + second + "b"), too_long);
+}
+
+TEST(SourceFile, ReadInBlocksOfFiveHundredTwelve) {
+  FileSession session;
+  std::string file;
+  while (file.size() < 5000) file += "abcdefghi,";
+  session.file_system.add_file("/work/file.txt", file.substr(0, 5000));
+  ASSERT_TRUE(session.encode().text);
+  const std::vector<std::size_t> blocks = {512, 512, 512, 512, 512, 512, 512, 512, 512, 392, 0};
+  EXPECT_EQ(session.file_system.read_sizes(), blocks);
+}
+
+TEST(SourceFile, DeviceIsReadByteByByteAndPassesTheMark) {
+  FileSession session("/dev/tty");
+  session.file_system.add_device("/dev/tty", "ab\x1a" "c,d\r\n");
+  EXPECT_EQ(session.encode(), text_outcome("ab\x1a" "c, d"));
+  const std::vector<std::size_t> one_by_one = {1, 1, 1, 1, 1, 1, 1, 1, 0};
+  EXPECT_EQ(session.file_system.read_sizes(), one_by_one);
+}
+
+}  // namespace
+}  // namespace mero::files

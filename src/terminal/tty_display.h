@@ -15,6 +15,7 @@ class TtyDisplay : public Display {
   TtyDisplay(int fd, int width, int height);
 
   void show(Screen& screen) override;
+  // The bell goes out with the next show (the console shows before every wait).
   void bell() override;
   void transcript_text(std::string_view) override {}
   void transcript_line_end() override {}
@@ -29,10 +30,11 @@ class TtyDisplay : public Display {
   void resize(int width, int height);
 
  private:
-  void send(const std::string& bytes);
+  void send(std::string bytes);
 
   int fd_;
   Renderer renderer_;
+  int bells_ = 0;  // waiting for the next show
 };
 
 }  // namespace mero::terminal

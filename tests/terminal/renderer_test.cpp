@@ -1,0 +1,363 @@
+#include "terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "support/vterm_screen.h"
+#include "terminal/cp437.h"
+
+namespace mero::terminal {
+namespace {
+
+// The terminal shows what fits of the model, blank elsewhere, and its cursor
+// stands on the model's cursor (held inside the terminal).
+testing::AssertionResult shows_model(const VtermScreen& vt, const Screen& model) {
+  for (int r = 1; r <= vt.rows(); ++r) {
+    for (int c = 1; c <= vt.cols(); ++c) {
+      const bool inside = r <= model.height() && c <= model.width();
+      const std::string want{inside ? cp437_utf8(model.cell(r, c)) : " "};
+      if (vt.cell_text(r, c) != want) {
+        return testing::AssertionFailure() << "cell " << r << "," << c << " shows \""
+                                           << vt.cell_text(r, c) << "\", expected \"" << want
+                                           << "\"\n" << vt.dump();
+      }
+    }
+  }
+  const int row = std::min(model.cursor_row(), vt.rows());
+  const int column = std::min(model.cursor_column(), vt.cols());
+  if (vt.cursor_row() != row || vt.cursor_column() != column) {
+    return testing::AssertionFailure() << "cursor expected at " << row << "," << column << "\n"
+                                       << vt.dump();
+  }
+  return testing::AssertionSuccess();
+}
+
+// A model, a renderer and an emulator of the same size, wired together.
+struct Rig {
+  Rig(int width, int height) : model(width, height), renderer(width, height), vt(height, width) {}
+
+  // Renders the model and feeds the bytes to the emulator; returns them.
+  std::string show() {
+    const std::string bytes = renderer.render(model);
+    vt.feed(bytes);
+    return bytes;
+  }
+  void resize(int width, int height) {
+    vt.resize(height, width);
+    vt.feed(renderer.resize(width, height));
+  }
+  void write(int row, int column, std::string_view text) {
+    for (const char c : text) model.put(row, column++, static_cast<std::uint8_t>(c));
+  }
+
+  Screen model;
+  Renderer renderer;
+  VtermScreen vt;
+};
+
+TEST(Renderer, ScreenFoundAtStartStaysUntilTheFirstClear) {
+  Rig rig(20, 5);
+  rig.vt.feed("found at start\r\n$ ");
+  rig.write(2, 1, "early");
+  rig.model.set_cursor(3, 3);
+  EXPECT_EQ(rig.show(), "");
+  EXPECT_TRUE(screen_shows(rig.vt, {"found at start", "$"}));
+
+  rig.model.clear();
+  rig.write(1, 1, "Hello");
+  rig.model.set_cursor(1, 6);
+  const std::string bytes = rig.show();
+  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[H\x1b[2J", 0), 0u) << bytes;
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+}
+
+TEST(Renderer, UnchangedFrameSendsNothing) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  rig.write(1, 1, "abc");
+  rig.show();
+  EXPECT_EQ(rig.show(), "");
+}
+
+// One character typed at the terminal's cursor costs exactly its glyph.
+TEST(Renderer, TypedCharacterCostsItsGlyphOnly) {
+  struct Case {
+    std::uint8_t byte;
+    const char* bytes;
+  };
+  for (const Case& c : {Case{'x', "x"}, Case{0x01, "\u263A"}, Case{0x1B, "\u2190"},
+                        Case{0xE1, "\u00DF"}}) {
+    Rig rig(20, 5);
+    rig.model.clear();
+    rig.write(2, 1, "? ");
+    rig.model.set_cursor(2, 3);
+    rig.show();
+    rig.model.put(2, 3, c.byte);
+    rig.model.set_cursor(2, 4);
+    EXPECT_EQ(rig.show(), c.bytes) << int(c.byte);
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  }
+}
+
+TEST(Renderer, CellsAcrossAShortGapAreReachedCheaply) {
+  Rig rig(80, 25);
+  rig.model.clear();
+  rig.write(3, 1, "abcdefgh");
+  rig.model.set_cursor(3, 1);
+  rig.show();
+  rig.write(3, 1, "X");
+  rig.write(3, 3, "Y");  // one unchanged cell between: rewritten, not a move
+  rig.model.set_cursor(3, 4);
+  EXPECT_EQ(rig.show(), "XbY");
+  rig.model.put(20, 70, 'Z');
+  rig.model.set_cursor(20, 71);
+  EXPECT_EQ(rig.show(), "\x1b[20;70HZ");
+  rig.model.set_cursor(20, 1);
+  EXPECT_EQ(rig.show(), "\x1b[G");
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+}
+
+// The pending wrap after the last column is handled differently by
+// terminals, so the renderer never leans on it: the next output after a
+// glyph in the last column is an absolute cursor position.
+TEST(Renderer, PositionsExplicitlyAfterTheLastColumn) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  rig.write(1, 1, "12345678901234567890");
+  rig.write(2, 1, "x");
+  rig.model.set_cursor(2, 2);
+  const std::string bytes = rig.show();
+  EXPECT_NE(bytes.find("90\x1b[2Hx"), std::string::npos) << bytes;
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+
+  // The cursor ends on the last column: the glyph there goes out as it
+  // stands, the cursor is then placed again.
+  rig.model.put(1, 20, '!');
+  rig.model.set_cursor(1, 20);
+  rig.show();
+  rig.model.put(1, 20, '?');
+  EXPECT_EQ(rig.show(), "?\x1b[1;20H");
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+}
+
+TEST(Renderer, ViewportScrollsInsideTheRegionAndTheLastRowStays) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  for (int r = 1; r <= 4; ++r) rig.write(r, 1, "row " + std::to_string(r));
+  rig.write(5, 1, "last row");
+  rig.show();
+  rig.model.scroll_viewport();
+  rig.write(4, 1, "row 5");
+  rig.model.set_cursor(4, 6);
+  const std::string bytes = rig.show();
+  EXPECT_TRUE(screen_shows(rig.vt, {"row 2", "row 3", "row 4", "row 5", "last row"}));
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  // The terminal scrolled: rows 1 to 3 were not drawn again.
+  EXPECT_EQ(bytes, "\x1b[4H\x1b" "Drow 5");
+
+  for (int i = 0; i < 7; ++i) rig.model.scroll_viewport();  // more than the viewport holds
+  rig.write(4, 1, "end");
+  rig.show();
+  EXPECT_TRUE(screen_shows(rig.vt, {"", "", "", "end", "last row"}));
+}
+
+TEST(Renderer, ClearAfterContent) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  rig.write(1, 1, "first");
+  rig.write(4, 10, "screen");
+  rig.show();
+  rig.model.clear();
+  rig.write(1, 1, "second");
+  rig.model.set_cursor(2, 1);
+  EXPECT_EQ(rig.show(), "\x1b[H\x1b[2Jsecond\x1b[2H");
+  EXPECT_TRUE(screen_shows(rig.vt, {"second"}));
+}
+
+// Bytes of a text never act on the terminal: every one is a glyph, and the
+// only escape sequences are the renderer's own.
+TEST(Renderer, HostileBytesShowAsGlyphs) {
+  Rig rig(40, 10);
+  rig.model.clear();
+  for (int b = 0; b < 256; ++b) rig.model.put(1 + b / 32, 1 + b % 32, static_cast<std::uint8_t>(b));
+  rig.write(9, 1, "\x1b]52;c;aGk=\x07\x1b[6n\x9b" "2J\x1b[?1049h");
+  rig.model.set_cursor(9, 25);
+  const std::string bytes = rig.show();
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  EXPECT_EQ(rig.vt.bells(), 0);
+  EXPECT_FALSE(rig.vt.alternate_screen());
+  for (int r = 1; r <= 10; ++r) {
+    for (int c = 1; c <= 40; ++c) EXPECT_FALSE(rig.vt.cell_styled(r, c)) << r << "," << c;
+  }
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte == 0x1B) {
+      ASSERT_LT(i + 1, bytes.size());
+      EXPECT_TRUE(bytes[i + 1] == '[' || bytes[i + 1] == 'D') << "at " << i;
+    } else {
+      EXPECT_GE(byte, 0x20) << "control byte " << int(byte) << " at " << i;
+    }
+  }
+}
+
+TEST(Renderer, CursorShapeSentOnChangeOnly) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  EXPECT_NE(rig.show().find("\x1b[4 q"), std::string::npos);
+  EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Underline);
+  EXPECT_EQ(rig.show(), "");
+  rig.model.set_cursor_shape(CursorShape::Insert);
+  EXPECT_EQ(rig.show(), "\x1b[6 q");
+  EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Bar);
+  rig.model.set_cursor_shape(CursorShape::Overwrite);
+  EXPECT_EQ(rig.show(), "\x1b[4 q");
+  rig.vt.feed(rig.renderer.release());
+  EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Block);
+}
+
+TEST(Renderer, ReleaseGivesTheTerminalBackAndResumeRepaints) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  rig.write(1, 1, "Enter the text.");
+  rig.write(2, 1, "abc");
+  rig.model.set_cursor(2, 4);
+  rig.show();
+
+  const std::string bytes = rig.renderer.release();
+  EXPECT_EQ(bytes.rfind("\x1b[r", 0), 0u) << bytes;
+  rig.vt.feed(bytes);
+  EXPECT_EQ(rig.vt.cursor_row(), 2);
+  EXPECT_EQ(rig.vt.cursor_column(), 4);
+  EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Block);
+  EXPECT_EQ(rig.renderer.release(), "");
+
+  // The shell writes over the screen; the console goes on meanwhile.
+  rig.vt.feed("\x1b[H\x1b[2J$ fg\r\n\x1b[7mjunk");
+  rig.write(2, 4, "d");
+  rig.model.set_cursor(2, 5);
+  EXPECT_EQ(rig.show(), "");
+
+  rig.vt.feed(rig.renderer.resume());
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Underline);
+  // The scroll region is back: a scroll leaves the last row alone.
+  rig.write(5, 1, "bottom");
+  rig.show();
+  rig.model.scroll_viewport();
+  rig.show();
+  EXPECT_TRUE(screen_shows(rig.vt, {"abcd", "", "", "", "bottom"}));
+}
+
+TEST(Renderer, ReleaseBeforeTheFirstClearLeavesTheTerminalAlone) {
+  Rig rig(20, 5);
+  EXPECT_EQ(rig.renderer.release(), "");
+  EXPECT_EQ(rig.renderer.resume(), "");
+  EXPECT_EQ(rig.renderer.resize(30, 10), "");
+}
+
+TEST(Renderer, ResizeSmallerThenBiggerShowsWhatFits) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  rig.write(1, 1, "0123456789abcdefghij");
+  rig.write(2, 1, "second row");
+  rig.model.set_cursor(4, 15);
+  rig.show();
+
+  rig.resize(8, 3);
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  // The region of rows 1..4 does not fit in 3 rows: scrolls are repainted.
+  rig.model.scroll_viewport();
+  rig.write(4, 1, "new");
+  rig.model.set_cursor(4, 4);
+  rig.show();
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  rig.write(1, 8, "Q");
+  rig.model.set_cursor(1, 9);
+  rig.show();
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+
+  rig.resize(30, 8);
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  rig.model.scroll_viewport();
+  rig.show();
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  EXPECT_TRUE(screen_shows(rig.vt, {"", "", "new"}));
+}
+
+TEST(Renderer, ResizeToOneCellDoesNotBreak) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  rig.write(3, 3, "x");
+  rig.show();
+  rig.resize(1, 1);
+  rig.model.scroll_viewport();
+  rig.show();
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  rig.resize(20, 5);
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+}
+
+// Random frames: cells, typing runs at the cursor, scrolls, clears and
+// shapes, rendered one after another; the terminal must match the model
+// after every one.
+void run_random_frames(int width, int height, int term_width, int term_height, unsigned seed) {
+  Screen model(width, height);
+  Renderer renderer(term_width, term_height);
+  VtermScreen vt(term_height, term_width);
+  std::mt19937 random(seed);
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  model.clear();
+  for (int frame = 0; frame < 300; ++frame) {
+    const int changes = pick(0, 12);
+    for (int i = 0; i < changes; ++i) {
+      switch (pick(0, 9)) {
+        case 0: model.scroll_viewport(); break;
+        case 1:
+          if (pick(0, 5) == 0) model.clear();
+          break;
+        case 2:
+          model.set_cursor_shape(pick(0, 1) ? CursorShape::Insert : CursorShape::Overwrite);
+          break;
+        case 3:
+        case 4:
+          model.put(pick(1, height), pick(1, width), static_cast<std::uint8_t>(pick(0, 255)));
+          break;
+        default: {  // typing at the cursor, running over the right edge
+          int row = model.cursor_row();
+          int column = model.cursor_column();
+          for (int n = pick(1, 5); n > 0; --n) {
+            model.put(row, column, static_cast<std::uint8_t>(pick(32, 126)));
+            if (++column > width) {
+              column = 1;
+              row = std::min(row + 1, height - 1);
+            }
+          }
+          model.set_cursor(row, column);
+        }
+      }
+    }
+    if (pick(0, 3) == 0) model.set_cursor(pick(1, height), pick(1, width));
+    vt.feed(renderer.render(model));
+    ASSERT_TRUE(shows_model(vt, model)) << "frame " << frame;
+  }
+}
+
+TEST(Renderer, RandomFramesMatchTheModel) {
+  struct Size {
+    int width, height, term_width, term_height;
+  };
+  for (const Size& s : {Size{20, 5, 20, 5}, Size{120, 40, 120, 40}, Size{80, 25, 80, 25},
+                        Size{80, 25, 60, 24}, Size{20, 5, 30, 9}, Size{20, 5, 12, 3}}) {
+    SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " on " << s.term_width
+                                    << "x" << s.term_height);
+    run_random_frames(s.width, s.height, s.term_width, s.term_height, 7);
+  }
+}
+
+}  // namespace
+}  // namespace mero::terminal

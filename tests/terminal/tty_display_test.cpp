@@ -1,0 +1,148 @@
+#include "terminal/tty_display.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "support/vterm_screen.h"
+
+namespace mero::terminal {
+namespace {
+
+// A datagram-like socket keeps every write() apart, so the test sees how
+// many writes a show made and what each held.
+class Writes {
+ public:
+  Writes() {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0);
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+  }
+  ~Writes() {
+    if (fds_[0] >= 0) close(fds_[0]);
+    close(fds_[1]);
+  }
+  int fd() const { return fds_[1]; }
+  void close_reader() {
+    close(fds_[0]);
+    fds_[0] = -1;
+  }
+  // Every write made since the last call, in order.
+  std::vector<std::string> take() {
+    std::vector<std::string> writes;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+      const ssize_t n = recv(fds_[0], buffer.data(), buffer.size(), 0);
+      if (n < 0) break;
+      writes.emplace_back(buffer.data(), static_cast<std::size_t>(n));
+    }
+    return writes;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(TtyDisplay, ShowSendsTheFrameInOneWrite) {
+  Writes writes;
+  TtyDisplay display(writes.fd(), 120, 40);
+  Screen screen(120, 40);
+  screen.clear();
+  for (int r = 1; r <= 39; ++r) {
+    for (int c = 1; c <= 120; ++c) screen.put(r, c, static_cast<std::uint8_t>(0x80 + (r + c) % 128));
+  }
+  screen.set_cursor(39, 120);
+  display.show(screen);
+  const auto sent = writes.take();
+  ASSERT_EQ(sent.size(), 1u);
+  VtermScreen vt(40, 120);
+  vt.feed(sent[0]);
+  EXPECT_EQ(vt.cell_text(1, 1), "\u00E9");  // byte 0x82
+  EXPECT_EQ(vt.cell_text(39, 120), "\u0192");  // byte 0x9F
+  EXPECT_EQ(vt.cursor_row(), 39);
+  EXPECT_EQ(vt.cursor_column(), 120);
+
+  display.show(screen);  // nothing changed: nothing written
+  EXPECT_TRUE(writes.take().empty());
+}
+
+TEST(TtyDisplay, BellWaitsForTheNextShow) {
+  Writes writes;
+  TtyDisplay display(writes.fd(), 20, 5);
+  Screen screen(20, 5);
+  screen.clear();
+  display.show(screen);
+  writes.take();
+
+  display.bell();
+  display.bell();
+  EXPECT_TRUE(writes.take().empty());
+  screen.put(1, 1, 'a');
+  screen.set_cursor(1, 2);
+  display.show(screen);
+  EXPECT_EQ(writes.take(), std::vector<std::string>{"a\a\a"});
+  display.show(screen);
+  EXPECT_TRUE(writes.take().empty());
+}
+
+TEST(TtyDisplay, ReleaseResumeAndResizeWriteAtOnce) {
+  Writes writes;
+  TtyDisplay display(writes.fd(), 20, 5);
+  Screen screen(20, 5);
+  screen.clear();
+  screen.put(2, 1, 'x');
+  screen.set_cursor(2, 2);
+  display.show(screen);
+  VtermScreen vt(5, 20);
+  for (const auto& w : writes.take()) vt.feed(w);
+
+  display.release();
+  auto sent = writes.take();
+  ASSERT_EQ(sent.size(), 1u);
+  vt.feed(sent[0]);
+  EXPECT_EQ(vt.cursor_shape(), VtermCursorShape::Block);
+  EXPECT_EQ(vt.cursor_row(), 2);
+  EXPECT_EQ(vt.cursor_column(), 2);
+
+  vt.feed("\x1b[H\x1b[2Jshell");
+  display.resume();
+  sent = writes.take();
+  ASSERT_EQ(sent.size(), 1u);
+  vt.feed(sent[0]);
+  EXPECT_TRUE(screen_shows(vt, {"", "x"}));
+
+  vt.resize(3, 10);
+  display.resize(10, 3);
+  sent = writes.take();
+  ASSERT_EQ(sent.size(), 1u);
+  vt.feed(sent[0]);
+  EXPECT_TRUE(screen_shows(vt, {"", "x"}));
+}
+
+TEST(TtyDisplay, AVanishedTerminalIsIgnored) {
+  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  {
+    Writes writes;
+    TtyDisplay display(writes.fd(), 20, 5);
+    writes.close_reader();
+    Screen screen(20, 5);
+    screen.clear();
+    screen.put(1, 1, 'a');
+    display.bell();
+    display.show(screen);
+    display.release();
+  }
+  TtyDisplay closed(-1, 20, 5);
+  Screen screen(20, 5);
+  screen.clear();
+  closed.show(screen);
+  std::signal(SIGPIPE, old_handler);
+}
+
+}  // namespace
+}  // namespace mero::terminal

@@ -1,0 +1,157 @@
+#include "files/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "failure/failure_numbers.h"
+#include "failure/report.h"
+#include "files/refusals.h"
+#include "support/run_program.h"
+
+namespace mero::files {
+namespace {
+
+// The message that a host error gives in each step of opening and transfer.
+TEST(HostErrors, Messages) {
+  const struct {
+    int error;
+    Operation operation;
+    const char* message;
+  } cases[] = {
+      {ENOENT, Operation::OpenToRead, "File not found"},
+      {ENOTDIR, Operation::OpenToRead, "Path not found"},
+      {ENOTDIR, Operation::OpenToWrite, "Path not found"},
+      {EACCES, Operation::OpenToRead, "Path/File access error"},
+      {EPERM, Operation::OpenToWrite, "Path/File access error"},
+      {EISDIR, Operation::OpenToWrite, "Path/File access error"},
+      {EACCES, Operation::Create, "Path/File access error"},
+      {EROFS, Operation::OpenToWrite, "Permission denied"},
+      {EROFS, Operation::Create, "Permission denied"},
+      {ETXTBSY, Operation::OpenToWrite, "Permission denied"},
+      {EAGAIN, Operation::Read, "Permission denied"},
+      {EMFILE, Operation::OpenToRead, "File not found"},
+      {ENFILE, Operation::OpenToRead, "File not found"},
+      {EMFILE, Operation::OpenToWrite, "Too many files"},
+      {ENFILE, Operation::Create, "Too many files"},
+      {ENOSPC, Operation::Create, "Too many files"},
+      {ENOSPC, Operation::Write, "Disk full"},
+      {EDQUOT, Operation::Create, "Disk full"},
+      {EDQUOT, Operation::Write, "Disk full"},
+      {EIO, Operation::OpenToRead, "Device I/O error"},
+      {EIO, Operation::Read, "Device I/O error"},
+      {EIO, Operation::Write, "Device I/O error"},
+      {ENXIO, Operation::OpenToWrite, "Device unavailable"},
+      {EINVAL, Operation::OpenToRead, "File not found"},
+      {EINVAL, Operation::OpenToWrite, "Too many files"},
+      {EINVAL, Operation::Read, "Path/File access error"},
+      {EBADF, Operation::Write, "Path/File access error"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failure_message(failure_for(c.operation, refusal_for_errno(c.error))), c.message)
+        << "errno " << c.error << " in step " << int(c.operation);
+  }
+}
+
+struct PosixFileSystemTest : ::testing::Test {
+  void SetUp() override { directory.write("file", "0123456789"); }
+  std::string path(std::string_view name) { return directory.file(name); }
+
+  TempDir directory;
+  PosixFileSystem file_system;
+  FileSystem::Handle handle = -1;
+};
+
+TEST_F(PosixFileSystemTest, MissingFileAndMissingDirectory) {
+  EXPECT_EQ(file_system.open_for_reading(path("none"), handle), Refusal::FileMissing);
+  EXPECT_EQ(file_system.open_for_writing(path("none"), handle), Refusal::FileMissing);
+  EXPECT_EQ(file_system.open_for_reading(path("nodir/x"), handle), Refusal::PathMissing);
+  EXPECT_EQ(file_system.open_for_writing(path("nodir/x"), handle), Refusal::PathMissing);
+  EXPECT_EQ(file_system.create_empty(path("nodir/x")), Refusal::PathMissing);
+  EXPECT_EQ(file_system.open_for_reading(path("file/x"), handle), Refusal::PathMissing);
+}
+
+TEST_F(PosixFileSystemTest, DirectoriesAndReadOnlyFilesAreRefused) {
+  ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
+  EXPECT_EQ(file_system.open_for_reading(path("sub"), handle), Refusal::AccessDenied);
+  EXPECT_EQ(file_system.open_for_writing(path("sub"), handle), Refusal::AccessDenied);
+  // No write bit at all: refused even for a user the system lets write.
+  ASSERT_EQ(::chmod(path("file").c_str(), 0444), 0);
+  EXPECT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::AccessDenied);
+  ASSERT_EQ(file_system.open_for_reading(path("file"), handle), Refusal::None);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+}
+
+TEST_F(PosixFileSystemTest, BlocksAndTheCut) {
+  ASSERT_EQ(file_system.open_for_reading(path("file"), handle), Refusal::None);
+  unsigned char block[4];
+  std::size_t count = 0;
+  std::string got;
+  do {
+    ASSERT_EQ(file_system.read(handle, block, count), Refusal::None);
+    got.append(reinterpret_cast<char*>(block), count);
+  } while (count > 0);
+  EXPECT_EQ(got, "0123456789");
+  EXPECT_FALSE(file_system.is_character_device(handle));
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+
+  ASSERT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::None);
+  EXPECT_EQ(directory.read("file"), "0123456789");  // opening leaves the contents
+  EXPECT_EQ(file_system.cut(handle), Refusal::None);
+  const unsigned char line[] = {'a', '\r', '\n'};
+  std::size_t written = 0;
+  EXPECT_EQ(file_system.write(handle, line, written), Refusal::None);
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  EXPECT_EQ(directory.read("file"), "a\r\n");
+}
+
+TEST_F(PosixFileSystemTest, NewFilesAreOrdinary) {
+  const mode_t mask = ::umask(022);
+  EXPECT_EQ(file_system.create_empty(path("new")), Refusal::None);
+  ::umask(mask);
+  struct stat status {};
+  ASSERT_EQ(::stat(path("new").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISREG(status.st_mode));
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
+  EXPECT_EQ(status.st_size, 0);
+}
+
+TEST_F(PosixFileSystemTest, CharacterDevices) {
+  ASSERT_EQ(file_system.open_for_writing("/dev/null", handle), Refusal::None);
+  EXPECT_TRUE(file_system.is_character_device(handle));
+  EXPECT_EQ(file_system.make_raw(handle), Refusal::None);
+  EXPECT_EQ(file_system.cut(handle), Refusal::None);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+}
+
+TEST_F(PosixFileSystemTest, APipeWithoutReaderDoesNotHang) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+  EXPECT_EQ(file_system.open_for_writing(path("fifo"), handle), Refusal::NoDevice);
+  ASSERT_EQ(file_system.open_for_reading(path("fifo"), handle), Refusal::None);
+  unsigned char byte = 0;
+  std::size_t count = 1;
+  EXPECT_EQ(file_system.read(handle, {&byte, 1}, count), Refusal::None);
+  EXPECT_EQ(count, 0u);  // no writer: the end at once
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+}
+
+TEST_F(PosixFileSystemTest, DirectoryAndEntries) {
+  directory.write("Other", "");
+  std::vector<std::string> names = file_system.list_directory(directory.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Other", "file"}));
+  EXPECT_TRUE(file_system.list_directory(path("none")).empty());
+  EXPECT_TRUE(file_system.exists(path("Other")));
+  EXPECT_FALSE(file_system.exists(path("other")));
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  EXPECT_EQ(file_system.working_directory(), std::string(here));
+}
+
+}  // namespace
+}  // namespace mero::files

@@ -49,7 +49,7 @@ TEST_F(ConsoleTest, WriteTextActsOnControlCodesAndShowsEveryOtherByte) {
       {"abcdefgh\tb", {"abcdefgh        b"}, {1, 18}, 0, "abcdefgh        b"},
       {"ab\ncd", {"ab", "cd"}, {2, 3}, 0, "ab\ncd"},
       {"ab\rcd", {"ab", "cd"}, {2, 3}, 0, "ab\ncd"},
-      {"abc\x0bX", {"Xbc"}, {1, 2}, 0, "abcX"},
+      {"ab\ncd\x0bX", {"Xb", "cd"}, {1, 2}, 0, "ab\ncdX"},
       {"ab\x1d\x1dX", {"Xb"}, {1, 2}, 0, "abX"},
       {"a\x1cX", {"a X"}, {1, 4}, 0, "aX"},
       {"\x1e\x1dX", {"X"}, {1, 2}, 0, "X"},

@@ -168,12 +168,15 @@ TEST(InputOnATinyScreen, LineLongerThanTheViewportKeepsItsEndInView) {
 
 TEST_F(InputTest, CursorAfterTheLastColumnStandsOnTheNextRow) {
   console.print_line("one");
+  console.screen().put(3, 1, 'Q');  // left over from earlier output
   keys.then(typed_keys(std::string(kWidth, 'w')));
   keys.then({kEnter});
   console.input_line();
-  // While waiting after 20 characters the cursor was shown in column 1 below.
+  // While waiting after 20 characters the cursor was shown in column 1
+  // below, on the blank written after the end of the line.
   EXPECT_EQ(display.shown().cursor_row(), 3);
   EXPECT_EQ(display.shown().cursor_column(), 1);
+  EXPECT_EQ(display.shown_row(3), "");
   console.print_line("next");
   EXPECT_EQ(rows(), (Rows{"one", std::string(kWidth, 'w'), "", "next", "", ""}));
 }

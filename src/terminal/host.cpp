@@ -142,24 +142,23 @@ std::optional<Key> LinuxHost::act_on(int signo) {
   }
 }
 
-// Ctrl-Z from outside (our raw mode turns the key itself into a character):
-// the terminal as found, then the stop itself. Continuing sends SIGCONT,
-// which takes the terminal again.
+// SIGTSTP from outside (raw mode turns Ctrl-Z itself into a character): the
+// terminal as found, the stop, and the terminal taken again once running.
+// The kernel does not stop an orphaned process group; then the terminal is
+// taken back at once.
 void LinuxHost::stop() {
   if (tty_display_ && !released_) tty_display_->release();
   released_ = true;
   raw_mode_.restore();
   signals_.stop();
+  take_terminal_again();
 }
 
-// After a stop of ours or one from outside (SIGSTOP): raw mode again and the
-// whole screen repainted, whatever the shell did to the terminal meanwhile.
+// After a stop (ours, or SIGSTOP from outside): raw mode again and the whole
+// screen repainted, whatever the shell did to the terminal meanwhile.
 void LinuxHost::take_terminal_again() {
   if (input_is_tty_) raw_mode_.enter();
-  if (tty_display_) {
-    if (!released_) tty_display_->release();
-    tty_display_->resume();
-  }
+  if (tty_display_) tty_display_->resume();
   released_ = false;
 }
 

@@ -16,8 +16,12 @@ constexpr std::size_t kHandled = kSignals.size() - 1;
 
 // The pipe the handler writes to; set before any handler is installed.
 volatile std::sig_atomic_t g_wake_fd = -1;
+// Set while stop() stops the process: the SIGCONT that ends that stop is
+// stop()'s own business, not news for the keyboard.
+volatile std::sig_atomic_t g_stopping = 0;
 
 extern "C" void record_signal(int signo) {
+  if (signo == SIGCONT && g_stopping) return;
   const int saved_errno = errno;
   const auto byte = static_cast<unsigned char>(signo);
   // A full pipe drops the byte: the same signal is already waiting in it.
@@ -82,10 +86,13 @@ std::vector<int> Signals::take() {
 }
 
 void Signals::stop() {
+  g_stopping = 1;
   set_handler(SIGTSTP, SIG_DFL);
+  // Returns once continued, or at once where the kernel does not stop the
+  // process (its process group is orphaned).
   raise(SIGTSTP);
-  // Here the process runs again.
   if (installed_) set_handler(SIGTSTP, record_signal);
+  g_stopping = 0;
 }
 
 }  // namespace mero::terminal

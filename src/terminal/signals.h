@@ -30,8 +30,9 @@ class Signals {
   int fd() const { return read_fd_; }
   // The signals recorded since the last call, oldest first.
   std::vector<int> take();
-  // Stops the process as SIGTSTP's default action does; when continued, the
-  // handler is in place again.
+  // Stops the process as SIGTSTP's default action does, and returns when it
+  // runs again, with the handler back in place. The SIGCONT that continued
+  // it is not recorded.
   void stop();
 
  private:

@@ -1,11 +1,11 @@
 #include "terminal/pipe_keyboard.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "failure/failure.h"

@@ -1,6 +1,8 @@
 #include "terminal/signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <vector>
@@ -53,6 +55,32 @@ TEST(Signals, ASignalIgnoredAtStartStaysIgnored) {
     EXPECT_TRUE(signals.take().empty());
   }
   sigaction(SIGHUP, &found, nullptr);
+}
+
+// In a child, so that the test itself is not stopped: stop() stops the
+// process, the SIGCONT that continues it is not news, and afterwards SIGTSTP
+// is recorded again.
+TEST(Signals, StopStopsTheProcessUntilContinued) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a group of its own, with its parent outside: not orphaned
+    Signals signals;
+    signals.install();
+    signals.stop();
+    const bool continue_unrecorded = signals.take().empty();
+    raise(SIGTSTP);
+    const bool handler_back = signals.take() == std::vector<int>{SIGTSTP};
+    _exit(continue_unrecorded && handler_back ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

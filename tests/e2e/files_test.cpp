@@ -1,0 +1,174 @@
+// Saving the result to a file and reading the text from one, with the built
+// program in a scratch directory: the bytes on disk, the round trip through a
+// second run, and the exact report for every refused name.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "cipher/transform.h"
+#include "support/run_program.h"
+
+namespace mero {
+namespace {
+
+constexpr std::string_view kInModule = " in module MERO     at address ";
+
+std::string encoded(std::string_view text) {
+  return encode_text(Text(text), Text("secret"), Text("1")).str();
+}
+
+// Typed text encoded with passphrase "secret" and passkey "1", saved as `name`.
+std::string save_input(std::string_view text, std::string_view name) {
+  return "1\nn\n" + std::string(text) + "\nsecret\n1\ny\n" + std::string(name) + "\n";
+}
+
+// The text of file `name` encoded and saved as `saved`.
+std::string encode_file_input(std::string_view name, std::string_view saved) {
+  return "1\ny\n" + std::string(name) + "\nsecret\n1\ny\n" + std::string(saved) + "\n";
+}
+
+// File `name` decoded with the same passphrase and passkey; no save.
+std::string decode_file_input(std::string_view name) {
+  return "2\ny\n" + std::string(name) + "\nsecret\n1\nn\nx";
+}
+
+RunResult run_in(const TempDir& directory, std::string_view input) {
+  RunOptions options;
+  options.directory = &directory;
+  return run_program(input, options);
+}
+
+// Whether `output` ends with the one-line report of `message`.
+bool ends_with_report(std::string_view output, std::string_view message) {
+  const std::string head = "\r\n" + std::string(message) + std::string(kInModule);
+  const std::size_t size = head.size() + 9 + 2;  // "SSSS:OOOO" CR LF
+  return output.size() >= size && output.substr(output.size() - size, head.size()) == head &&
+         output.substr(output.size() - 2) == "\r\n";
+}
+
+TEST(FilesRun, SavedResultDecodesInALaterRun) {
+  TempDir directory;
+  const std::string text = "Meet me at noon, by the old mill!";
+  const RunResult saved = run_in(directory, save_input(text, "Secret.txt"));
+  ASSERT_EQ(saved.status, ExitStatus::exited(0)) << visible(saved.output);
+  EXPECT_TRUE(saved.output.ends_with("Save to file? Y/N\n? y\nEnter filename.\nSecret.txt\n"))
+      << visible(saved.output);
+  EXPECT_EQ(directory.read("secret.txt"), encoded(text) + "\r\n");
+
+  const RunResult decoded = run_in(directory, decode_file_input("SECRET.TXT"));
+  ASSERT_EQ(decoded.status, ExitStatus::exited(0)) << visible(decoded.output);
+  EXPECT_EQ(decoded.output,
+            "Do you want to encode(1) or decode(2)?\n"
+            "? 2\n"
+            "Read from file? Y/N\n"
+            "? y\n"
+            "Enter filename.\n"
+            "SECRET.TXT\n"
+            "Enter the passphrase.\n"
+            "******\n"
+            "Enter the passkey.\n"
+            "*\n" +
+                text +
+                "\n"
+                "\n"
+                "Save to file? Y/N\n"
+                "? n\n"
+                "Press any key to continue...\n");
+}
+
+TEST(FilesRun, EmptyResultIsALineEnd) {
+  TempDir directory;
+  const RunResult run = run_in(directory, save_input("", "empty.txt"));
+  EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
+  EXPECT_EQ(directory.read("empty.txt"), "\r\n");
+}
+
+TEST(FilesRun, LongSourceFileThroughToALongResult) {
+  TempDir directory;
+  std::string source;
+  std::string joined;
+  for (int line = 0; line < 60; ++line) {
+    const std::string item = "line number " + std::to_string(line);
+    source += item + "\r\n";
+    joined += (line ? ", " : "") + item;
+  }
+  directory.write("source.txt", source);
+  directory.write("result.txt", std::string(5000, 'o'));  // replaced, not kept
+  const RunResult run = run_in(directory, encode_file_input("source.txt", "result.txt"));
+  EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
+  ASSERT_GT(joined.size(), 512u);
+  EXPECT_EQ(directory.read("result.txt"), encoded(joined) + "\r\n");
+}
+
+TEST(FilesRun, LongNameIsCutToEightPlusThree) {
+  TempDir directory;
+  const RunResult run = run_in(directory, save_input("hi", "longfilename"));
+  EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
+  EXPECT_EQ(directory.read("longfile.nam"), encoded("hi") + "\r\n");
+  EXPECT_FALSE(directory.exists("longfilename"));
+}
+
+TEST(FilesRun, RefusedNamesEndWithTheirReport) {
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"", "Bad file name or number"},
+      {"lpt1:", "Device unavailable"},
+      {"SCRN:out", "Device unavailable"},
+      {"a:x.txt", "Device unavailable"},
+      {"a:\\x.txt", "Path not found"},
+      {"a*.txt", "Bad file name"},
+      {"a;b", "Bad file name"},
+      {"x.y.z", "Bad file name"},
+      {"longfilename.txt", "Bad file name"},
+      {"nodir/x.txt", "Path not found"},
+      {"sub", "Path/File access error"},
+      {"readonly.txt", "Path/File access error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir directory;
+    ASSERT_EQ(::mkdir(directory.file("sub").c_str(), 0755), 0);
+    directory.write("readonly.txt", "keep");
+    ASSERT_EQ(::chmod(directory.file("readonly.txt").c_str(), 0444), 0);
+    const RunResult run = run_in(directory, save_input("hi", c.name));
+    EXPECT_EQ(run.status, ExitStatus::exited(1));
+    EXPECT_TRUE(ends_with_report(run.output, c.message)) << visible(run.output);
+    EXPECT_TRUE(run.output.find("Enter filename.\n" + std::string(c.name) + "\n\r\n") !=
+                std::string::npos)
+        << visible(run.output);
+    EXPECT_EQ(directory.read("readonly.txt"), "keep");
+    EXPECT_FALSE(directory.exists("nodir"));
+  }
+}
+
+TEST(FilesRun, SourceFilesThatFail) {
+  const struct {
+    const char* what;
+    std::string input;
+    const char* message;
+  } cases[] = {
+      {"missing in encode mode", "1\ny\nnone.txt\n", "File not found"},
+      {"missing in decode mode", "2\ny\nnone.txt\n", "File not found"},
+      {"empty in decode mode", "2\ny\nempty.txt\n", "Input past end of file"},
+      {"a directory", "2\ny\nsub\n", "Path/File access error"},
+      {"an item too long", "2\ny\nhuge.txt\n", "Illegal function call"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir directory;
+    ASSERT_EQ(::mkdir(directory.file("sub").c_str(), 0755), 0);
+    directory.write("empty.txt", "");
+    directory.write("huge.txt", std::string(40000, 'h'));
+    const RunResult run = run_in(directory, c.input);
+    EXPECT_EQ(run.status, ExitStatus::exited(1));
+    EXPECT_TRUE(ends_with_report(run.output, c.message)) << visible(run.output);
+  }
+}
+
+}  // namespace
+}  // namespace mero

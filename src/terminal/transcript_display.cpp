@@ -1,11 +1,9 @@
 #include "terminal/transcript_display.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 
 #include "terminal/cp437.h"
+#include "terminal/write_all.h"
 
 namespace mero::terminal {
 
@@ -31,20 +29,8 @@ void TranscriptDisplay::transcript_line_end() { pending_ += '\n'; }
 
 void TranscriptDisplay::transcript_bytes(std::string_view bytes) { pending_.append(bytes); }
 
-// A reader that has gone away (EPIPE) or a failing file is not an error of
-// the run: what cannot be written is dropped.
 void TranscriptDisplay::send() {
-  std::size_t done = 0;
-  while (done < pending_.size()) {
-    const ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
+  write_all(fd_, pending_);
   pending_.clear();
 }
 

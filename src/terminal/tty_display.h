@@ -30,7 +30,7 @@ class TtyDisplay : public Display {
   void resize(int width, int height);
 
  private:
-  void send(std::string bytes);
+  void send(const std::string& bytes);
 
   int fd_;
   Renderer renderer_;

@@ -1,0 +1,194 @@
+// Signals from outside and the terminal afterwards: terminating signals end
+// cleanly with 128 + N, SIGINT is Ctrl-Break, a stop gives the terminal back
+// and a continue takes it again with a repaint.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "support/pty_session.h"
+#include "support/run_program.h"
+
+namespace mero {
+namespace {
+
+void answer(PtySession& session, const char* keys) {
+  session.send(keys);
+  ASSERT_TRUE(session.wait_until_idle()) << "after " << visible(keys);
+}
+
+// Typed up to the passphrase question of the encode path, "ab" typed there.
+void in_the_passphrase(PtySession& session) {
+  ASSERT_TRUE(session.wait_until_idle());
+  answer(session, "1\r");
+  answer(session, "n\r");
+  answer(session, "hello\r");
+  answer(session, "ab");
+}
+
+// The state letter of process `pid` in /proc ('T' when stopped).
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+bool wait_until_stopped(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (process_state(pid) == 'T') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// However the run ends, the terminal's modes are as they were before it.
+TEST(TerminalEnd, ModesRestoredAndStatusForEveryEnd) {
+  const struct {
+    const char* name;
+    const char* keys;  // typed after the passphrase question was reached
+    int signal;        // sent once the program waits again; 0 for none
+    const char* last_key;  // typed to answer a key wait; null for none
+    ExitStatus status;
+  } cases[] = {
+      {"normal end", "c\r1\rn\r", 0, " ", ExitStatus::exited(0)},
+      {"break", "\x03", 0, " ", ExitStatus::exited(130)},
+      {"SIGTERM at a prompt", "", SIGTERM, nullptr, ExitStatus::exited(128 + SIGTERM)},
+      {"SIGHUP at a prompt", "", SIGHUP, nullptr, ExitStatus::exited(128 + SIGHUP)},
+      {"SIGQUIT at a prompt", "", SIGQUIT, nullptr, ExitStatus::exited(128 + SIGQUIT)},
+      {"SIGTERM at the key wait after a break", "\x03", SIGTERM, nullptr,
+       ExitStatus::exited(128 + SIGTERM)},
+      {"SIGHUP at the last key wait", "c\r1\rn\r", SIGHUP, nullptr,
+       ExitStatus::exited(128 + SIGHUP)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession session(25, 80);
+    in_the_passphrase(session);
+    if (*c.keys != '\0') answer(session, c.keys);
+    if (c.signal != 0) session.signal(c.signal);
+    if (c.last_key != nullptr) session.send(c.last_key);
+    EXPECT_EQ(session.wait_exit(), c.status);
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+        << "before: " << describe_terminal_modes(session.modes_before())
+        << "\nafter: " << describe_terminal_modes(session.modes_now());
+  }
+}
+
+TEST(TerminalEnd, FailureReportRestoresModes) {
+  PtySession session(25, 80);
+  ASSERT_TRUE(session.wait_until_idle());
+  answer(session, "1\r");
+  answer(session, "y\r");
+  answer(session, "missing.txt\r");
+  session.send("k");
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+TEST(TerminalEnd, TerminatingSignalStillFlushesTheScreen) {
+  PtySession session(25, 80);
+  in_the_passphrase(session);
+  session.signal(SIGTERM);
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+  // Nothing is reported for a signal: the screen stays as it was.
+  EXPECT_EQ(session.screen().row_trimmed(1),
+            "Assign a passphrase to your text (letters, spaces, .!?)");
+  EXPECT_EQ(session.screen().row_trimmed(2), "**");
+  EXPECT_EQ(session.output().find("in module"), std::string::npos);
+}
+
+TEST(TerminalSignal, SigintFromOutsideIsCtrlBreak) {
+  PtySession session(25, 80);
+  in_the_passphrase(session);
+  session.signal(SIGINT);
+  ASSERT_TRUE(session.wait_until_idle());
+  EXPECT_EQ(session.screen().row_trimmed(2), "***Break*");
+  EXPECT_EQ(session.screen().row_trimmed(3), "Hit any key to return to system");
+  session.send(" ");
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+// At the last key wait there is no break: a Ctrl-Break from outside is
+// dropped and the program keeps waiting.
+TEST(TerminalSignal, SigintAtTheLastKeyWaitIsNotAKey) {
+  PtySession session(25, 80);
+  in_the_passphrase(session);
+  answer(session, "c\r1\rn\r");
+  session.signal(SIGINT);
+  ASSERT_TRUE(session.wait_until_idle()) << "the program ended on SIGINT";
+  session.send("k");
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(session.output().find("Break"), std::string::npos);
+}
+
+bool shows_the_passphrase_question(const PtySession& session) {
+  return session.screen().row_trimmed(1) ==
+             "Assign a passphrase to your text (letters, spaces, .!?)" &&
+         session.screen().row_trimmed(2) == "**";
+}
+
+// Waits until the program has drawn the passphrase question again. A
+// program that stops on the way is continued; after a stop that the program
+// could see coming (`given_back`) the terminal must have its modes back.
+bool wait_for_repaint(PtySession& session, bool given_back) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool continued = false;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (process_state(session.pid()) == 'T') {
+      if (!continued) {
+        if (given_back) {
+          EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+              << "the terminal was not given back while stopped";
+        }
+        session.signal(SIGCONT);
+        continued = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (!session.wait_until_idle()) return false;
+    if (shows_the_passphrase_question(session)) return true;
+  }
+  return false;
+}
+
+// A stopped and continued program takes the terminal again and draws its
+// screen anew over whatever was shown meanwhile. A SIGTSTP whose stop the
+// system drops (the program's job has no shell to continue it, as here) must
+// leave the program as whole as a stop and a continue would.
+TEST(TerminalSignal, ContinueRepaintsTheScreen) {
+  for (const int stop : {SIGSTOP, SIGTSTP}) {
+    SCOPED_TRACE(stop == SIGSTOP ? "SIGSTOP" : "SIGTSTP");
+    PtySession session(25, 80);
+    in_the_passphrase(session);
+    session.screen().feed("\x1b[2J\x1b[Hsomething else was drawn here");
+    session.signal(stop);
+    if (stop == SIGSTOP) {
+      ASSERT_TRUE(wait_until_stopped(session.pid()));
+    }
+    ASSERT_TRUE(wait_for_repaint(session, stop == SIGTSTP)) << session.screen().dump();
+    EXPECT_TRUE(screen_shows(session.screen(), {
+                                                   "Assign a passphrase to your text (letters, spaces, .!?)",
+                                                   "**",
+                                               }));
+    EXPECT_EQ(session.screen().cursor_row(), 2);
+    EXPECT_EQ(session.screen().cursor_column(), 3);
+    answer(session, "c\r");
+    EXPECT_EQ(session.screen().row_trimmed(3), "Assign a 2 digit passkey consisting of 1s and 0s.");
+    session.signal(SIGTERM);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+  }
+}
+
+}  // namespace
+}  // namespace mero

@@ -92,6 +92,7 @@ class Editing : public testing::TestWithParam<Size> {
   void expect_stored(const std::string& line) {
     type("\r\r1\r");
     std::vector<std::string> expected = rows_of(result_of(line), width());
+    if (expected.empty()) expected.push_back("");  // the empty result is an empty row
     expected.insert(expected.end(), {"", "Save to file? Y/N", "?"});
     EXPECT_TRUE(screen_shows(session_->screen(), expected));
   }
@@ -122,19 +123,20 @@ TEST_P(Editing, KeysEditALineThatSpansTwoRows) {
   const struct {
     const char* name;
     std::string keys;
+    std::string then;  // typed once the keys are handled: Esc and a letter at once are Alt
     std::string line;
     std::size_t cursor;
   } cases[] = {
-      {"Home, Right, overwrite", std::string(kHome) + repeat(kRight, 3) + "XY",
+      {"Home, Right, overwrite", std::string(kHome) + repeat(kRight, 3) + "XY", "",
        base.substr(0, 3) + "XY" + base.substr(5), 5},
-      {"Left back over the row break, overwrite", std::string(kEnd) + repeat(kLeft, 25) + "Z",
+      {"Left back over the row break, overwrite", std::string(kEnd) + repeat(kLeft, 25) + "Z", "",
        base.substr(0, w - 5) + "Z" + base.substr(w - 4), w - 4},
       {"insert on the first row pushes the second", std::string(kHome) + std::string(kInsert) + "QQ",
-       "QQ" + base, 2},
+       "", "QQ" + base, 2},
       {"Del and Backspace in the middle",
        std::string(kHome) + repeat(kRight, 10) + std::string(kDelete) + std::string(kBackspace),
-       base.substr(0, 9) + base.substr(11), 9},
-      {"Esc clears both rows", std::string(kEsc) + "new", "new", 3},
+       "", base.substr(0, 9) + base.substr(11), 9},
+      {"Esc clears both rows", std::string(kEsc), "new", "new", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,6 +144,7 @@ TEST_P(Editing, KeysEditALineThatSpansTwoRows) {
     type(base);
     expect_line(base, base.size());
     type(c.keys);
+    if (!c.then.empty()) type(c.then);
     expect_line(c.line, c.cursor);
     expect_stored(c.line);
   }
@@ -204,7 +207,7 @@ TEST_P(Editing, KeysWithoutAMeaningOnlyBeep) {
     const char* keys;
   } keys[] = {
       {"Up", "\x1b[A"}, {"Down", "\x1b[B"}, {"Shift-Tab", "\x1b[Z"}, {"PgUp", "\x1b[5~"},
-      {"unknown sequence", "\x1b[99~"},
+      {"unknown sequence", "\x1b[99~"}, {"Alt-n: Esc and a letter at once", "\x1bn"},
   };
   int bells = session().screen().bells();
   for (const auto& key : keys) {

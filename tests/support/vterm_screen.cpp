@@ -41,6 +41,12 @@ VTermScreenCell read_cell(VTermScreen* screen, int row, int column) {
 VtermScreen::VtermScreen(int rows, int cols)
     : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
   vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(
+      vt_,
+      [](const char* bytes, std::size_t length, void* user) {
+        static_cast<VtermScreen*>(user)->replies_.append(bytes, length);
+      },
+      this);
   screen_ = vterm_obtain_screen(vt_);
   static const VTermScreenCallbacks callbacks = [] {
     VTermScreenCallbacks c{};

@@ -49,6 +49,9 @@ class VtermScreen {
   bool cursor_visible() const { return visible_; }
   bool alternate_screen() const { return altscreen_; }
   int bells() const { return bells_; }
+  // What the terminal answered (status reports, device attributes): bytes
+  // sent to it that asked a question. Empty unless something asked.
+  const std::string& replies() const { return replies_; }
 
   // Every row trimmed, numbered, with the cursor; for failure messages.
   std::string dump() const;
@@ -66,6 +69,7 @@ class VtermScreen {
   bool visible_ = true;
   bool altscreen_ = false;
   int bells_ = 0;
+  std::string replies_;
 };
 
 // The whole screen against the expected rows, compared trimmed; rows past

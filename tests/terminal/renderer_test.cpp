@@ -188,6 +188,7 @@ TEST(Renderer, HostileBytesShowAsGlyphs) {
   const std::string bytes = rig.show();
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
   EXPECT_EQ(rig.vt.bells(), 0);
+  EXPECT_EQ(rig.vt.replies(), "");
   EXPECT_FALSE(rig.vt.alternate_screen());
   for (int r = 1; r <= 10; ++r) {
     for (int c = 1; c <= 40; ++c) EXPECT_FALSE(rig.vt.cell_styled(r, c)) << r << "," << c;

@@ -31,6 +31,9 @@ TEST(VtermScreen, CursorShapeBellAndStyle) {
   EXPECT_EQ(vt.cursor_shape(), VtermCursorShape::Block);
   vt.feed("\a\a");
   EXPECT_EQ(vt.bells(), 2);
+  EXPECT_EQ(vt.replies(), "");
+  vt.feed("\x1b[6n");
+  EXPECT_EQ(vt.replies(), "\x1b[1;1R");
   vt.feed("a\x1b[7mb\x1b[m");
   EXPECT_FALSE(vt.cell_styled(1, 1));
   EXPECT_TRUE(vt.cell_styled(1, 2));

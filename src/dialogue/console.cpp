@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "dialogue/console_line_view.h"
@@ -48,7 +49,7 @@ Text Console::input_answer() {
     const std::string line = edit_line(Echo::Plain);
     line_end();
     try {
-      ShapedItem shaped = item_rule_(line, 0);
+      const ShapedItem shaped = item_rule_(line, 0);
       if (shaped.delimiter == ShapedItem::Delimiter::EndOfLine) return shaped.item;
     } catch (const Failure& failure) {
       if (failure.number != failure::kOutOfStringSpace) throw;

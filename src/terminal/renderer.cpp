@@ -48,17 +48,15 @@ bool Renderer::region_fits() const {
 
 std::string Renderer::render(Screen& screen) {
   const Screen::Events events = screen.take_events();
-  const bool same_size = frame_.width() == screen.width() && frame_.height() == screen.height();
-  if (!started_) {
-    if (!events.cleared) return {};  // the screen found at start stays
-    started_ = true;
-  }
+  const bool first = !started_;
+  if (first && !events.cleared) return {};  // the screen found at start stays
+  started_ = true;
   if (released_) {
     frame_ = screen;  // painted whole by resume()
     return {};
   }
   std::string out;
-  if (!same_size) {
+  if (first || frame_.width() != screen.width() || frame_.height() != screen.height()) {
     frame_ = Screen(screen.width(), screen.height());
     take_terminal(out);
     clear(out);

@@ -82,7 +82,6 @@ class LinuxHost final : public Host, private Interrupts {
   TtyDisplay* tty_display_ = nullptr;  // display_ when it is a terminal
   std::unique_ptr<Display> display_;
   std::unique_ptr<Keyboard> keyboard_;
-  bool released_ = false;  // the terminal was given back for a stop
   bool restored_ = false;
 };
 
@@ -107,7 +106,7 @@ LinuxHost::LinuxHost() : terminal_(size_at_start()), console_(console_size(termi
 void LinuxHost::restore() {
   if (restored_) return;
   restored_ = true;
-  if (tty_display_ && !released_) tty_display_->release();
+  if (tty_display_) tty_display_->release();
   raw_mode_.restore();
   signals_.restore();
 }
@@ -147,8 +146,7 @@ std::optional<Key> LinuxHost::act_on(int signo) {
 // The kernel does not stop an orphaned process group; then the terminal is
 // taken back at once.
 void LinuxHost::stop() {
-  if (tty_display_ && !released_) tty_display_->release();
-  released_ = true;
+  if (tty_display_) tty_display_->release();
   raw_mode_.restore();
   signals_.stop();
   take_terminal_again();
@@ -159,7 +157,6 @@ void LinuxHost::stop() {
 void LinuxHost::take_terminal_again() {
   if (input_is_tty_) raw_mode_.enter();
   if (tty_display_) tty_display_->resume();
-  released_ = false;
 }
 
 void LinuxHost::resize() {

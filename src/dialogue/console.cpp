@@ -78,12 +78,23 @@ Text Console::input_line(Echo echo) {
 std::string Console::edit_line(Echo echo) {
   EditView view(*this, echo);
   LineEditor editor(keyboard_, view);
-  const std::string line = editor.edit();
-  view.show_end(line);
-  if (!line.empty()) {
-    display_.transcript_text(echo == Echo::Masked ? std::string(line.size(), '*') : line);
+  std::string line;
+  try {
+    line = editor.edit();
+  } catch (...) {
+    // A break or the end of the input: the transcript, like the screen,
+    // keeps what was typed, so "*Break*" or the report follows it.
+    echo_to_transcript(view.shown(), echo);
+    throw;
   }
+  view.show_end(line);
+  echo_to_transcript(line, echo);
   return line;
+}
+
+void Console::echo_to_transcript(const std::string& line, Echo echo) {
+  if (line.empty()) return;
+  display_.transcript_text(echo == Echo::Masked ? std::string(line.size(), '*') : line);
 }
 
 Text Console::read_key() {

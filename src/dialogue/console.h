@@ -79,6 +79,7 @@ class Console {
   void fit(std::size_t length);
   // One edited line, shown as `echo` says; the transcript gets it once.
   std::string edit_line(Echo echo);
+  void echo_to_transcript(const std::string& line, Echo echo);
 
   Display& display_;
   Keyboard& keyboard_;

@@ -11,6 +11,7 @@ Console::EditView::EditView(Console& console, Echo echo)
 
 void Console::EditView::draw(const std::string& chars, std::size_t cursor, bool insert,
                              std::size_t first_changed, std::size_t old_length) {
+  shown_ = chars;
   const std::size_t end = std::max(chars.size(), old_length);
   for (std::size_t i = first_changed; i < end; ++i) {
     const Place at = place(i);

@@ -25,6 +25,8 @@ class Console::EditView : public LineView {
 
   // The cursor just after the last character of `chars`, in overwrite shape.
   void show_end(const std::string& chars);
+  // The line as last drawn.
+  const std::string& shown() const { return shown_; }
 
  private:
   struct Place {
@@ -45,6 +47,7 @@ class Console::EditView : public LineView {
   // Cells before the line's first character on its first row: width when
   // editing began in the pending wrap state.
   int start_offset_;
+  std::string shown_;
 };
 
 }  // namespace mero

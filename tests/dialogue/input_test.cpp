@@ -235,6 +235,35 @@ TEST_F(InputTest, BreakLeavesTheLineOnScreenAndThrows) {
   EXPECT_EQ(keys.keys_left(), 0u);
 }
 
+// A transcript keeps the unfinished line too, so that "*Break*" or the
+// end-of-input report stands behind it as on the screen.
+TEST_F(InputTest, UnfinishedLineReachesTheTranscript) {
+  const struct {
+    Echo echo;
+    Key last;
+    std::string transcript;
+  } cases[] = {
+      {Echo::Plain, Key::character(3), "abc"},
+      {Echo::Masked, Key::character(3), "***"},
+      {Echo::Plain, Key::ctrl_break(), "abc"},
+      {Echo::Masked, Key::end_of_input(), "***"},
+  };
+  for (const auto& c : cases) {
+    RecordingDisplay shown;
+    ScriptedKeyboard typed;
+    typed.then({Key::character('a'), Key::character('b'), Key::character('c')}).then({c.last});
+    Console small{shown, typed, kWidth, kHeight};
+    try {
+      small.input_line(c.echo);
+      ADD_FAILURE() << "the line ended normally";
+    } catch (const Break&) {
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.number, failure::kInputPastEndOfFile);
+    }
+    EXPECT_EQ(shown.transcript(), c.transcript);
+  }
+}
+
 // Makes the first item taken fail as if no room were left for its text.
 int failures_left = 0;
 ShapedItem failing_item_rule(std::string_view line, std::size_t position) {

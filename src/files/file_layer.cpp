@@ -7,7 +7,7 @@
 namespace mero::files {
 
 void FileLayer::open_file(const Text& name, int number, Mode mode) {
-  close_all();
+  close_all();  // at most one file is open at a time
   file_.emplace(file_system_, name.view(), number, mode);
 }
 

@@ -146,6 +146,16 @@ TEST(FilesRun, RefusedNamesEndWithTheirReport) {
   }
 }
 
+TEST(FilesRun, ARefusedSaveAtATerminalKeepsItsModes) {
+  TempDir directory;
+  RunOptions options;
+  options.directory = &directory;
+  const RunResult run = run_program_on_tty_input("1\rn\rhi\rsecret\r1\ry\ra;b\r", options);
+  EXPECT_EQ(run.status, ExitStatus::exited(1));
+  EXPECT_TRUE(ends_with_report(run.output, "Bad file name")) << visible(run.output);
+  EXPECT_TRUE(run.terminal_modes_kept);
+}
+
 TEST(FilesRun, SourceFilesThatFail) {
   const struct {
     const char* what;

@@ -208,6 +208,34 @@ TEST_P(Dialogue, LineLongerThanTheWidthRunsOntoTheNextRow) {
                                                "Save to file? Y/N", "?"}));
 }
 
+// The editor never leaves the cursor behind the last column: a line that
+// ends there puts it on the next row, and the line end leaves that row empty.
+// A printed text that fills a row is followed by no empty row.
+TEST_P(Dialogue, RowFilledToTheLastColumn) {
+  const int width = GetParam().columns;
+  {
+    const std::string answer(static_cast<std::size_t>(width) - 2, 'x');
+    auto session = start(GetParam());
+    type(*session, "2\r" + answer + "\r");
+    EXPECT_TRUE(screen_shows(session->screen(),
+                             {kModeQuestion, "? 2", "Read from file? Y/N", "? " + answer, "",
+                              "Please enter your text to decode."}));
+    EXPECT_TRUE(cursor_at(*session, 7, 1));
+  }
+  {
+    const std::string text(static_cast<std::size_t>(width), 'k');
+    auto session = start(GetParam());
+    type(*session, "1\rn\r" + text);
+    EXPECT_TRUE(screen_shows(session->screen(),
+                             {"Please enter your text to encode (letters, spaces, .!?:')", text}));
+    EXPECT_TRUE(cursor_at(*session, 3, 1));
+    type(*session, "\rsecret\r1\r");
+    EXPECT_TRUE(screen_shows(session->screen(),
+                             {encoded(text, "secret", "1"), "", "Save to file? Y/N", "?"}));
+    EXPECT_TRUE(cursor_at(*session, 4, 3));
+  }
+}
+
 TEST_P(Dialogue, OutputScrollsAboveABlankLastRow) {
   const Size size = GetParam();
   auto session = start(size);

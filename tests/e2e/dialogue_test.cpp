@@ -43,19 +43,17 @@ std::unique_ptr<PtySession> start(Size size) {
 // Types `keys` and waits until the program asks for more.
 void type(PtySession& session, std::string_view keys) {
   session.send(keys);
-  EXPECT_TRUE(session.wait_until_idle()) << "ended after " << keys << "\n"
+  EXPECT_TRUE(session.wait_until_idle()) << "ended after " << visible(keys) << "\n"
                                          << session.screen().dump();
 }
 
 testing::AssertionResult cursor_at(const PtySession& session, int row, int column) {
-  const PtySession& s = session;
-  if (s.screen().cursor_row() == row && s.screen().cursor_column() == column) {
+  const VtermScreen& screen = session.screen();
+  if (screen.cursor_row() == row && screen.cursor_column() == column) {
     return testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "cursor at " << s.screen().cursor_row() << ","
-                                     << s.screen().cursor_column() << ", expected " << row
-                                     << "," << column << "\n"
-                                     << s.screen().dump();
+  return testing::AssertionFailure() << "cursor expected at " << row << "," << column << "\n"
+                                     << screen.dump();
 }
 
 class Dialogue : public testing::TestWithParam<Size> {};

@@ -82,6 +82,38 @@ TEST(TerminalEnd, ModesRestoredAndStatusForEveryEnd) {
   }
 }
 
+// A terminating signal at any prompt of either path ends the run cleanly.
+TEST(TerminalEnd, TerminatingSignalAtEachPrompt) {
+  const struct {
+    const char* prompt;
+    const char* keys;  // typed to reach it, one answer per line
+    int signal;
+  } cases[] = {
+      {"mode question", "", SIGTERM},
+      {"encode: read from file", "1\r", SIGHUP},
+      {"encode: file name", "1\ry\r", SIGQUIT},
+      {"encode: passkey", "1\rn\rhello\rabc\r", SIGTERM},
+      {"decode: text", "2\rn\r", SIGHUP},
+      {"decode: passkey", "2\rn\rabc\rkey\r", SIGTERM},
+      {"save to file", "2\rn\rabc\rkey\r1\r", SIGHUP},
+      {"file name to save", "2\rn\rabc\rkey\r1\ry\r", SIGQUIT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    PtySession session(25, 80);
+    ASSERT_TRUE(session.wait_until_idle());
+    for (const char* line = c.keys; *line != '\0';) {
+      const char* end = line;
+      while (*end != '\r') ++end;
+      answer(session, std::string(line, end + 1).c_str());
+      line = end + 1;
+    }
+    session.signal(c.signal);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + c.signal));
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+  }
+}
+
 TEST(TerminalEnd, FailureReportRestoresModes) {
   PtySession session(25, 80);
   ASSERT_TRUE(session.wait_until_idle());

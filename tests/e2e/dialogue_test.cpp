@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ struct Size {
   int rows;
   int columns;
 };
+
+void PrintTo(const Size& size, std::ostream* out) { *out << size.columns << "x" << size.rows; }
 
 std::string encoded(std::string_view text, std::string_view passphrase, std::string_view passkey) {
   return encode_text(Text(text), Text(passphrase), Text(passkey)).str();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ struct Size {
   int rows;
   int columns;
 };
+
+void PrintTo(const Size& size, std::ostream* out) { *out << size.columns << "x" << size.rows; }
 
 std::string repeat(std::string_view keys, int times) {
   std::string all;

@@ -44,9 +44,19 @@ Outcome outcome_of(const RunEnd& end) {
   return {};
 }
 
+// The raise has already abandoned the work in progress; what is left is
+// the report line on standard output.
+void report_failure(Console& console, const Failure& failure) {
+  console.write_output(failure_report(failure));
+}
+
+// The line editor has put the cursor behind the typed text and dropped the
+// waiting keys; "*Break*" goes right there, with no line end around it.
+void report_break(Console& console) { console.write_output(kBreak); }
+
 void announce(const RunEnd& end, Console& console) {
-  if (end.kind == RunEnd::Kind::Failed) console.write_output(failure_report(end.failure));
-  if (end.kind == RunEnd::Kind::Broken) console.write_output(kBreak);
+  if (end.kind == RunEnd::Kind::Failed) report_failure(console, end.failure);
+  if (end.kind == RunEnd::Kind::Broken) report_break(console);
 }
 
 // A file that cannot be closed is reported like any failure, unless the run
@@ -62,7 +72,7 @@ void close_files(FileBranches& files, Console& console, Outcome& outcome) {
     late = Failure{failure::kOutOfStringSpace, location_of(__builtin_FILE(), __LINE__)};
   }
   if (outcome.reported) return;
-  console.write_output(failure_report(late));
+  report_failure(console, late);
   outcome.reported = true;
   if (!outcome.signalled) outcome.status = kStatusFailed;
 }

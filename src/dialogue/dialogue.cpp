@@ -30,6 +30,17 @@ bool passkey_refused(const Text& passkey) {
   return passkey.empty() || passkey_has_bad_digit(passkey) == 1;
 }
 
+// Asks for the passkey until one is accepted; `ask` shows the question.
+template <typename Ask>
+Text read_passkey(Console& console, Ask ask) {
+  for (;;) {
+    ask();
+    Text passkey = console.input_line(Echo::Masked);
+    if (!passkey_refused(passkey)) return passkey;
+    console.print_line(kBadPasskey);
+  }
+}
+
 Text encode_path(Console& console, FileBranches& files) {
   console.clear_screen();
   console.print_line(kReadFromFile);
@@ -45,15 +56,12 @@ Text encode_path(Console& console, FileBranches& files) {
   console.clear_screen();
   console.print_line(kEncodePassphrasePrompt);
   const Text passphrase = console.input_line(Echo::Masked);
-  Text passkey;
-  for (;;) {
+  // The number is worked out again for every question, from the same passphrase.
+  const Text passkey = read_passkey(console, [&] {
     console.print_inline(kAssignA);
     console.print_inline(format_number(passkey_length_for(passphrase)).view());
     console.print_line(kDigitPasskey);
-    passkey = console.input_line(Echo::Masked);
-    if (!passkey_refused(passkey)) break;
-    console.print_line(kBadPasskey);
-  }
+  });
   return encode_text(text, passphrase, passkey);
 }
 
@@ -71,13 +79,8 @@ Text decode_path(Console& console, FileBranches& files) {
   console.clear_screen();
   console.print_line(kDecodePassphrasePrompt);
   const Text passphrase = console.input_line(Echo::Masked);
-  Text passkey;
-  for (;;) {
-    console.print_line(kDecodePasskeyPrompt);
-    passkey = console.input_line(Echo::Masked);
-    if (!passkey_refused(passkey)) break;
-    console.print_line(kBadPasskey);
-  }
+  const Text passkey =
+      read_passkey(console, [&] { console.print_line(kDecodePasskeyPrompt); });
   return decode_text(text, passphrase, passkey);
 }
 

@@ -140,6 +140,7 @@ TEST_P(Editing, KeysEditALineThatSpansTwoRows) {
        std::string(kHome) + repeat(kRight, 10) + std::string(kDelete) + std::string(kBackspace),
        "", base.substr(0, 9) + base.substr(11), 9},
       {"Esc clears both rows", std::string(kEsc), "new", "new", 3},
+      {"Home, then Enter away from the end keeps the whole line", std::string(kHome), "", base, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -125,27 +125,30 @@ TEST(PipedFailure, TwoRaiseSitesGiveTwoLocationsAndEachIsStable) {
             empty_name);
 }
 
+// "*Break*" stands right behind what was typed of the line (masked where the
+// line is a secret), with no line end before or after it.
 TEST(PipedBreak, ByteThreeBreaksAnyLineInput) {
   const struct {
     const char* prompt;
     const char* input;
+    const char* ending;
   } cases[] = {
-      {"mode question", "\x03"},
-      {"mode question, after a digit", "1\x03"},
-      {"encode: read from file", "1\r\x03"},
-      {"encode: text, after three letters", "1\rn\rabc\x03"},
-      {"encode: passphrase", "1\rn\rhello\rsec\x03"},
-      {"encode: passkey", "1\rn\rhello\rsecret\r1\x03"},
-      {"decode: passkey", "2\rn\rabc\rsecret\r\x03"},
-      {"save to file", "1\rn\rhello\rsecret\r1\r\x03"},
-      {"file name", "1\ry\rmiss\x03"},
-      {"keys after the break are not read", "1\rn\rabc\x03\rsecret\r1\rn\r"},
+      {"mode question", "\x03", "decode(2)?\n? *Break*"},
+      {"mode question, after a digit", "1\x03", "decode(2)?\n? 1*Break*"},
+      {"encode: read from file", "1\r\x03", "Y/N\n? *Break*"},
+      {"encode: text, after three letters", "1\rn\rabc\x03", ":')\nabc*Break*"},
+      {"encode: passphrase", "1\rn\rhello\rsec\x03", ".!?)\n****Break*"},
+      {"encode: passkey", "1\rn\rhello\rsecret\r1\x03", "0s.\n**Break*"},
+      {"decode: passkey", "2\rn\rabc\rsecret\r\x03", "Enter the passkey.\n*Break*"},
+      {"save to file", "1\rn\rhello\rsecret\r1\r\x03", "Save to file? Y/N\n? *Break*"},
+      {"file name", "1\ry\rmiss\x03", "Enter filename.\nmiss*Break*"},
+      {"keys after the break are not read", "1\rn\rabc\x03\rsecret\r1\rn\r", ":')\nabc*Break*"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);
     const RunResult run = run_program(c.input);
     EXPECT_EQ(run.status, ExitStatus::exited(130));
-    EXPECT_TRUE(ends_with(run.output, "*Break*")) << visible(run.output);
+    EXPECT_TRUE(ends_with(run.output, c.ending)) << visible(run.output);
     EXPECT_EQ(run.output.find(kInModule), std::string::npos) << visible(run.output);
   }
 }

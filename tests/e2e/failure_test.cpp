@@ -220,6 +220,9 @@ TEST(TerminalBreak, CtrlCAfterThreeLettersOfThePassphrase) {
                                              }));
   session.send("x");
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
+  EXPECT_EQ(session.screen().cursor_row(), 4) << "no line end after the key";
+  EXPECT_EQ(session.screen().cursor_column(), 1);
+  EXPECT_EQ(session.screen().row_trimmed(4), "") << "the key was echoed";
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
 }
 
@@ -288,6 +291,8 @@ TEST(TerminalFailure, ReportIsShownLikeOtherOutput) {
   EXPECT_EQ(session.screen().cursor_row(), 6);
   session.send("q");
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
+  EXPECT_EQ(session.screen().cursor_row(), 7) << "no line end after the key";
+  EXPECT_EQ(session.screen().cursor_column(), 1);
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
 }
 

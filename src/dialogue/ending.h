@@ -2,8 +2,6 @@
 // The one end sequence of a run, whatever ended it: the report or "*Break*",
 // open files closed, the key wait at the console, and the exit status.
 
-#include <optional>
-
 #include "dialogue/console.h"
 #include "dialogue/file_branches.h"
 #include "failure/failure.h"

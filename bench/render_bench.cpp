@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -315,7 +316,7 @@ class RepaintDisplay : public CountingDisplay {
   }
 };
 
-// --- scenarios -------------------------------------------------------------
+// The scenarios: keys typed one at a time, or arriving together as a paste.
 
 constexpr Key kEnter = Key::character('\r');
 constexpr Key kBackspace = Key::character('\b');

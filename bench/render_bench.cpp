@@ -114,6 +114,10 @@ class TerminalModel {
         i = escape(bytes, i + 1);
       } else if (byte == '\a') {
         ++i;
+      } else if (byte == '\b') {
+        column_ = std::max(column_ - 1, 1);
+        wrap_pending_ = false;
+        ++i;
       } else if (byte < 0x20 || byte == 0x7f) {
         unread_ = true;
         ++i;

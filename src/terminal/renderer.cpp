@@ -19,6 +19,8 @@ constexpr std::string_view kBarShape = "\x1b[6 q";
 // A gap of unchanged cells up to this long may be crossed by writing its
 // glyphs again when that is shorter than a cursor move.
 constexpr int kLongestRewrite = 8;
+// Up to this many columns left, BS bytes are shorter than CSI n D.
+constexpr int kLongestBackspaces = 2;
 
 std::string csi(std::string_view params, char final) {
   std::string s{kCsi};
@@ -180,6 +182,11 @@ void Renderer::move_to(int row, int column, std::string& out) {
       consider(rewrite(row, cursor_.column, column));
     } else {
       consider(csi(count(cursor_.column - column), 'D'));
+      // BS moves one column left everywhere and never wraps: a Backspace
+      // at the end of a line then costs BS, blank, BS.
+      if (cursor_.column - column <= kLongestBackspaces) {
+        consider(std::string(static_cast<std::size_t>(cursor_.column - column), '\b'));
+      }
     }
   }
   if (cursor_.known && cursor_.column == column) {

@@ -102,6 +102,22 @@ TEST(Renderer, TypedCharacterCostsItsGlyphOnly) {
   }
 }
 
+// Backspace at the end of a line: back one, blank, back one again.
+TEST(Renderer, BackspaceAtTheEndCostsThreeBytes) {
+  Rig rig(20, 5);
+  rig.model.clear();
+  rig.write(2, 1, "abc");
+  rig.model.set_cursor(2, 4);
+  rig.show();
+  rig.model.put(2, 3, ' ');
+  rig.model.set_cursor(2, 3);
+  EXPECT_EQ(rig.show(), "\b \b");
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  rig.model.set_cursor(2, 1);
+  EXPECT_EQ(rig.show(), "\b\b");
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+}
+
 TEST(Renderer, CellsAcrossAShortGapAreReachedCheaply) {
   Rig rig(80, 25);
   rig.model.clear();

@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -410,6 +416,21 @@ struct Size {
   int columns;
 };
 
+// However the keys drove it, the run ended by itself with one of its exit
+// codes, gave the terminal its modes back and sent it nothing but glyphs
+// and the renderer's sequences.
+void expect_clean_end(PtySession& session, const std::string& typed) {
+  const ExitStatus status = drive_to_end(session);
+  EXPECT_TRUE(status == ExitStatus::exited(0) || status == ExitStatus::exited(1) ||
+              status == ExitStatus::exited(130))
+      << status << " after typing " << visible(typed);
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+      << "before: " << describe_terminal_modes(session.modes_before())
+      << "\nafter: " << describe_terminal_modes(session.modes_now());
+  EXPECT_TRUE(only_renderer_bytes(session.output())) << "after typing " << visible(typed);
+  EXPECT_EQ(session.screen().replies(), "") << "the program asked the terminal something";
+}
+
 TEST(Robustness, RandomKeysAtATerminal) {
   constexpr Size kSizes[] = {{5, 20}, {25, 80}, {40, 120}};
   constexpr std::uint32_t kSeeds[] = {1, 2};
@@ -429,18 +450,45 @@ TEST(Robustness, RandomKeysAtATerminal) {
             << "after typing " << visible(typed) << "\n" << session.screen().dump();
         if (!waits) break;
       }
-      const ExitStatus status = drive_to_end(session);
-      EXPECT_TRUE(status == ExitStatus::exited(0) || status == ExitStatus::exited(1) ||
-                  status == ExitStatus::exited(130))
-          << status << " after typing " << visible(typed);
+      expect_clean_end(session, typed);
       EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
-      EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
-          << "before: " << describe_terminal_modes(session.modes_before())
-          << "\nafter: " << describe_terminal_modes(session.modes_now());
-      EXPECT_TRUE(only_renderer_bytes(session.output())) << "after typing " << visible(typed);
-      EXPECT_EQ(session.screen().replies(), "") << "the program asked the terminal something";
     }
   }
+}
+
+// Gives the session's terminal a new size, as a user dragging the window
+// would; the kernel tells the program with SIGWINCH.
+void resize_terminal(PtySession& session, Size size) {
+  const std::string path = "/proc/" + std::to_string(session.pid()) + "/fd/0";
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(fd, 0) << "cannot open the program's terminal: " << std::strerror(errno);
+  winsize window{};
+  window.ws_row = static_cast<unsigned short>(size.rows);
+  window.ws_col = static_cast<unsigned short>(size.columns);
+  EXPECT_EQ(ioctl(fd, TIOCSWINSZ, &window), 0) << std::strerror(errno);
+  close(fd);
+  session.screen().resize(size.rows, size.columns);
+}
+
+// The terminal changes size between the keys, to sizes smaller and larger
+// than the one the program started with.
+TEST(Robustness, RandomKeysWhileTheTerminalChangesSize) {
+  constexpr Size kSizes[] = {{5, 20}, {40, 120}, {6, 21}, {25, 80}, {60, 200}, {5, 20}};
+  Noise noise(4099);
+  PtySession session(25, 80);
+  ASSERT_TRUE(session.wait_until_idle());
+  std::string typed;
+  for (int batch = 0; batch < 24 && session.running(); ++batch) {
+    if (batch % 2 == 0) {
+      resize_terminal(session, noise.pick(kSizes));
+      if (!session.wait_until_idle()) break;
+    }
+    const std::string keys = key_batch(noise);
+    typed += keys;
+    session.send(keys);
+    if (!session.wait_until_idle()) break;
+  }
+  expect_clean_end(session, typed);
 }
 
 // ---------------------------------------------------------------------------

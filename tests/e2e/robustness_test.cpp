@@ -159,13 +159,48 @@ testing::AssertionResult end_agrees_with_transcript(const RunResult& run) {
   }
   const bool broke = ends_with(run.output, "*Break*");
   const bool failed = run.output.find(kReportPlace) != std::string::npos;
-  const bool agrees = run.status.code == 130   ? broke && !failed
-                      : run.status.code == 1   ? failed && !broke && ends_with(run.output, "\r\n")
-                      : run.status.code == 0   ? !broke && !failed
-                                               : false;
+  bool agrees = false;
+  switch (run.status.code) {
+    case 0: agrees = !broke && !failed; break;
+    case 1: agrees = failed && !broke && ends_with(run.output, "\r\n"); break;
+    case 130: agrees = broke && !failed; break;
+  }
   if (agrees) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "ended as " << run.status << " after the transcript\n"
                                      << visible(run.output);
+}
+
+// The checks themselves, on what the renderer sends and on what leaks.
+TEST(Robustness, ByteChecksTellRendererOutputFromLeaks) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    bool from_the_renderer;
+    bool plain_text;
+  } cases[] = {
+      {"moves, clear, region, index, shape",
+       "\x1b[H\x1b[2J\x1b[1;24r\x1b[12;40H\x1b[3C\x1b[D\x1b[5G\x1b[2A\x1b" "D\x1b[r\x1b[4 q", true,
+       false},
+      {"glyphs, bell, backspace, line ends", "a\xe2\x86\x90\xc2\xa2\a\b\r\n", true, false},
+      {"transcript with a report", "? 1\n\xe2\x98\xba\r\nInput past end of file\r\n", true, true},
+      {"private mode", "\x1b[?25l", false, false},
+      {"title", "\x1b]0;x\x07", false, false},
+      {"ESC at the end", "ab\x1b", false, false},
+      {"cursor shape without its blank", "\x1b[4q", false, false},
+      {"raw C1 CSI", "\x9b" "2J", false, false},
+      {"C1 CSI as UTF-8", "\xc2\x9b", false, false},
+      {"overlong ESC", "\xc0\x9b", false, false},
+      {"cut UTF-8", "\xe2\x86", false, false},
+      {"raw DEL", "\x7f", false, false},
+      {"raw form feed", "\x0c", false, false},
+      {"lone CR in a transcript", "a\rb", true, false},
+      {"bell in a transcript", "\a", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(static_cast<bool>(only_renderer_bytes(c.bytes)), c.from_the_renderer);
+    EXPECT_EQ(static_cast<bool>(plain_transcript(c.bytes)), c.plain_text);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -562,7 +597,7 @@ TEST(Robustness, EveryByteValueReachesTheTerminalAsGlyphsOrTheRendererSequences)
           EXPECT_NE(session.output().find(glyph), std::string::npos) << "no " << glyph << " shown";
         }
       }
-      EXPECT_GT(session.screen().bells(), 0) << "the glyphs of control codes did not beep";
+      EXPECT_GT(session.screen().bells(), 0) << "neither a glyph of a control code nor byte 7 beeped";
       EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
     }
   }

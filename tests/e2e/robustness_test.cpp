@@ -526,6 +526,53 @@ TEST(Robustness, RandomKeysWhileTheTerminalChangesSize) {
   expect_clean_end(session, typed);
 }
 
+// A line of up to 255 characters on a terminal far smaller than the line: its
+// start scrolls out of the viewport while it is typed, and the editing keys
+// still work on the whole of it. The stored line comes back through the
+// saved result (an empty passphrase leaves letters as they are).
+TEST(Robustness, LongLinesOnATinyTerminal) {
+  std::string letters;  // abc...j over and over, so that a character out of place shows
+  for (int i = 0; i < 255; ++i) letters += static_cast<char>('a' + i % 10);
+  const std::string letters200 = letters.substr(0, 200);
+  std::string left155;
+  for (int i = 0; i < 155; ++i) left155 += "\x1b[D";
+  // Typed at the text question, one batch after the other: a batch is taken
+  // in groups of typed characters, and a group that would overrun the line
+  // is refused whole, so the 256th character comes on its own.
+  const struct {
+    const char* name;
+    std::vector<std::string> batches;
+    std::string line;
+  } cases[] = {
+      {"overwrite at the start", {letters + "\x1b[HX"}, "X" + letters.substr(1)},
+      {"a 256th character beeps, Backspace works", {letters, "z", "\x7f"},
+       letters.substr(0, 254)},
+      {"insert at the start", {letters200 + "\x1b[H\x1b[2~XY"}, "XY" + letters200},
+      {"Del at the start, then End", {letters + "\x1b[H\x1b[3~\x1b[3~\x1b[3~\x1b[Fzz"},
+       letters.substr(3) + "zz"},
+      {"Ctrl-End from the middle", {letters + left155 + "\x1b[1;5F"}, letters.substr(0, 100)},
+  };
+  constexpr Size kSizes[] = {{5, 20}, {7, 23}};
+  for (const Size size : kSizes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " at " << size.columns << "x" << size.rows);
+      PtySession session(size.rows, size.columns);
+      ASSERT_TRUE(session.wait_until_idle());
+      std::vector<std::string> batches = {"1\rn\r"};
+      batches.insert(batches.end(), c.batches.begin(), c.batches.end());
+      batches.insert(batches.end(), {"\r", "\r1\ry\rout.txt\r"});
+      for (const std::string& keys : batches) {
+        ASSERT_TRUE(session.running()) << "ended before " << visible(keys);
+        session.send(keys);
+        session.wait_until_idle();
+        EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
+      }
+      EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0)) << session.screen().dump();
+      EXPECT_EQ(session.directory().read("out.txt"), c.line + "\r\n");
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // 3. Every byte value shown at a terminal
 

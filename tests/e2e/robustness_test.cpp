@@ -585,12 +585,12 @@ constexpr std::string_view kTypedControls = "\x01\x04\x0f\x10\x11\x13\x16\x17\x1
 // too; they only beep.
 std::string every_typeable_byte() {
   std::string keys(kTypedControls);
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto code = static_cast<std::uint8_t>(byte);
+  for (int byte = 1; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
     if (byte >= 32 && byte < 127) {
-      keys += static_cast<char>(byte);
-    } else if (kTypedControls.find(static_cast<char>(byte)) == std::string_view::npos && byte != 0) {
-      keys += terminal::cp437_utf8(code);
+      keys += c;
+    } else if (kTypedControls.find(c) == std::string_view::npos) {
+      keys += terminal::cp437_utf8(static_cast<std::uint8_t>(byte));
     }
   }
   return keys;
@@ -644,7 +644,7 @@ TEST(Robustness, EveryByteValueReachesTheTerminalAsGlyphsOrTheRendererSequences)
           EXPECT_NE(session.output().find(glyph), std::string::npos) << "no " << glyph << " shown";
         }
       }
-      EXPECT_GT(session.screen().bells(), 0) << "neither a glyph of a control code nor byte 7 beeped";
+      EXPECT_GT(session.screen().bells(), 0) << "no glyph of a control code, no byte 7 beeped";
       EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
     }
   }

@@ -91,28 +91,43 @@ void Console::put_glyph(std::uint8_t byte) {
   ++column_;
 }
 
-// Blanks up to the next column that follows a multiple of 8, at least one;
-// it stops at the right edge, in the pending wrap state.
+// Blanks up to the next column that follows a multiple of 8, at least one,
+// wrapping over the right edge like any printable character when the width
+// is no multiple of 8. A screen narrower than 8 columns never reaches such a
+// column: there the blanks stop at the right edge, in the pending wrap state.
 std::size_t Console::tab() {
+  const bool stop_at_edge = screen_.width() < kTabStop;
   std::size_t blanks = 0;
   do {
     put_glyph(' ');
     ++blanks;
-  } while ((column_ - 1) % kTabStop != 0 && column_ <= screen_.width());
+  } while ((column_ - 1) % kTabStop != 0 && !(stop_at_edge && column_ > screen_.width()));
   return blanks;
 }
 
-// The cursor codes move within the viewport and never scroll. In the pending
-// wrap state the cursor counts as standing on the last column, where it is seen.
+// The cursor codes move within the viewport and never scroll: right and left
+// go on over the edges of a row, except past the end or the start of the
+// viewport. In the pending wrap state the cursor counts as standing on the
+// last column, where it is seen.
 void Console::move_cursor(std::uint8_t code) {
   const int width = screen_.width();
   column_ = std::min(column_, width);
   switch (code) {
     case kCursorRight:
-      column_ = std::min(column_ + 1, width);
+      if (column_ < width) {
+        ++column_;
+      } else if (row_ < view_bottom_) {
+        ++row_;
+        column_ = 1;
+      }
       break;
     case kCursorLeft:
-      column_ = std::max(column_ - 1, 1);
+      if (column_ > 1) {
+        --column_;
+      } else if (row_ > view_top_) {
+        --row_;
+        column_ = width;
+      }
       break;
     case kCursorUp:
       row_ = std::max(row_ - 1, view_top_);

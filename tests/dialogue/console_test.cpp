@@ -53,6 +53,14 @@ TEST_F(ConsoleTest, WriteTextActsOnControlCodesAndShowsEveryOtherByte) {
       {"ab\x1d\x1dX", {"Xb"}, {1, 2}, 0, "abX"},
       {"a\x1cX", {"a X"}, {1, 4}, 0, "aX"},
       {"\x1e\x1dX", {"X"}, {1, 2}, 0, "X"},
+      // Right from the last column goes on in column 1 of the next row, left
+      // from column 1 to the last column of the row above.
+      {std::string(19, 'a') + "\x1cX", {std::string(19, 'a'), "X"}, {2, 2}, 0,
+       std::string(19, 'a') + "X"},
+      {std::string(20, 'a') + "\x1cX", {std::string(20, 'a'), "X"}, {2, 2}, 0,
+       std::string(20, 'a') + "X"},
+      {"ab\n\x1dX", {"ab" + std::string(17, ' ') + "X", ""}, {1, 20}, 0, "ab\nX"},
+      {"ab\n\x1d\x1d\x1c\x1cX", {"ab", "X"}, {2, 2}, 0, "ab\nX"},
       {"a\x1fX", {"a", " X"}, {2, 3}, 0, "aX"},
       {"ab\ncd\x0cX", {"X"}, {1, 2}, 0, "ab\ncdX"},
       {std::string("\x00\x01\x06\x08\x0e\x1b\x7f\x80\xff", 9),
@@ -78,16 +86,43 @@ TEST_F(ConsoleTest, WriteTextActsOnControlCodesAndShowsEveryOtherByte) {
 }
 
 TEST_F(ConsoleTest, CursorCodesStayInsideTheViewport) {
-  console.print_inline(std::string(25, '\x1c') + "Y");  // right stops at the last column
-  console.print_line("");
-  console.print_inline("\x1f\x1f\x1f\x1f\x1f\x1f\x1fX");  // down stops at the viewport bottom
-  EXPECT_EQ(rows(), (Rows{"                   Y", "", "", "", "X", ""}));
+  // Down stops at the viewport bottom, right at its last column, up at its
+  // top and left at its first column.
+  console.print_inline(std::string(7, '\x1f') + std::string(25, '\x1c') + "Y" +
+                       std::string(7, '\x1e') + std::string(45, '\x1d') + "X");
+  EXPECT_EQ(rows(), (Rows{"X", "", "", "", std::string(19, ' ') + "Y", ""}));
+  EXPECT_EQ(display.transcript(), "YX");
 }
 
-TEST_F(ConsoleTest, TabAtTheRightEdgeStopsInPendingWrap) {
-  console.print_inline("abcdefghijklmnopq\tZ");
-  EXPECT_EQ(rows(), (Rows{"abcdefghijklmnopq", "Z", "", "", "", ""}));
-  EXPECT_EQ(display.transcript(), "abcdefghijklmnopq   Z");
+// A tab writes blanks until the column after a multiple of 8, over the right
+// edge when the width is no multiple of 8.
+TEST(WriteText, TabAtTheRightEdge) {
+  const struct {
+    int width;
+    std::string text;
+    Rows rows;
+  } cases[] = {
+      {20, "abcdefghijklmnopq\tZ", {"abcdefghijklmnopq", "        Z"}},
+      {20, std::string(20, 'a') + "\tZ", {std::string(20, 'a'), "        Z"}},
+      {24, std::string(17, 'a') + "\tZ", {std::string(17, 'a'), "Z"}},
+      // Narrower than one tab stop: the blanks stop at the right edge.
+      {5, "ab\tZ", {"ab", "Z"}},
+  };
+  for (const auto& c : cases) {
+    RecordingDisplay display;
+    ScriptedKeyboard keys;
+    Console console(display, keys, c.width, 6);
+    console.print_inline(c.text);
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(screen_row(console.screen(), static_cast<int>(i) + 1), c.rows[i])
+          << c.width << " " << c.text;
+    }
+    // Every blank is text of the transcript; the wrap is no line end.
+    const std::size_t written = static_cast<std::size_t>(c.width) - c.rows[0].size() +
+                                c.rows[1].size() - 1;
+    EXPECT_EQ(display.transcript(), c.rows[0] + std::string(written, ' ') + "Z")
+        << c.width << " " << c.text;
+  }
 }
 
 TEST_F(ConsoleTest, ExactWidthPrintLineFillsOneRow) {

@@ -101,8 +101,8 @@ void run_dialogue(Console& console, FileBranches& files) {
     return;
   }
   console.print_line(kPressAnyKey);
-  console.wait_for_key();
-  console.clear_screen();
+  // A redirected input that ends here ends the run as it stands, uncleared.
+  if (console.wait_for_key()) console.clear_screen();
 }
 
 }  // namespace mero

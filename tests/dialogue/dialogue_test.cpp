@@ -194,6 +194,16 @@ TEST(RunDialogue, AcceptedPasskeysGoStraightToTheResult) {
   }
 }
 
+// A redirected input that ends at the key wait ends the run as a key would,
+// but without the last clear: the result stays on the screen.
+TEST(RunDialogue, InputEndingAtTheKeyWaitLeavesTheResultScreen) {
+  DialogueRun run({"1", "n", "abc", "p", "1", "n"});
+  EXPECT_EQ(run.go(), 0);
+  EXPECT_EQ(run.row(1), encode_text(Text("abc"), Text("p"), Text("1")).str());
+  EXPECT_EQ(run.row(3), "Save to file? Y/N");
+  EXPECT_EQ(run.row(5), "Press any key to continue...");
+}
+
 TEST(RunDialogue, EmptyResultScreen) {
   DialogueRun run({"1", "n", "", "p", "1"});
   EXPECT_EQ(run.go(), failure::kInputPastEndOfFile);

@@ -88,9 +88,13 @@ std::string Renderer::release() {
   return out;
 }
 
+// After a stop that could not be prepared for (SIGSTOP) the terminal was
+// not released, and whoever had it meanwhile may have changed the cursor's
+// shape: it is sent again with the repaint.
 std::string Renderer::resume() {
   if (!started_) return {};
   released_ = false;
+  shape_.reset();
   return repaint();
 }
 

@@ -268,6 +268,22 @@ TEST(Renderer, ReleaseGivesTheTerminalBackAndResumeRepaints) {
   EXPECT_TRUE(screen_shows(rig.vt, {"abcd", "", "", "", "bottom"}));
 }
 
+// A stop from outside (SIGSTOP) gives no chance to release the terminal; the
+// shell may change the cursor's shape meanwhile. Taking the terminal again
+// must set the shape anew, not trust the one last sent.
+TEST(Renderer, ResumeWithoutReleaseSetsTheCursorShapeAgain) {
+  for (const CursorShape shape : {CursorShape::Overwrite, CursorShape::Insert}) {
+    Rig rig(20, 5);
+    rig.model.clear();
+    rig.model.set_cursor_shape(shape);
+    rig.show();
+    rig.vt.feed("\x1b[2 q");  // the shell's steady block
+    rig.vt.feed(rig.renderer.resume());
+    EXPECT_EQ(rig.vt.cursor_shape(), shape == CursorShape::Overwrite ? VtermCursorShape::Underline
+                                                                     : VtermCursorShape::Bar);
+  }
+}
+
 TEST(Renderer, ReleaseBeforeTheFirstClearLeavesTheTerminalAlone) {
   Rig rig(20, 5);
   EXPECT_EQ(rig.renderer.release(), "");

@@ -153,9 +153,14 @@ void LinuxHost::stop() {
 }
 
 // After a stop (ours, or SIGSTOP from outside): raw mode again and the whole
-// screen repainted, whatever the shell did to the terminal meanwhile.
+// screen repainted, whatever the shell did to the terminal meanwhile. After
+// a SIGSTOP raw mode still counts as on, but the shell will have put its own
+// modes back: it is left and entered again, from the state found at start.
 void LinuxHost::take_terminal_again() {
-  if (input_is_tty_) raw_mode_.enter();
+  if (input_is_tty_) {
+    raw_mode_.restore();
+    raw_mode_.enter();
+  }
   if (tty_display_) tty_display_->resume();
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -220,6 +223,34 @@ TEST(TerminalSignal, ContinueRepaintsTheScreen) {
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
   }
+}
+
+// A shell gives the terminal its own modes back when a job stops, also after
+// a SIGSTOP that the program never saw coming. Once continued, the program
+// must be in raw mode again, or keys would wait for Enter and be echoed.
+TEST(TerminalSignal, ContinueAfterTheShellResetTheModesTakesRawModeAgain) {
+  PtySession session(25, 80);
+  in_the_passphrase(session);
+  session.signal(SIGSTOP);
+  ASSERT_TRUE(wait_until_stopped(session.pid()));
+  {
+    // The program's own standard input is the terminal's other side.
+    const int terminal = open(("/proc/" + std::to_string(session.pid()) + "/fd/0").c_str(),
+                              O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(tcsetattr(terminal, TCSANOW, &session.modes_before()), 0);
+    close(terminal);
+  }
+  session.signal(SIGCONT);
+  ASSERT_TRUE(session.wait_until_idle());
+  const termios modes = session.modes_now();
+  EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u) << describe_terminal_modes(modes);
+  answer(session, "c\r");
+  EXPECT_EQ(session.screen().row_trimmed(3), "Assign a 2 digit passkey consisting of 1s and 0s.")
+      << session.screen().dump();
+  session.signal(SIGTERM);
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
 }
 
 }  // namespace

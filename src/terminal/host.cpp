@@ -97,7 +97,7 @@ LinuxHost::LinuxHost() : terminal_(size_at_start()), console_(console_size(termi
   Interrupts* interrupts = this;
   if (input_is_tty_) {
     raw_mode_.enter();
-    keyboard_ = std::make_unique<TtyKeyboard>(kInput, interrupts);
+    keyboard_ = std::make_unique<TtyKeyboard>(kInput, interrupts, raw_mode_.typed_ahead());
   } else {
     keyboard_ = std::make_unique<PipeKeyboard>(kInput, interrupts);
   }

@@ -1,5 +1,7 @@
 #include "terminal/raw_mode.h"
 
+#include <sys/ioctl.h>
+
 #include <cerrno>
 
 namespace mero::terminal {
@@ -28,7 +30,8 @@ termios RawMode::raw_from(const termios& found) {
 
 bool RawMode::enter() {
   if (active_) return true;
-  if (!saved_) {
+  const bool first = !saved_;
+  if (first) {
     if (tcgetattr(fd_, &original_) != 0) return false;
     saved_ = true;
   }
@@ -36,6 +39,13 @@ bool RawMode::enter() {
   // still raw after a stop.
   if (set_state(fd_, raw_from(original_)) != 0) return false;
   active_ = true;
+  // Counted once raw: a line still being typed in canonical mode is only
+  // readable, and counted, from now on.
+  int waiting = 0;
+  if (first && ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) {
+    typed_ahead_.bytes = static_cast<std::size_t>(waiting);
+    typed_ahead_.enter_as_lf = (original_.c_iflag & ICRNL) != 0 && (original_.c_iflag & IGNCR) == 0;
+  }
   return true;
 }
 

@@ -5,6 +5,8 @@
 
 #include <termios.h>
 
+#include <cstddef>
+
 namespace mero::terminal {
 
 class RawMode {
@@ -24,6 +26,15 @@ class RawMode {
 
   bool active() const { return active_; }
 
+  // The bytes already waiting when raw mode was first entered. They were
+  // typed under the terminal's own settings, which may have turned the
+  // Enter key's CR into LF.
+  struct TypedAhead {
+    std::size_t bytes = 0;
+    bool enter_as_lf = false;
+  };
+  const TypedAhead& typed_ahead() const { return typed_ahead_; }
+
   // The raw form of `found`: what enter() sets.
   static termios raw_from(const termios& found);
 
@@ -32,6 +43,7 @@ class RawMode {
   bool saved_ = false;
   bool active_ = false;
   termios original_{};
+  TypedAhead typed_ahead_;
 };
 
 }  // namespace mero::terminal

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -24,7 +25,8 @@ int milliseconds_until(KeyDecoder::Time deadline) {
 
 }  // namespace
 
-TtyKeyboard::TtyKeyboard(int fd, Interrupts* interrupts) : fd_(fd), interrupts_(interrupts) {}
+TtyKeyboard::TtyKeyboard(int fd, Interrupts* interrupts, RawMode::TypedAhead typed_ahead)
+    : fd_(fd), interrupts_(interrupts), typed_ahead_(typed_ahead) {}
 
 std::optional<Key> TtyKeyboard::poll_key() {
   if (keys_.empty()) pump(0);
@@ -48,6 +50,7 @@ void TtyKeyboard::discard_keys() {
   keys_.clear();
   decoder_.clear();
   tcflush(fd_, TCIFLUSH);
+  typed_ahead_.bytes = 0;
 }
 
 void TtyKeyboard::pump(int timeout_ms) {
@@ -64,6 +67,9 @@ void TtyKeyboard::read_input() {
   char bytes[4096];
   const ssize_t count = read(fd_, bytes, sizeof bytes);
   if (count > 0) {
+    const auto ahead = std::min(typed_ahead_.bytes, static_cast<std::size_t>(count));
+    if (typed_ahead_.enter_as_lf) std::replace(bytes, bytes + ahead, '\n', '\r');
+    typed_ahead_.bytes -= ahead;
     decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), Clock::now());
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     // End of file or EIO: the terminal is gone.

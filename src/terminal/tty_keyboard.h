@@ -7,6 +7,7 @@
 
 #include "dialogue/keyboard.h"
 #include "terminal/key_decoder.h"
+#include "terminal/raw_mode.h"
 #include "terminal/signals.h"
 
 namespace mero::terminal {
@@ -14,7 +15,9 @@ namespace mero::terminal {
 class TtyKeyboard : public Keyboard {
  public:
   // `interrupts` may be null: then only the terminal is watched.
-  TtyKeyboard(int fd, Interrupts* interrupts);
+  // `typed_ahead`: the bytes waiting before raw mode, read first; where the
+  // terminal made Enter an LF in them, the LF is Enter again.
+  TtyKeyboard(int fd, Interrupts* interrupts, RawMode::TypedAhead typed_ahead = {});
 
   std::optional<Key> poll_key() override;
   // Throws Terminated{SIGHUP} when the terminal hangs up.
@@ -30,6 +33,7 @@ class TtyKeyboard : public Keyboard {
 
   int fd_;
   Interrupts* interrupts_;
+  RawMode::TypedAhead typed_ahead_;
   KeyDecoder decoder_;
   std::deque<Key> keys_;
 };

@@ -92,6 +92,42 @@ TEST(RawMode, KeysTypedBeforeEnteringAreKept) {
   EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(count)), "typed ahead\n");
 }
 
+// What was typed before is counted, the line still unfinished in canonical
+// mode too; keys typed later are not.
+TEST(RawMode, CountsTheBytesTypedAhead) {
+  Pty pty;
+  pty.type("1\rno");  // the terminal makes the Enter an LF
+  pty.wait_until_readable();
+  RawMode raw(pty.slave());
+  ASSERT_TRUE(raw.enter());
+  EXPECT_EQ(raw.typed_ahead().bytes, 4u);
+  EXPECT_TRUE(raw.typed_ahead().enter_as_lf);
+  raw.restore();
+  pty.type("more");
+  ASSERT_TRUE(raw.enter());
+  EXPECT_EQ(raw.typed_ahead().bytes, 4u);
+}
+
+TEST(RawMode, EnterStaysCrWhereTheTerminalKeptIt) {
+  Pty pty;
+  termios found = state_of(pty.slave());
+  found.c_iflag &= ~tcflag_t(ICRNL);
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &found), 0);
+  pty.type("1\r\n");  // without ICRNL the CR ends no line: the LF does
+  pty.wait_until_readable();
+  RawMode raw(pty.slave());
+  ASSERT_TRUE(raw.enter());
+  EXPECT_EQ(raw.typed_ahead().bytes, 3u);
+  EXPECT_FALSE(raw.typed_ahead().enter_as_lf);
+}
+
+TEST(RawMode, NothingTypedAhead) {
+  Pty pty;
+  RawMode raw(pty.slave());
+  ASSERT_TRUE(raw.enter());
+  EXPECT_EQ(raw.typed_ahead().bytes, 0u);
+}
+
 TEST(RawMode, NoTerminalNoRawMode) {
   Pipe pipe;
   RawMode raw(pipe.read_end());

@@ -98,5 +98,21 @@ TEST_F(TtyKeyboardTest, HangUpEndsTheRunAsSighup) {
   }
 }
 
+// Enter typed before the program took the terminal reached it as LF: it is
+// still Enter. An LF typed in raw mode is Ctrl-J.
+TEST(TtyKeyboardTypedAhead, EnterTypedBeforeRawModeIsEnter) {
+  Pty pty;
+  pty.type("1\rn\r");
+  pty.wait_until_readable();
+  RawMode raw(pty.slave());
+  ASSERT_TRUE(raw.enter());
+  TtyKeyboard keyboard(pty.slave(), nullptr, raw.typed_ahead());
+  EXPECT_EQ(keyboard.wait_key(), ch('1'));
+  pty.type("\n\r");
+  std::vector<Key> keys;
+  while (keys.size() < 5) keys.push_back(keyboard.wait_key());
+  EXPECT_EQ(keys, (std::vector<Key>{ch(13), ch('n'), ch(13), ch(10), ch(13)}));
+}
+
 }  // namespace
 }  // namespace mero::terminal

@@ -12,6 +12,8 @@ constexpr std::string_view kCsi = "\x1b[";
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 constexpr std::string_view kIndex = "\x1b" "D";  // IND: down one row, scrolling at the region's bottom
 constexpr std::string_view kResetRegion = "\x1b[r";
+// Colours and attributes back to the terminal's defaults (SGR 0).
+constexpr std::string_view kDefaultColours = "\x1b[m";
 constexpr std::string_view kDefaultShape = "\x1b[0 q";
 constexpr std::string_view kUnderlineShape = "\x1b[4 q";
 constexpr std::string_view kBarShape = "\x1b[6 q";
@@ -118,6 +120,8 @@ std::string Renderer::repaint() {
 
 // The scroll region for the viewport, or none when it does not fit (then
 // scrolls are repainted cell by cell). Setting a region homes the cursor.
+// The default colours too: whatever was left in force before the start or
+// during a stop would colour the clear and every glyph.
 void Renderer::take_terminal(std::string& out) {
   if (region_fits()) {
     out += csi("1;" + std::to_string(frame_.height() - 1), 'r');
@@ -126,6 +130,7 @@ void Renderer::take_terminal(std::string& out) {
     out += kResetRegion;
     region_set_ = false;
   }
+  out += kDefaultColours;
   cursor_ = Cursor{1, 1, true};
 }
 

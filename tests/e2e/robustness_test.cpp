@@ -65,8 +65,9 @@ std::size_t utf8_length(std::string_view bytes, std::size_t at) {
 
 // The length of the escape sequence at `at` if it is one the renderer sends:
 // ESC D (index), or CSI with decimal parameters ending in a cursor move
-// (A B C D G H), the clear (2J), the scroll region (r) or, after one blank,
-// the cursor shape (q). 0 for anything else.
+// (A B C D G H), the clear (2J), the scroll region (r), the default colours
+// (m without parameters) or, after one blank, the cursor shape (q). 0 for
+// anything else.
 std::size_t renderer_sequence_length(std::string_view bytes, std::size_t at) {
   if (at + 1 >= bytes.size()) return 0;
   if (bytes[at + 1] == 'D') return 2;
@@ -87,6 +88,8 @@ std::size_t renderer_sequence_length(std::string_view bytes, std::size_t at) {
       return end + 1 - at;
     case 'J':
       return params == "2" ? end + 1 - at : 0;
+    case 'm':
+      return params.empty() ? end + 1 - at : 0;
     default:
       return 0;
   }
@@ -179,11 +182,12 @@ TEST(Robustness, ByteChecksTellRendererOutputFromLeaks) {
     bool plain_text;
   } cases[] = {
       {"moves, clear, region, index, shape",
-       "\x1b[H\x1b[2J\x1b[1;24r\x1b[12;40H\x1b[3C\x1b[D\x1b[5G\x1b[2A\x1b" "D\x1b[r\x1b[4 q", true,
+       "\x1b[H\x1b[2J\x1b[1;24r\x1b[m\x1b[12;40H\x1b[3C\x1b[D\x1b[5G\x1b[2A\x1b" "D\x1b[r\x1b[4 q", true,
        false},
       {"glyphs, bell, backspace, line ends", "a\xe2\x86\x90\xc2\xa2\a\b\r\n", true, false},
       {"transcript with a report", "? 1\n\xe2\x98\xba\r\nInput past end of file\r\n", true, true},
       {"private mode", "\x1b[?25l", false, false},
+      {"a colour", "\x1b[31m", false, false},
       {"title", "\x1b]0;x\x07", false, false},
       {"ESC at the end", "ab\x1b", false, false},
       {"cursor shape without its blank", "\x1b[4q", false, false},

@@ -70,7 +70,7 @@ TEST(Renderer, ScreenFoundAtStartStaysUntilTheFirstClear) {
   rig.write(1, 1, "Hello");
   rig.model.set_cursor(1, 6);
   const std::string bytes = rig.show();
-  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[H\x1b[2J", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[H\x1b[2J", 0), 0u) << bytes;
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -282,6 +282,32 @@ TEST(Renderer, ResumeWithoutReleaseSetsTheCursorShapeAgain) {
     EXPECT_EQ(rig.vt.cursor_shape(), shape == CursorShape::Overwrite ? VtermCursorShape::Underline
                                                                      : VtermCursorShape::Bar);
   }
+}
+
+// The console shows in the terminal's default colours, whatever colours or
+// attributes were left in force before the start or during a stop.
+TEST(Renderer, DrawsInDefaultColoursWhateverWasLeftInForce) {
+  const auto plain = [](const VtermScreen& vt) {
+    for (int r = 1; r <= vt.rows(); ++r) {
+      for (int c = 1; c <= vt.cols(); ++c) {
+        if (vt.cell_styled(r, c)) return testing::AssertionFailure() << "cell " << r << "," << c;
+      }
+    }
+    return testing::AssertionSuccess();
+  };
+  Rig rig(20, 5);
+  rig.vt.feed("\x1b[1;7;31;44m");  // bold, reverse, red on blue
+  rig.model.clear();
+  rig.write(1, 1, "Enter the text.");
+  rig.model.set_cursor(2, 1);
+  rig.show();
+  EXPECT_TRUE(plain(rig.vt));
+
+  rig.vt.feed(rig.renderer.release());
+  rig.vt.feed("\x1b[4;42m");  // the shell's underline on green
+  rig.vt.feed(rig.renderer.resume());
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  EXPECT_TRUE(plain(rig.vt));
 }
 
 TEST(Renderer, ReleaseBeforeTheFirstClearLeavesTheTerminalAlone) {

@@ -23,6 +23,8 @@ enum class Refusal {
   NoSpace,         // no room on the medium (a new entry or new bytes)
   QuotaExceeded,   // the user's disk quota is used up
   NoDevice,        // the unit behind the name does not answer
+  NotReady,        // the drive holds no medium
+  UnknownMedium,   // the drive cannot read the medium it holds
   DeviceError,     // input/output error of the device
   Other,
 };

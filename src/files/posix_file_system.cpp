@@ -81,6 +81,10 @@ Refusal refusal_for_errno(int error) {
     case ENXIO:
     case ENODEV:
       return Refusal::NoDevice;
+    case ENOMEDIUM:
+      return Refusal::NotReady;
+    case EMEDIUMTYPE:
+      return Refusal::UnknownMedium;
     case EIO:
       return Refusal::DeviceError;
     default:

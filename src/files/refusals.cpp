@@ -15,7 +15,7 @@ struct Row {
 };
 
 // Columns: open to read, open to write, create, read, write or close.
-constexpr std::array<Row, 10> kFailures = {{
+constexpr std::array<Row, 12> kFailures = {{
     {Refusal::PathMissing, {kPathNotFound, kPathNotFound, kPathNotFound, kPathFileAccessError,
                             kPathFileAccessError}},
     {Refusal::FileMissing, {kFileNotFound, kFileNotFound, kFileNotFound, kPathFileAccessError,
@@ -31,6 +31,10 @@ constexpr std::array<Row, 10> kFailures = {{
     {Refusal::QuotaExceeded, {kDiskFull, kDiskFull, kDiskFull, kDiskFull, kDiskFull}},
     {Refusal::NoDevice, {kDeviceUnavailable, kDeviceUnavailable, kDeviceUnavailable,
                          kDeviceUnavailable, kDeviceUnavailable}},
+    {Refusal::NotReady, {kDiskNotReady, kDiskNotReady, kDiskNotReady, kDiskNotReady,
+                         kDiskNotReady}},
+    {Refusal::UnknownMedium, {kDiskMediaError, kDiskMediaError, kDiskMediaError,
+                              kDiskMediaError, kDiskMediaError}},
     {Refusal::DeviceError, {kDeviceIoError, kDeviceIoError, kDeviceIoError, kDeviceIoError,
                             kDeviceIoError}},
     {Refusal::Other, {kFileNotFound, kTooManyFiles, kTooManyFiles, kPathFileAccessError,

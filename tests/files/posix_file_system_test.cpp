@@ -46,6 +46,12 @@ TEST(HostErrors, Messages) {
       {EIO, Operation::Read, "Device I/O error"},
       {EIO, Operation::Write, "Device I/O error"},
       {ENXIO, Operation::OpenToWrite, "Device unavailable"},
+      // A drive without its medium, or with one it cannot read.
+      {ENOMEDIUM, Operation::OpenToRead, "Disk not ready"},
+      {ENOMEDIUM, Operation::Create, "Disk not ready"},
+      {ENOMEDIUM, Operation::Write, "Disk not ready"},
+      {EMEDIUMTYPE, Operation::OpenToWrite, "Disk-media error"},
+      {EMEDIUMTYPE, Operation::Read, "Disk-media error"},
       {EINVAL, Operation::OpenToRead, "File not found"},
       {EINVAL, Operation::OpenToWrite, "Too many files"},
       {EINVAL, Operation::Read, "Path/File access error"},

@@ -174,6 +174,27 @@ TEST(EndRun, BreakStandsRightBehindTheTypedText) {
   EXPECT_EQ(rig.display.shown().cursor_column(), 1);
 }
 
+// The end of a redirected input inside a line that runs over two rows, the
+// cursor moved back to its start: the report's line end starts behind the
+// whole line, as "*Break*" does, and the report covers none of it.
+TEST(EndRun, ReportAfterAnUnfinishedLineLeavesItWhole) {
+  Rig rig;
+  rig.keyboard.then_typed(std::string(100, 'a')).then({Key::scan(scan::kHome)});
+  Failure failure{0, {}};
+  try {
+    rig.console.input_line();
+    FAIL() << "the end of the input did not fail";
+  } catch (const Failure& raised) {
+    failure = raised;
+  }
+  EXPECT_EQ(failure.number, failure::kInputPastEndOfFile);
+  rig.end(failed(failure), false);
+  EXPECT_EQ(rig.display.shown_row(1), std::string(80, 'a'));
+  EXPECT_EQ(rig.display.shown_row(2), std::string(20, 'a'));
+  EXPECT_EQ(rig.display.shown_row(3).rfind("Input past end of file in module MERO", 0), 0u)
+      << rig.display.shown_row(3);
+}
+
 // A file that fails to close is reported only when nothing was reported
 // yet; the end goes on either way.
 TEST(EndRun, FailureWhileClosingFiles) {

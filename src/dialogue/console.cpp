@@ -88,8 +88,10 @@ std::string Console::edit_line(Echo echo) {
     echo_to_transcript(view.shown(), echo);
     throw;
   } catch (...) {
-    // A break or the end of the input: the transcript, like the screen,
-    // keeps what was typed, so "*Break*" or the report follows it.
+    // A break or the end of the input: the cursor goes behind the line and
+    // the transcript, like the screen, keeps what was typed, so that
+    // "*Break*" or the report follows the whole line.
+    view.show_end(view.shown());
     echo_to_transcript(view.shown(), echo);
     throw;
   }

@@ -235,8 +235,9 @@ TEST_F(InputTest, BreakLeavesTheLineOnScreenAndThrows) {
   EXPECT_EQ(keys.keys_left(), 0u);
 }
 
-// A transcript keeps the unfinished line too, so that "*Break*" or the
-// end-of-input report stands behind it as on the screen.
+// A line ended by a break or the end of the input keeps its cursor behind
+// the line, and the transcript keeps the line too, so that "*Break*" or the
+// report stands behind it, on the screen and in the transcript alike.
 TEST_F(InputTest, UnfinishedLineReachesTheTranscript) {
   const struct {
     Echo echo;
@@ -251,7 +252,9 @@ TEST_F(InputTest, UnfinishedLineReachesTheTranscript) {
   for (const auto& c : cases) {
     RecordingDisplay shown;
     ScriptedKeyboard typed;
-    typed.then({Key::character('a'), Key::character('b'), Key::character('c')}).then({c.last});
+    typed.then({Key::character('a'), Key::character('b'), Key::character('c')})
+        .then({Key::scan(scan::kHome)})
+        .then({c.last});
     Console small{shown, typed, kWidth, kHeight};
     try {
       small.input_line(c.echo);
@@ -261,6 +264,8 @@ TEST_F(InputTest, UnfinishedLineReachesTheTranscript) {
       EXPECT_EQ(failure.number, failure::kInputPastEndOfFile);
     }
     EXPECT_EQ(shown.transcript(), c.transcript);
+    small.flush();
+    EXPECT_EQ(shown.shown().cursor_column(), 4);
   }
 }
 

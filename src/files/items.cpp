@@ -17,11 +17,6 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kNul = 0x00;
 
-// How often a growing raw item is shaped to see whether its item has already
-// passed the limit of a text: an item never gets shorter as raw bytes are
-// added, so this fails early without changing any result.
-constexpr std::size_t kShapeCheckStep = 32 * 1024;
-
 // The raw bytes of one item. An item longer than a text can hold fails as soon
 // as that is certain, so that a huge file is not kept whole in memory first.
 class RawItem {
@@ -32,7 +27,8 @@ class RawItem {
     } catch (const std::bad_alloc&) {
       raise_failure(failure::kOutOfStringSpace);
     }
-    if (bytes_.size() > Text::kMaxLength && bytes_.size() % kShapeCheckStep == 0) {
+    if (bytes_.size() == next_check_) {
+      next_check_ *= 2;
       shape_item(bytes_, 0);
     }
   }
@@ -40,6 +36,12 @@ class RawItem {
 
  private:
   std::string bytes_;
+  // The size at which the raw bytes are next shaped to see whether their item
+  // has already passed the limit of a text: an item never gets shorter as raw
+  // bytes are added, so this fails early without changing any result. The
+  // size doubles from one check to the next, so that a long run of blanks,
+  // which the item drops, costs no more than reading it.
+  std::size_t next_check_ = Text::kMaxLength + 1;
 };
 
 // After a CR: a LF that follows belongs to the same line end.

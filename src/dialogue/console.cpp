@@ -81,12 +81,6 @@ std::string Console::edit_line(Echo echo) {
   std::string line;
   try {
     line = editor.edit();
-  } catch (const Failure&) {
-    // The end of a redirected input: as after a break, the report follows
-    // the whole line and covers none of it, wherever the cursor stood.
-    view.show_end(view.shown());
-    echo_to_transcript(view.shown(), echo);
-    throw;
   } catch (...) {
     // A break or the end of the input: the cursor goes behind the line and
     // the transcript, like the screen, keeps what was typed, so that

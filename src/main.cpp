@@ -48,7 +48,8 @@ int main() {
   using namespace mero;
   auto host = terminal::Host::open();
   Console console(host->display(), host->keyboard(), host->width(), host->height());
-  files::PosixFileSystem file_system;
+  // A terminating signal ends the run also while a file read or write waits.
+  files::PosixFileSystem file_system([&host] { host->act_on_signals(); });
   files::TextFiles text_files(file_system);
 
   const RunEnd end = run(console, text_files);

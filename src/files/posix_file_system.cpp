@@ -129,11 +129,18 @@ Refusal PosixFileSystem::create_empty(const std::string& path) {
   return ::close(fd) == 0 || errno == EINTR ? Refusal::None : refusal_for_errno(errno);
 }
 
+bool PosixFileSystem::interrupted() {
+  const int saved = errno;
+  if (check_) check_();
+  errno = saved;
+  return true;
+}
+
 Refusal PosixFileSystem::read(Handle handle, std::span<unsigned char> into, std::size_t& count) {
   ssize_t got = -1;
   do {
     got = ::read(handle, into.data(), into.size());
-  } while (got < 0 && errno == EINTR);
+  } while (got < 0 && errno == EINTR && interrupted());
   if (got < 0) return refusal_for_errno(errno);
   count = static_cast<std::size_t>(got);
   return Refusal::None;
@@ -144,7 +151,7 @@ Refusal PosixFileSystem::write(Handle handle, std::span<const unsigned char> byt
   ssize_t put = -1;
   do {
     put = ::write(handle, bytes.data(), bytes.size());
-  } while (put < 0 && errno == EINTR);
+  } while (put < 0 && errno == EINTR && interrupted());
   if (put < 0) return refusal_for_errno(errno);
   written = static_cast<std::size_t>(put);
   return Refusal::None;

@@ -2,12 +2,21 @@
 // PosixFileSystem: FileSystem on the POSIX calls of the host, the only place
 // in the file layer that makes system calls.
 
+#include <functional>
+
 #include "files/file_system.h"
 
 namespace mero::files {
 
 class PosixFileSystem : public FileSystem {
  public:
+  // Called when a signal interrupts a read or a write that was waiting (on
+  // a pipe or a device); it may end the run by throwing. The call is then
+  // made again.
+  using InterruptCheck = std::function<void()>;
+
+  explicit PosixFileSystem(InterruptCheck check = {}) : check_(std::move(check)) {}
+
   Refusal open_for_reading(const std::string& path, Handle& handle) override;
   Refusal open_for_writing(const std::string& path, Handle& handle) override;
   Refusal create_empty(const std::string& path) override;
@@ -21,6 +30,12 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> working_directory() override;
   bool exists(const std::string& path) override;
   std::vector<std::string> list_directory(const std::string& path) override;
+
+ private:
+  // True when the interrupted call is to be made again.
+  bool interrupted();
+
+  InterruptCheck check_;
 };
 
 // The kind of refusal that an errno value stands for. ENOENT is a missing

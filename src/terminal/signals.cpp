@@ -29,11 +29,15 @@ extern "C" void record_signal(int signo) {
   errno = saved_errno;
 }
 
+// A terminating signal interrupts a blocking call (a read of a pipe named
+// as the source file, say), so that the run ends instead of waiting on.
+bool ends_the_run(int signo) { return signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT; }
+
 void set_handler(int signo, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = ends_the_run(signo) ? 0 : SA_RESTART;
   sigaction(signo, &action, nullptr);
 }
 

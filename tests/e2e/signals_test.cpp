@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -251,6 +252,35 @@ TEST(TerminalSignal, ContinueAfterTheShellResetTheModesTakesRawModeAgain) {
   session.signal(SIGTERM);
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+}  // namespace
+}  // namespace mero
+
+namespace mero {
+namespace {
+
+// A source file that is a pipe with a writer that never writes: the read
+// waits, and a terminating signal must still end the run cleanly.
+TEST(TerminalEnd, TerminatingSignalWhileAFileReadWaits) {
+  for (const int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signo);
+    TempDir directory;
+    const std::string fifo = directory.file("slow");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+
+    PtySession session(25, 80, &directory);
+    ASSERT_TRUE(session.wait_until_idle());
+    answer(session, "1\r");
+    answer(session, "y\r");
+    answer(session, "slow\r");  // now blocked reading the pipe
+    session.signal(signo);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + signo));
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+    close(writer);
+  }
 }
 
 }  // namespace

@@ -254,12 +254,6 @@ TEST(TerminalSignal, ContinueAfterTheShellResetTheModesTakesRawModeAgain) {
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
 }
 
-}  // namespace
-}  // namespace mero
-
-namespace mero {
-namespace {
-
 // A source file that is a pipe with a writer that never writes: the read
 // waits, and a terminating signal must still end the run cleanly.
 TEST(TerminalEnd, TerminatingSignalWhileAFileReadWaits) {

@@ -141,6 +141,7 @@ Refusal PosixFileSystem::read(Handle handle, std::span<unsigned char> into, std:
   do {
     got = ::read(handle, into.data(), into.size());
   } while (got < 0 && errno == EINTR && interrupted());
+  interrupted();
   if (got < 0) return refusal_for_errno(errno);
   count = static_cast<std::size_t>(got);
   return Refusal::None;

@@ -10,9 +10,10 @@ namespace mero::files {
 
 class PosixFileSystem : public FileSystem {
  public:
-  // Called when a signal interrupts a read or a write that was waiting (on
-  // a pipe or a device); it may end the run by throwing. The call is then
-  // made again.
+  // Called after every read and when a signal interrupts a read or a write
+  // that was waiting (on a pipe or a device); it may end the run by
+  // throwing, else an interrupted call is made again. After every read,
+  // because an endless device never waits and so is never interrupted.
   using InterruptCheck = std::function<void()>;
 
   explicit PosixFileSystem(InterruptCheck check = {}) : check_(std::move(check)) {}
@@ -32,7 +33,7 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> list_directory(const std::string& path) override;
 
  private:
-  // True when the interrupted call is to be made again.
+  // Runs the check; true, so that an interrupted call is made again.
   bool interrupted();
 
   InterruptCheck check_;

@@ -63,7 +63,9 @@ class LinuxHost final : public Host, private Interrupts {
   int width() const override { return console_.width; }
   int height() const override { return console_.height; }
   bool interactive() const override { return input_is_tty_ && output_is_tty_; }
-  void act_on_signals() override { (void)handle(); }
+  void act_on_signals() override {
+    if (Signals::ending()) (void)handle();
+  }
   void restore() override;
 
  private:

@@ -26,9 +26,10 @@ class Host {
   virtual int height() const = 0;
   // True when standard input and standard output are both terminals.
   virtual bool interactive() const = 0;
-  // Acts on the signals that arrived while no key was awaited: throws
-  // Terminated for a terminating one. Ctrl-Break from outside is dropped
-  // there, since no line is being entered.
+  // Throws Terminated when a terminating signal has arrived while no key was
+  // awaited; cheap (no system call) when none has. The other signals then
+  // waiting are acted on too; Ctrl-Break from outside is dropped, since no
+  // line is being entered.
   virtual void act_on_signals() = 0;
   // Terminal modes, scroll region and cursor shape back as found. Safe to
   // call more than once.

@@ -20,18 +20,23 @@ volatile std::sig_atomic_t g_wake_fd = -1;
 // stop()'s own business, not news for the keyboard.
 volatile std::sig_atomic_t g_stopping = 0;
 
+// Set when a terminating signal arrives, so that long work can notice it
+// without a system call.
+volatile std::sig_atomic_t g_ending = 0;
+
+// A terminating signal interrupts a blocking call (a read of a pipe named
+// as the source file, say), so that the run ends instead of waiting on.
+bool ends_the_run(int signo) { return signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT; }
+
 extern "C" void record_signal(int signo) {
   if (signo == SIGCONT && g_stopping) return;
+  if (ends_the_run(signo)) g_ending = 1;
   const int saved_errno = errno;
   const auto byte = static_cast<unsigned char>(signo);
   // A full pipe drops the byte: the same signal is already waiting in it.
   [[maybe_unused]] const ssize_t written = write(g_wake_fd, &byte, 1);
   errno = saved_errno;
 }
-
-// A terminating signal interrupts a blocking call (a read of a pipe named
-// as the source file, say), so that the run ends instead of waiting on.
-bool ends_the_run(int signo) { return signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT; }
 
 void set_handler(int signo, void (*handler)(int)) {
   struct sigaction action = {};
@@ -74,7 +79,10 @@ void Signals::restore() {
   installed_ = false;
 }
 
+bool Signals::ending() { return g_ending != 0; }
+
 std::vector<int> Signals::take() {
+  g_ending = 0;
   std::vector<int> signals;
   unsigned char bytes[64];
   for (;;) {

@@ -30,6 +30,8 @@ class Signals {
   int fd() const { return read_fd_; }
   // The signals recorded since the last call, oldest first.
   std::vector<int> take();
+  // True once a terminating signal has arrived that take() has not given yet.
+  static bool ending();
   // Stops the process as SIGTSTP's default action does, and returns when it
   // runs again, with the handler back in place. The SIGCONT that continued
   // it is not recorded.

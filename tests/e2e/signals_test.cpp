@@ -277,5 +277,34 @@ TEST(TerminalEnd, TerminatingSignalWhileAFileReadWaits) {
   }
 }
 
+// Whether process `pid` has `path` open.
+bool has_open(pid_t pid, const std::string& path) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
+  for (int fd = 0; fd < 64; ++fd) {
+    char target[256];
+    const ssize_t n = readlink((fds + std::to_string(fd)).c_str(), target, sizeof target);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path) return true;
+  }
+  return false;
+}
+
+// An endless device as the source never makes the read wait, so no signal
+// interrupts it: the reading itself must notice a terminating signal.
+TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
+  PtySession session(25, 80);
+  ASSERT_TRUE(session.wait_until_idle());
+  answer(session, "1\r");
+  answer(session, "y\r");
+  session.send("/dev/zero\r");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!has_open(session.pid(), "/dev/zero") && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(has_open(session.pid(), "/dev/zero"));
+  session.signal(SIGTERM);
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
 }  // namespace
 }  // namespace mero

@@ -13,6 +13,12 @@ std::optional<Key> PipeKeyboard::poll_key() { return next(false); }
 
 Key PipeKeyboard::wait_key() { return *next(true); }
 
+// The stream itself stays unread: its bytes are the keys still to come.
+void PipeKeyboard::discard_keys() {
+  keys_.clear();
+  drop_waiting_interrupts(interrupts_);
+}
+
 std::optional<Key> PipeKeyboard::next(bool wait) {
   for (;;) {
     if (!keys_.empty()) {

@@ -19,7 +19,7 @@ class PipeKeyboard : public Keyboard {
   Key wait_key() override;
   // Drops the keys that signals gave. The stream's bytes are the input to
   // come, not keys typed ahead: they stay unread.
-  void discard_keys() override { keys_.clear(); }
+  void discard_keys() override;
 
  private:
   // One key, waiting for it or not.

@@ -1,6 +1,7 @@
 #include "terminal/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -105,6 +106,12 @@ void Signals::stop() {
   raise(SIGTSTP);
   if (installed_) set_handler(SIGTSTP, record_signal);
   g_stopping = 0;
+}
+
+void drop_waiting_interrupts(Interrupts* interrupts) {
+  if (!interrupts) return;
+  pollfd waiting{interrupts->fd(), POLLIN, 0};
+  if (poll(&waiting, 1, 0) > 0 && waiting.revents != 0) (void)interrupts->handle();
 }
 
 }  // namespace mero::terminal

@@ -55,4 +55,8 @@ class Interrupts {
   virtual std::optional<Key> handle() = 0;
 };
 
+// For discarding keys typed ahead: acts on the signals already waiting, and
+// drops the Ctrl-Break that a SIGINT among them gives, as a key typed ahead.
+void drop_waiting_interrupts(Interrupts* interrupts);
+
 }  // namespace mero::terminal

@@ -51,6 +51,7 @@ void TtyKeyboard::discard_keys() {
   decoder_.clear();
   tcflush(fd_, TCIFLUSH);
   typed_ahead_.bytes = 0;
+  drop_waiting_interrupts(interrupts_);
 }
 
 void TtyKeyboard::pump(int timeout_ms) {

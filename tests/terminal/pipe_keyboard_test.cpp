@@ -113,6 +113,21 @@ TEST(PipeKeyboard, WakesForAnInterruptWhileWaiting) {
   EXPECT_EQ(keyboard.poll_key(), std::nullopt);
 }
 
+// A SIGINT that arrived before the keys were discarded is a key typed
+// ahead; the bytes of the stream are not, they are the keys still to come.
+TEST(PipeKeyboard, DiscardDropsAWaitingCtrlBreakButNotTheStream) {
+  Pipe pipe;
+  ScriptedInterrupts interrupts([](int signo) -> std::optional<Key> {
+    if (signo == SIGINT) return Key::ctrl_break();
+    return std::nullopt;
+  });
+  PipeKeyboard keyboard(pipe.read_end(), &interrupts);
+  interrupts.send(SIGINT);
+  pipe.write("k");
+  keyboard.discard_keys();
+  EXPECT_EQ(keyboard.wait_key(), Key::character('k'));
+}
+
 TEST(PipeKeyboard, TerminatingInterruptEndsTheWait) {
   Pipe pipe;
   ScriptedInterrupts interrupts([](int signo) -> std::optional<Key> { throw Terminated{signo}; });

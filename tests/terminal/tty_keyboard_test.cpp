@@ -78,6 +78,15 @@ TEST_F(TtyKeyboardTest, InterruptGivesCtrlBreak) {
   EXPECT_EQ(keyboard_.wait_key(), Key::ctrl_break());
 }
 
+// A SIGINT that arrived before the keys were discarded is a key typed ahead.
+TEST_F(TtyKeyboardTest, DiscardDropsAWaitingCtrlBreak) {
+  interrupts_.send(SIGINT);
+  keyboard_.discard_keys();
+  EXPECT_EQ(keyboard_.poll_key(), std::nullopt);
+  pty_.type("k");
+  EXPECT_EQ(keyboard_.wait_key(), ch('k'));
+}
+
 TEST_F(TtyKeyboardTest, TerminatingInterruptThrows) {
   interrupts_.send(SIGQUIT);
   try {

@@ -239,6 +239,8 @@ class TerminalModel {
           unread_ = true;
         }
         break;
+      case 'm':
+        break;  // colours: the model keeps none
       case 'r':
         top_ = param(0, 1);
         bottom_ = param(1, height_);

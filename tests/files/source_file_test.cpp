@@ -12,21 +12,17 @@ using Outcome = FileSession::Outcome;
 
 const Outcome kPastEnd = failure_outcome(failure::kInputPastEndOfFile);
 
-Outcome encode_file(const std::string& bytes) {
+// Reads a file holding `bytes` in one mode; no file may be left open after.
+Outcome read_file(const std::string& bytes, Outcome (FileSession::*mode)()) {
   FileSession session;
   session.file_system.add_file("/work/file.txt", bytes);
-  const Outcome outcome = session.encode();
+  const Outcome outcome = (session.*mode)();
   EXPECT_EQ(session.file_system.open_handles(), 0u) << "file left open";
   return outcome;
 }
 
-Outcome decode_file(const std::string& bytes) {
-  FileSession session;
-  session.file_system.add_file("/work/file.txt", bytes);
-  const Outcome outcome = session.decode();
-  EXPECT_EQ(session.file_system.open_handles(), 0u) << "file left open";
-  return outcome;
-}
+Outcome encode_file(const std::string& bytes) { return read_file(bytes, &FileSession::encode); }
+Outcome decode_file(const std::string& bytes) { return read_file(bytes, &FileSession::decode); }
 
 std::string bytes(std::string_view with_nul) { return std::string(with_nul); }
 

@@ -25,8 +25,8 @@ volatile std::sig_atomic_t g_stopping = 0;
 // without a system call.
 volatile std::sig_atomic_t g_ending = 0;
 
-// A terminating signal interrupts a blocking call (a read of a pipe named
-// as the source file, say), so that the run ends instead of waiting on.
+// The signals that end the run. They also interrupt a blocking call (a read
+// of a pipe named as the source file, say), so that the run does not wait on.
 bool ends_the_run(int signo) { return signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT; }
 
 extern "C" void record_signal(int signo) {

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/transform.h"
 #include "support/pty_session.h"
 
 namespace mero {
@@ -28,9 +27,8 @@ struct Size {
 
 void PrintTo(const Size& size, std::ostream* out) { *out << size.columns << "x" << size.rows; }
 
-std::string encoded(std::string_view text, std::string_view passphrase, std::string_view passkey) {
-  return encode_text(Text(text), Text(passphrase), Text(passkey)).str();
-}
+// Results pinned as literals: the code table is the format of saved files.
+constexpr const char* kHelloEncoded = "11ge'";  // "hello", passphrase "secret", passkey 1
 
 std::string assign_line(std::string_view number) {
   return "Assign a" + std::string(number) + " digit passkey consisting of 1s and 0s.";
@@ -154,7 +152,7 @@ TEST_P(Dialogue, RefusedPasskeysAreAskedForAgainBelow) {
       EXPECT_TRUE(cursor_at(*session, 7, 1));
       type(*session, "1\r");
       EXPECT_TRUE(screen_shows(session->screen(),
-                               {encoded("hello", "secret", "1"), "", "Save to file? Y/N", "?"}));
+                               {kHelloEncoded, "", "Save to file? Y/N", "?"}));
     }
     {
       auto session = start(GetParam());
@@ -180,7 +178,7 @@ TEST_P(Dialogue, SecretsAreEchoedMasked) {
 
   // The secrets themselves are what was typed: the result is theirs.
   type(*session, "\r");
-  EXPECT_TRUE(screen_shows(session->screen(), {encoded("plain text", "pass word", "1010"), "",
+  EXPECT_TRUE(screen_shows(session->screen(), {"3atfqcNlkK", "",
                                                "Save to file? Y/N", "?"}));
 }
 
@@ -204,7 +202,10 @@ TEST_P(Dialogue, LineLongerThanTheWidthRunsOntoTheNextRow) {
 
   // The result is as long and runs over the edge the same way.
   type(*session, "\rsecret\r1\r");
-  const std::string result = encoded(text, "secret", "1");
+  // a to z over and over, 140 characters, with passphrase "secret" and passkey 1.
+  const std::string result = std::string(
+      "tVU.1h213-qKQL7v/5B-:'05YYxsT9A'ZY1bngU@NAEDTJjEZ-bfVV6wBCd?3!;xdVwvCJ0U's0FXUzLW9Uh"
+      "5Rv>nmQS'1tDn-yx=Bb<x9A8DC2Yu6bedLNomWlU:Ef<;uzs6M1GAR1!").substr(0, text.size());
   EXPECT_TRUE(screen_shows(session->screen(), {result.substr(0, width), result.substr(width), "",
                                                "Save to file? Y/N", "?"}));
 }
@@ -231,8 +232,11 @@ TEST_P(Dialogue, RowFilledToTheLastColumn) {
                              {"Please enter your text to encode (letters, spaces, .!?:')", text}));
     EXPECT_TRUE(cursor_at(*session, 3, 1));
     type(*session, "\rsecret\r1\r");
-    EXPECT_TRUE(screen_shows(session->screen(),
-                             {encoded(text, "secret", "1"), "", "Save to file? Y/N", "?"}));
+    // The passphrase cycle is seven positions long, so the result repeats every seven.
+    std::string result;
+    while (result.size() < text.size()) result += "Znbqn;;";
+    result.resize(text.size());
+    EXPECT_TRUE(screen_shows(session->screen(), {result, "", "Save to file? Y/N", "?"}));
     EXPECT_TRUE(cursor_at(*session, 4, 3));
   }
 }
@@ -267,7 +271,7 @@ TEST_P(Dialogue, AnyKeyEndsTheRunOnAClearedScreen) {
     // Typed ahead in one go: every key waits in the queue for its question.
     type(*session, "1\rn\rhello world\rsecret\r1\rn\r");
     EXPECT_TRUE(screen_shows(session->screen(),
-                             {encoded("hello world", "secret", "1"), "", "Save to file? Y/N",
+                             {"11ge'9Z7Dg.", "", "Save to file? Y/N",
                               "? n", "Press any key to continue..."}));
     EXPECT_TRUE(cursor_at(*session, 6, 1));
     // Raw mode while the program runs.

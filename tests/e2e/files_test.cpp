@@ -8,17 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/transform.h"
 #include "support/run_program.h"
 
 namespace mero {
 namespace {
 
 constexpr std::string_view kInModule = " in module MERO     at address ";
-
-std::string encoded(std::string_view text) {
-  return encode_text(Text(text), Text("secret"), Text("1")).str();
-}
 
 // Typed text encoded with passphrase "secret" and passkey "1", saved as `name`.
 std::string save_input(std::string_view text, std::string_view name) {
@@ -56,7 +51,7 @@ TEST(FilesRun, SavedResultDecodesInALaterRun) {
   ASSERT_EQ(saved.status, ExitStatus::exited(0)) << visible(saved.output);
   EXPECT_TRUE(saved.output.ends_with("Save to file? Y/N\n? y\nEnter filename.\nSecret.txt\n"))
       << visible(saved.output);
-  EXPECT_EQ(directory.read("secret.txt"), encoded(text) + "\r\n");
+  EXPECT_EQ(directory.read("secret.txt"), "A1AJrQUGz64@NNSpS/b9-11SwKw9F3gee\r\n");
 
   const RunResult decoded = run_in(directory, decode_file_input("SECRET.TXT"));
   ASSERT_EQ(decoded.status, ExitStatus::exited(0)) << visible(decoded.output);
@@ -100,14 +95,26 @@ TEST(FilesRun, LongSourceFileThroughToALongResult) {
   const RunResult run = run_in(directory, encode_file_input("source.txt", "result.txt"));
   EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
   ASSERT_GT(joined.size(), 512u);
-  EXPECT_EQ(directory.read("result.txt"), encoded(joined) + "\r\n");
+  EXPECT_EQ(directory.read("result.txt"),
+            "x3VDrL:FVA5rScGKvm19LydLDD9.Lrg;@U9Sj2/1J9zpSe3LUG@'UVUJGHe4K1LBrV8dsUlrFOrm1S1SmjQs"
+            "BDSNp9mu@A4@:Q91W4ic9x3VDrL:FVA5rDcGKvm19LydLDD9=Lrg;@U9Sj2/1J9qpSe3LUG@'UVUJG4rOrm1"
+            "S1SmjQsBDSP4c9x3VDrL:FVA5r.KLrg;@U9Sj2/1J9:He4K1LBrV8dsUlrETp9mu@A4@:Q91W44zcGKvm19L"
+            "ydLDD9.VpSe3LUG@'UVUJG4XOrm1S1SmjQsBDSP>c9x3VDrL:FVA5r.0Lrg;@U9Sj2/1J9zOe4K1LBrV8dsU"
+            "lrwPp9mu@A4@:Q91W48KcGKvm19LydLDD9KjpSe3LUG@'UVUJG8FOrm1S1SmjQsBDSihc9x3VDrL:FVA5rKe"
+            "Lrg;@U9Sj2/1J9z;e4K1LBrV8dsUlrw3p9mu@A4@:Q91W480cGKvm19LydLDD94CpSe3LUG@'UVUJGHEOrm1"
+            "S1SmjQsBDSL8c9x3VDrL:FVA5r44Lrg;@U9Sj2/1J9j5e4K1LBrV8dsUlrxNp9mu@A4@:Q91W4HecGKvm19L"
+            "ydLDD942pSe3LUG@'UVUJGH0Orm1S1SmjQsBDSLJc9x3VDrL:FVA5raSLrg;@U9Sj2/1J9!4e4K1LBrV8dsU"
+            "lrFip9mu@A4@:Q91W454cGKvm19LydLDD9a!pSe3LUG@'UVUJG5MOrm1S1SmjQsBDSTic9x3VDrL:FVA5raD"
+            "Lrg;@U9Sj2/1J9!>e4K1LBrV8dsUlrFap9mu@A4@:Q91W4hScGKvm19LydLDD9z:pSe3LUG@'UVUJGhwOrm1"
+            "S1SmjQsBDSNHc9x3VDrL:FVA5rzaLrg;@U9Sj2/1J9ehe4K1LBrV8dsUlrM7p9mu@A4@:Q91W4hDcGKvm19L"
+      "ydLDD9zYpSe3LUG@'UVUJGh>\r\n");
 }
 
 TEST(FilesRun, LongNameIsCutToEightPlusThree) {
   TempDir directory;
   const RunResult run = run_in(directory, save_input("hi", "longfilename"));
   EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
-  EXPECT_EQ(directory.read("longfile.nam"), encoded("hi") + "\r\n");
+  EXPECT_EQ(directory.read("longfile.nam"), "13\r\n");
   EXPECT_FALSE(directory.exists("longfilename"));
 }
 

@@ -7,19 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/transform.h"
 #include "support/run_program.h"
 
 namespace mero {
 namespace {
 
-std::string encoded(std::string_view text, std::string_view passphrase, std::string_view passkey) {
-  return encode_text(Text(text), Text(passphrase), Text(passkey)).str();
-}
+// "hello world" encoded with the passphrase "secret" and the passkey "1".
+constexpr std::string_view kHelloWorldEncoded = "11ge'9Z7Dg.";
 
 // The transcript of an encode run of typed `text` with the passphrase
-// "secret" and the passkey "1", up to the key wait.
-std::string encode_transcript(std::string_view text) {
+// "secret" and the passkey "1", up to the key wait; `result` is what it shows.
+std::string encode_transcript(std::string_view text, std::string_view result) {
   return "Do you want to encode(1) or decode(2)?\n"
          "? 1\n"
          "Read from file? Y/N\n"
@@ -31,7 +29,7 @@ std::string encode_transcript(std::string_view text) {
          "******\n"
          "Assign a 5 digit passkey consisting of 1s and 0s.\n"
          "*\n" +
-         encoded(text, "secret", "1") +
+         std::string(result) +
          "\n"
          "\n"
          "Save to file? Y/N\n"
@@ -44,13 +42,13 @@ bool ends_with(std::string_view text, std::string_view end) {
 }
 
 TEST(PipedRun, WholeDialoguesLeaveTheirTranscript) {
-  const std::string hello_encoded = encoded("hello world", "secret", "1");
+  const std::string hello_encoded(kHelloWorldEncoded);
   const struct {
     const char* name;
     std::string input;
     std::string transcript;
   } cases[] = {
-      {"encode typed text", "1\nn\nhello world\nsecret\n1\nn\nx", encode_transcript("hello world")},
+      {"encode typed text", "1\nn\nhello world\nsecret\n1\nn\nx", encode_transcript("hello world", kHelloWorldEncoded)},
       {"decode typed text", "2\nn\n" + hello_encoded + "\nsecret\n1\nn\nx",
        "Do you want to encode(1) or decode(2)?\n"
        "? 2\n"
@@ -85,13 +83,12 @@ TEST(PipedRun, WholeDialoguesLeaveTheirTranscript) {
        "\n"
        "Your passkey must consist only of 1s and 0s. For example: 1101\n"
        "Assign a-1 digit passkey consisting of 1s and 0s.\n"
-       "**\n" +
-           encoded("hi", "", "10") +
-           "\n"
-           "\n"
-           "Save to file? Y/N\n"
-           "? N\n"
-           "Press any key to continue...\n"},
+       "**\n"
+       "hi\n"
+       "\n"
+       "Save to file? Y/N\n"
+       "? N\n"
+       "Press any key to continue...\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +112,7 @@ TEST(PipedRun, EveryLineEndStyleGivesTheSameTranscript) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RunResult run = run_program(c.input);
-    EXPECT_EQ(run.output, encode_transcript("hello world")) << visible(run.output);
+    EXPECT_EQ(run.output, encode_transcript("hello world", kHelloWorldEncoded)) << visible(run.output);
     EXPECT_EQ(run.status, ExitStatus::exited(0));
   }
 }
@@ -135,7 +132,7 @@ TEST(PipedRun, CarriageReturnAfterLineFeedIsAnotherLineEnd) {
             "******\n"
             "Assign a 5 digit passkey consisting of 1s and 0s.\n"
             "*\n" +
-                encoded("hello world", "secret", "1") +
+                std::string(kHelloWorldEncoded) +
                 "\n"
                 "\n"
                 "Save to file? Y/N\n"
@@ -163,17 +160,18 @@ TEST(PipedRun, BytesAreEditingKeys) {
   const struct {
     const char* typed;
     const char* line;
+    const char* result;
   } cases[] = {
-      {"abc\x1bxy", "xy"},
-      {"xy\x7fz", "xz"},
-      {"ab\x08\x08" "c", "c"},
-      {"a\tb", "a       b"},
-      {"abcdefgh\ti", "abcdefgh        i"},
+      {"abc\x1bxy", "xy", "-b"},
+      {"xy\x7fz", "xz", "-Y"},
+      {"ab\x08\x08" "c", "c", "T"},
+      {"a\tb", "a       b", "trS4r99GV"},
+      {"abcdefgh\ti", "abcdefgh        i", "tVU.1h21rS4r99Grv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(visible(c.typed));
     const RunResult run = run_program("1\nn\n" + std::string(c.typed) + "\nsecret\n1\nn\nx");
-    EXPECT_EQ(run.output, encode_transcript(c.line)) << visible(run.output);
+    EXPECT_EQ(run.output, encode_transcript(c.line, c.result)) << visible(run.output);
   }
 }
 
@@ -181,7 +179,7 @@ TEST(PipedRun, OutputToAFileIsTheSameTranscript) {
   RunOptions options;
   options.output_to_file = true;
   const RunResult run = run_program("1\nn\nhello world\nsecret\n1\nn\nx", options);
-  EXPECT_EQ(run.output, encode_transcript("hello world")) << visible(run.output);
+  EXPECT_EQ(run.output, encode_transcript("hello world", kHelloWorldEncoded)) << visible(run.output);
   EXPECT_EQ(run.status, ExitStatus::exited(0));
 }
 
@@ -200,7 +198,7 @@ TEST(PipedRun, InputEndingInsideALineFailsWithTheReport) {
 
 TEST(PipedRun, InputEndingAtTheKeyWaitIsANormalEnd) {
   const RunResult run = run_program("1\nn\nhello world\nsecret\n1\nn\n");
-  EXPECT_EQ(run.output, encode_transcript("hello world")) << visible(run.output);
+  EXPECT_EQ(run.output, encode_transcript("hello world", kHelloWorldEncoded)) << visible(run.output);
   EXPECT_EQ(run.status, ExitStatus::exited(0));
 }
 
@@ -208,7 +206,7 @@ TEST(PipedRun, InputEndingAtTheKeyWaitIsANormalEnd) {
 // CR), the transcript is the same, the terminal is given back as found.
 TEST(TtyInputRun, TranscriptAndTerminalModes) {
   const RunResult run = run_program_on_tty_input("1\rn\rhello world\rsecret\r1\rn\rx");
-  EXPECT_EQ(run.output, encode_transcript("hello world")) << visible(run.output);
+  EXPECT_EQ(run.output, encode_transcript("hello world", kHelloWorldEncoded)) << visible(run.output);
   EXPECT_EQ(run.status, ExitStatus::exited(0));
   EXPECT_TRUE(run.terminal_modes_kept);
 }

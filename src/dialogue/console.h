@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "dialogue/display.h"
-#include "dialogue/items.h"
+#include "dialogue/item_rules.h"
 #include "dialogue/keyboard.h"
 #include "dialogue/screen.h"
 #include "text/text.h"

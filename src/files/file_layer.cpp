@@ -2,7 +2,7 @@
 
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
-#include "files/items.h"
+#include "files/file_items.h"
 
 namespace mero::files {
 

@@ -1,4 +1,4 @@
-#include "dialogue/items.h"
+#include "dialogue/item_rules.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a source file item by item: the end test that looks one byte
-// ahead, and the items separated by commas and line ends.
+// Reading items from a file: the end test that looks one byte ahead, and the
+// items separated by commas and line ends, shaped by the shared item rules.
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "files/items.h"
+#include "files/file_items.h"
 
 #include <new>
 #include <optional>
 
-#include "dialogue/items.h"
+#include "dialogue/item_rules.h"
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// shape_item: the item rules by which an answer is taken from a line (also
-// used on the raw bytes of an item read from a file).
+// shape_item: the item rules by which an answer is taken from a typed line,
+// shared with the reading of items from a file, which shapes its raw bytes so.
 
 #include <cstddef>
 #include <string_view>

@@ -9,7 +9,7 @@ namespace {
 
 // Append new files at the end: a file's number is its place in this list, and
 // reordering would change the locations that reports already printed.
-constexpr std::array<std::string_view, 17> kSourceFiles = {
+constexpr std::array<std::string_view, 18> kSourceFiles = {
     "src/text/text.cpp",
     "src/text/text.h",
     "src/cipher/transform.cpp",
@@ -20,13 +20,14 @@ constexpr std::array<std::string_view, 17> kSourceFiles = {
     "src/dialogue/item_rules.cpp",
     "src/files/path.cpp",
     "src/files/open_file.cpp",
-    "src/files/file_layer.cpp",
+    "src/files/file_layer.cpp",  // gone; its number stays taken
     "src/files/file_items.cpp",
-    "src/files/branches.cpp",
+    "src/files/branches.cpp",  // gone; its number stays taken
     "src/files/posix_file_system.cpp",
     "src/terminal/host.cpp",
     "src/main.cpp",
     "src/dialogue/ending.cpp",
+    "src/files/host_path.cpp",
 };
 
 constexpr int kFirstUnlisted = 0x8000;

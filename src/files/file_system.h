@@ -54,8 +54,6 @@ class FileSystem {
 
   // True when the handle is a character device (a terminal, a printer, ...).
   virtual bool is_character_device(Handle handle) = 0;
-  // Lets bytes pass the device untranslated.
-  virtual Refusal make_raw(Handle handle) = 0;
 
   // The process's working directory as an absolute host path.
   virtual std::optional<std::string> working_directory() = 0;

@@ -1,61 +1,32 @@
 #include "files/open_file.h"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <span>
 
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
-#include "files/host_names.h"
-#include "files/path.h"
 #include "files/refusals.h"
 
 namespace mero::files {
 namespace {
-
 constexpr unsigned char kEndOfFileMark = 0x1A;
-
-// Device words: a name of one of these and a colon names a device that is
-// never present.
-constexpr std::array<std::string_view, 9> kDeviceWords = {
-    "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE",
-};
-
-bool names_device(std::string_view name) {
-  if (name.size() < 5 || name[4] != ':') return false;
-  std::string word(name.substr(0, 4));
-  for (char& c : word) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return std::find(kDeviceWords.begin(), kDeviceWords.end(), word) != kDeviceWords.end();
-}
-
 }  // namespace
 
-OpenFile::OpenFile(FileSystem& file_system, std::string_view name, int number, Mode mode)
-    : file_system_(file_system), number_(number), mode_(mode) {
-  if (name.empty()) raise_failure(failure::kBadFileNameOrNumber);
-  if (names_device(name)) raise_failure(failure::kDeviceUnavailable);
-  HostNames names(file_system_);
-  const std::string path = build_path(name, names);
+OpenFile::OpenFile(FileSystem& file_system, const std::string& path, Mode mode)
+    : file_system_(file_system), mode_(mode) {
   try {
     buffer_.resize(kBlockSize);
   } catch (const std::bad_alloc&) {
     raise_failure(failure::kOutOfMemory);
   }
-  const std::optional<std::string> host = names.host_path(path);
-  if (!host) raise_failure(failure::kPathNotFound);  // a drive that does not exist
-
-  handle_ = mode == Mode::Read ? open_to_read(*host) : open_to_write(*host);
+  handle_ = mode == Mode::Read ? open_to_read(path) : open_to_write(path);
   holds_handle_ = true;
   if (file_system_.is_character_device(handle_)) {
+    // The host passes a device's bytes untranslated: it needs no switch to
+    // raw transfer, only a transfer of one byte at a time.
     is_device_ = true;
     capacity_ = 1;
-    if (file_system_.make_raw(handle_) != Refusal::None) {
-      close_quietly();
-      raise_failure(failure::kDeviceIoError);
-    }
   } else {
     cut_pending_ = mode == Mode::Write;
   }

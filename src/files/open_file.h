@@ -1,6 +1,6 @@
 #pragma once
-// OpenFile: one file opened by its typed name in read or write mode, with the
-// transfer buffer between the item and line logic and the host's file.
+// OpenFile: one host file opened in read or write mode, with the transfer
+// buffer between the item and line logic and the host's file.
 
 #include <cstddef>
 #include <optional>
@@ -18,17 +18,14 @@ inline constexpr std::size_t kBlockSize = 512;
 
 class OpenFile {
  public:
-  // Opens the file that `name` names, exactly as typed. Raises the failure
-  // of a refused name or a refused opening; nothing stays open then.
-  OpenFile(FileSystem& file_system, std::string_view name, int number, Mode mode);
-  // Gives the handle back if close() did not, without writing anything.
+  // Opens `path` (a host path, see host_path). Raises the failure of a
+  // refused opening; nothing stays open then.
+  OpenFile(FileSystem& file_system, const std::string& path, Mode mode);
+  // Gives the handle back if close() did not, without writing anything. A
+  // refusal then has nobody to hear it: every file branch closes first.
   ~OpenFile();
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
-
-  int number() const { return number_; }
-  Mode mode() const { return mode_; }
-  bool is_device() const { return is_device_; }
 
   // Write mode: the text's bytes unchanged, then CR LF.
   void write_line(std::string_view text);
@@ -53,7 +50,6 @@ class OpenFile {
   void flush_buffer();
 
   FileSystem& file_system_;
-  int number_;
   Mode mode_;
   FileSystem::Handle handle_ = -1;
   bool holds_handle_ = false;

@@ -177,10 +177,6 @@ bool PosixFileSystem::is_character_device(Handle handle) {
   return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
-// The host passes bytes to a device untranslated, except a terminal's output
-// processing, which belongs to the console and is left as the console set it.
-Refusal PosixFileSystem::make_raw(Handle) { return Refusal::None; }
-
 std::optional<std::string> PosixFileSystem::working_directory() {
   std::unique_ptr<char, void (*)(void*)> directory(::getcwd(nullptr, 0), ::free);
   if (!directory) return std::nullopt;

@@ -1,21 +1,63 @@
 #include "files/text_files.h"
 
-#include "files/branches.h"
+#include <string_view>
+
+#include "files/file_items.h"
+#include "files/host_path.h"
 
 namespace mero::files {
+namespace {
 
-Text TextFiles::read_source_file(Console& console) {
-  return files::read_source_file(console, files_);
+constexpr std::string_view kEnterFilename = "Enter filename.";
+constexpr std::string_view kItemSeparator = ", ";
+
+}  // namespace
+
+// The name is the whole line, exactly as typed: blanks are not removed.
+OpenFile& TextFiles::open(Console& console, Mode mode) {
+  console.clear_screen();
+  console.print_line(kEnterFilename);
+  const Text name = console.input_line();
+  close_all();  // at most one file is open at a time
+  return file_.emplace(file_system_, host_path(name.view(), file_system_), mode);
 }
 
-Text TextFiles::read_encoded_file(Console& console) {
-  return files::read_encoded_file(console, files_);
+void TextFiles::close() {
+  if (!file_) return;
+  file_->close();
+  file_.reset();
+}
+
+void TextFiles::close_all() noexcept {
+  if (!file_) return;
+  file_->close_quietly();
+  file_.reset();
 }
 
 void TextFiles::save_result_file(Console& console, const Text& result) {
-  files::save_result_file(console, files_, result);
+  open(console, Mode::Write).write_line(result.view());
+  close();
+  console.clear_screen();
 }
 
-void TextFiles::close_all() { files_.close_all(); }
+Text TextFiles::read_source_file(Console& console) {
+  OpenFile& file = open(console, Mode::Read);
+  // Every item is followed by the separator while the text grows, so the
+  // limit of a text counts the last one too.
+  Text joined;
+  while (!at_end_of_file(file)) {
+    joined.append(read_item(file));
+    joined.append(kItemSeparator);
+  }
+  joined.drop_back(kItemSeparator.size());
+  close();
+  return joined;
+}
+
+Text TextFiles::read_encoded_file(Console& console) {
+  Text text = read_item(open(console, Mode::Read));
+  close();
+  return text;
+}
 
 }  // namespace mero::files

@@ -9,8 +9,7 @@
 
 #include "dialogue/console.h"
 #include "failure/failure.h"
-#include "files/branches.h"
-#include "files/file_layer.h"
+#include "files/text_files.h"
 #include "support/fake_display.h"
 #include "support/fake_keyboard.h"
 #include "support/memory_file_system.h"
@@ -43,11 +42,11 @@ struct FileSession {
     files.close_all();  // as every end of a run does
     return outcome;
   }
-  Outcome encode() { return run([&] { return read_source_file(console, files).str(); }); }
-  Outcome decode() { return run([&] { return read_encoded_file(console, files).str(); }); }
+  Outcome encode() { return run([&] { return files.read_source_file(console).str(); }); }
+  Outcome decode() { return run([&] { return files.read_encoded_file(console).str(); }); }
   Outcome save(std::string_view result) {
     return run([&] {
-      save_result_file(console, files, Text(result));
+      files.save_result_file(console, Text(result));
       return std::string();
     });
   }
@@ -56,7 +55,7 @@ struct FileSession {
   RecordingDisplay display;
   ScriptedKeyboard keyboard;
   Console console{display, keyboard, 80, 25};
-  FileLayer files{file_system};
+  TextFiles files{file_system};
 };
 
 inline FileSession::Outcome text_outcome(std::string text) { return {std::move(text), 0}; }

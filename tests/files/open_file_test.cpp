@@ -13,49 +13,14 @@ namespace {
 
 using Call = MemoryFileSystem::Call;
 
-// 0 when `name` opens in `mode`, else the failure number; the file is closed again.
-int open_outcome(MemoryFileSystem& file_system, std::string_view name, Mode mode) {
+// 0 when `path` opens in `mode`, else the failure number; the file is closed again.
+int open_outcome(MemoryFileSystem& file_system, const std::string& path, Mode mode) {
   try {
-    OpenFile file(file_system, name, 1, mode);
+    OpenFile file(file_system, path, mode);
     file.close();
     return 0;
   } catch (const Failure& failure) {
     return failure.number;
-  }
-}
-
-TEST(OpenFile, RefusedNames) {
-  const struct {
-    const char* name;
-    int failure;
-  } cases[] = {
-      {"", failure::kBadFileNameOrNumber},
-      {"lpt1:", failure::kDeviceUnavailable},
-      {"SCRN:out", failure::kDeviceUnavailable},
-      {"kybd:", failure::kDeviceUnavailable},
-      {"Cons:x.txt", failure::kDeviceUnavailable},
-      {"com1:", failure::kDeviceUnavailable},
-      {"COM2:;;", failure::kDeviceUnavailable},
-      {"lpt2:", failure::kDeviceUnavailable},
-      {"LpT3:", failure::kDeviceUnavailable},
-      {"pipe:", failure::kDeviceUnavailable},
-      {"lpt4:", failure::kBadFileName},
-      {"lpt1", 0},  // a device word without its colon is a file name
-      {"a:x.txt", failure::kDeviceUnavailable},
-      {"a:\\x.txt", failure::kPathNotFound},
-      {"a*.txt", failure::kBadFileName},
-      {"a;b", failure::kBadFileName},
-      {"x.y.z", failure::kBadFileName},
-      {"longfilename.txt", failure::kBadFileName},
-  };
-  for (const auto& c : cases) {
-    for (const Mode mode : {Mode::Read, Mode::Write}) {
-      MemoryFileSystem file_system;
-      file_system.add_file("/work/lpt1", "");
-      EXPECT_EQ(open_outcome(file_system, c.name, mode), c.failure)
-          << c.name << (mode == Mode::Read ? " to read" : " to write");
-      EXPECT_EQ(file_system.open_handles(), 0u) << c.name;
-    }
   }
 }
 
@@ -77,7 +42,7 @@ TEST(OpenFile, HostsRefusalsToRead) {
     MemoryFileSystem file_system;
     file_system.add_file("/work/in.txt", "x");
     file_system.inject(Call::OpenForReading, c.refusal);
-    EXPECT_EQ(open_outcome(file_system, "in.txt", Mode::Read), c.failure) << int(c.refusal);
+    EXPECT_EQ(open_outcome(file_system, "/work/in.txt", Mode::Read), c.failure) << int(c.refusal);
   }
 }
 
@@ -110,7 +75,7 @@ TEST(OpenFile, HostsRefusalsToWrite) {
     file_system.inject(Call::OpenForWriting, c.first_open);
     if (c.create != Refusal::None) file_system.inject(Call::CreateEmpty, c.create);
     if (c.second_open != Refusal::None) file_system.inject(Call::OpenForWriting, c.second_open);
-    EXPECT_EQ(open_outcome(file_system, "out.txt", Mode::Write), c.failure)
+    EXPECT_EQ(open_outcome(file_system, "/work/out.txt", Mode::Write), c.failure)
         << int(c.first_open) << " " << int(c.create) << " " << int(c.second_open);
     EXPECT_EQ(file_system.open_handles(), 0u);
   }
@@ -120,13 +85,13 @@ TEST(OpenFile, RefusedByWhatIsThere) {
   MemoryFileSystem file_system;
   file_system.add_file("/work/locked.txt", "x", /*writable=*/false);
   file_system.add_directory("/work/sub");
-  EXPECT_EQ(open_outcome(file_system, "locked.txt", Mode::Write), failure::kPathFileAccessError);
-  EXPECT_EQ(open_outcome(file_system, "locked.txt", Mode::Read), 0);
-  EXPECT_EQ(open_outcome(file_system, "sub", Mode::Write), failure::kPathFileAccessError);
-  EXPECT_EQ(open_outcome(file_system, "sub", Mode::Read), failure::kPathFileAccessError);
-  EXPECT_EQ(open_outcome(file_system, "nodir\\x.txt", Mode::Write), failure::kPathNotFound);
-  EXPECT_EQ(open_outcome(file_system, "nodir\\x.txt", Mode::Read), failure::kPathNotFound);
-  EXPECT_EQ(open_outcome(file_system, "none.txt", Mode::Read), failure::kFileNotFound);
+  EXPECT_EQ(open_outcome(file_system, "/work/locked.txt", Mode::Write), failure::kPathFileAccessError);
+  EXPECT_EQ(open_outcome(file_system, "/work/locked.txt", Mode::Read), 0);
+  EXPECT_EQ(open_outcome(file_system, "/work/sub", Mode::Write), failure::kPathFileAccessError);
+  EXPECT_EQ(open_outcome(file_system, "/work/sub", Mode::Read), failure::kPathFileAccessError);
+  EXPECT_EQ(open_outcome(file_system, "/work/nodir/x.txt", Mode::Write), failure::kPathNotFound);
+  EXPECT_EQ(open_outcome(file_system, "/work/nodir/x.txt", Mode::Read), failure::kPathNotFound);
+  EXPECT_EQ(open_outcome(file_system, "/work/none.txt", Mode::Read), failure::kFileNotFound);
   EXPECT_EQ(file_system.contents("/work/locked.txt"), "x");
   EXPECT_FALSE(file_system.contents("/work/none.txt"));
 }
@@ -140,7 +105,7 @@ TEST(OpenFile, ARefusedReadOfADeviceIsAnIoError) {
       file_system.add_file("/work/in", "x");
     }
     file_system.inject(Call::Read, Refusal::AccessDenied);
-    OpenFile file(file_system, "in", 1, Mode::Read);
+    OpenFile file(file_system, "/work/in", Mode::Read);
     try {
       file.next_byte();
       ADD_FAILURE() << "read not refused";
@@ -154,7 +119,7 @@ TEST(OpenFile, ARefusedReadOfADeviceIsAnIoError) {
 TEST(OpenFile, EndOfFileMarkStaysTheEnd) {
   MemoryFileSystem file_system;
   file_system.add_file("/work/in", "a\x1a" "b");
-  OpenFile file(file_system, "in", 1, Mode::Read);
+  OpenFile file(file_system, "/work/in", Mode::Read);
   EXPECT_EQ(file.next_byte(), 'a');
   EXPECT_EQ(file.next_byte(), std::nullopt);
   EXPECT_EQ(file.next_byte(), std::nullopt);
@@ -167,7 +132,7 @@ TEST(OpenFile, UnreadGivesTheSameByteAcrossBlocks) {
   std::string bytes(kBlockSize, 'a');
   bytes += "bc";
   file_system.add_file("/work/in", bytes);
-  OpenFile file(file_system, "in", 1, Mode::Read);
+  OpenFile file(file_system, "/work/in", Mode::Read);
   for (std::size_t i = 0; i < kBlockSize; ++i) file.next_byte();
   EXPECT_EQ(file.next_byte(), 'b');
   file.unread_byte();

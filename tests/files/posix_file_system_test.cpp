@@ -130,7 +130,6 @@ TEST_F(PosixFileSystemTest, NewFilesAreOrdinary) {
 TEST_F(PosixFileSystemTest, CharacterDevices) {
   ASSERT_EQ(file_system.open_for_writing("/dev/null", handle), Refusal::None);
   EXPECT_TRUE(file_system.is_character_device(handle));
-  EXPECT_EQ(file_system.make_raw(handle), Refusal::None);
   EXPECT_EQ(file_system.cut(handle), Refusal::None);
   EXPECT_EQ(file_system.close(handle), Refusal::None);
 }

@@ -130,7 +130,6 @@ TEST(ResultFile, RefusedTransfers) {
       {Call::Close, Refusal::Locked, false, failure::kPermissionDenied},
       {Call::Close, Refusal::Other, false, failure::kPathFileAccessError},
       {Call::Close, Refusal::Other, true, failure::kDeviceIoError},
-      {Call::MakeRaw, Refusal::Other, true, failure::kDeviceIoError},
   };
   for (const auto& c : cases) {
     FileSession session("/dev/x");

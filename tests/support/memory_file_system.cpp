@@ -147,11 +147,6 @@ bool MemoryFileSystem::is_character_device(Handle handle) {
   return entry && entry->kind == Kind::Device;
 }
 
-Refusal MemoryFileSystem::make_raw(Handle) {
-  if (const auto refusal = injected(Call::MakeRaw)) return *refusal;
-  return Refusal::None;
-}
-
 bool MemoryFileSystem::exists(const std::string& path) {
   return entries_.contains(without_trailing_slash(path));
 }

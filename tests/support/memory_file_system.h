@@ -15,7 +15,7 @@ namespace mero::files {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Call { OpenForReading, OpenForWriting, CreateEmpty, Read, Write, Cut, Close, MakeRaw };
+  enum class Call { OpenForReading, OpenForWriting, CreateEmpty, Read, Write, Cut, Close };
 
   MemoryFileSystem();
 
@@ -48,7 +48,6 @@ class MemoryFileSystem : public FileSystem {
   Refusal cut(Handle handle) override;
   Refusal close(Handle handle) override;
   bool is_character_device(Handle handle) override;
-  Refusal make_raw(Handle handle) override;
   std::optional<std::string> working_directory() override { return working_directory_; }
   bool exists(const std::string& path) override;
   std::vector<std::string> list_directory(const std::string& path) override;

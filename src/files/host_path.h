@@ -1,0 +1,22 @@
+#pragma once
+// host_path: the one way from a file name as the user typed it to the host
+// path that is opened. Every file-name rule lives behind it.
+
+#include <string>
+#include <string_view>
+
+#include "files/file_system.h"
+
+namespace mero::files {
+
+// Refuses an empty name ("Bad file name or number") and a device word with its
+// colon ("Device unavailable"), shapes the rest with build_path (drive C: at
+// the host root, its current directory the working directory, eight-plus-three
+// components), then matches each component to an entry of its directory
+// without regard to case: an equal entry first, else the first in byte order
+// that differs only in case, else the component in lower case (so new files
+// are made in lower case). An absolute name on another drive is "Path not
+// found". Raises every refusal as its failure; opens nothing.
+std::string host_path(std::string_view typed_name, FileSystem& file_system);
+
+}  // namespace mero::files

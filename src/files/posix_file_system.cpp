@@ -32,6 +32,13 @@ Refusal refusal_for_path(int error, const std::string& path) {
   return refusal_for_errno(error);
 }
 
+// Gives back a descriptor that was opened for nothing. The refusal is what
+// the caller reports; a refused close of it would only hide that.
+Refusal refuse_and_close(int fd, Refusal refusal) {
+  ::close(fd);
+  return refusal;
+}
+
 // Opens without waiting (a pipe without a writer would block the open),
 // then lets transfers wait as usual.
 Refusal open_handle(const std::string& path, int flags, FileSystem::Handle& handle) {
@@ -41,14 +48,11 @@ Refusal open_handle(const std::string& path, int flags, FileSystem::Handle& hand
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return refusal_for_path(errno, path);
   const int status_flags = ::fcntl(fd, F_GETFL);
-  if (status_flags >= 0) ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK);
+  if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
+    return refuse_and_close(fd, refusal_for_errno(errno));
+  }
   handle = fd;
   return Refusal::None;
-}
-
-Refusal refuse_and_close(int fd, Refusal refusal) {
-  ::close(fd);
-  return refusal;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // (0-255, in the console's code page), a key without a character known by its
 // PC scan code, Ctrl-Break, or the end of a redirected standard input.
 
+#include <array>
 #include <cstdint>
 
 namespace mero {
@@ -28,7 +29,8 @@ struct Key {
   friend constexpr bool operator==(const Key&, const Key&) = default;
 };
 
-// PC scan codes of the keys without a character.
+// PC scan codes of the keys without a character. Runs of codes are named by
+// their first key.
 namespace scan {
 inline constexpr std::uint8_t kShiftTab = 15;
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
@@ -43,14 +45,48 @@ inline constexpr std::uint8_t kDown = 80;
 inline constexpr std::uint8_t kPageDown = 81;
 inline constexpr std::uint8_t kInsert = 82;
 inline constexpr std::uint8_t kDelete = 83;
+inline constexpr std::uint8_t kShiftF1 = 84;  // Shift-F1..F10 are 84..93
+inline constexpr std::uint8_t kCtrlF1 = 94;   // Ctrl-F1..F10 are 94..103
+inline constexpr std::uint8_t kAltF1 = 104;   // Alt-F1..F10 are 104..113
 inline constexpr std::uint8_t kCtrlLeft = 115;
 inline constexpr std::uint8_t kCtrlRight = 116;
 inline constexpr std::uint8_t kCtrlEnd = 117;
 inline constexpr std::uint8_t kCtrlPageDown = 118;
 inline constexpr std::uint8_t kCtrlHome = 119;
+inline constexpr std::uint8_t kAlt1 = 120;  // Alt-1..Alt-9 are 120..128
+inline constexpr std::uint8_t kAlt0 = 129;
+inline constexpr std::uint8_t kAltMinus = 130;
+inline constexpr std::uint8_t kAltEquals = 131;
 inline constexpr std::uint8_t kCtrlPageUp = 132;
 inline constexpr std::uint8_t kF11 = 133;
 inline constexpr std::uint8_t kF12 = 134;
+inline constexpr std::uint8_t kShiftF11 = 135;
+inline constexpr std::uint8_t kShiftF12 = 136;
+inline constexpr std::uint8_t kCtrlF11 = 137;
+inline constexpr std::uint8_t kCtrlF12 = 138;
+inline constexpr std::uint8_t kAltF11 = 139;
+inline constexpr std::uint8_t kAltF12 = 140;
+inline constexpr std::uint8_t kCtrlUp = 141;
+inline constexpr std::uint8_t kCtrlDown = 145;
+inline constexpr std::uint8_t kCtrlInsert = 146;
+inline constexpr std::uint8_t kCtrlDelete = 147;
+inline constexpr std::uint8_t kAltHome = 151;
+inline constexpr std::uint8_t kAltUp = 152;
+inline constexpr std::uint8_t kAltPageUp = 153;
+inline constexpr std::uint8_t kAltLeft = 155;
+inline constexpr std::uint8_t kAltRight = 157;
+inline constexpr std::uint8_t kAltEnd = 159;
+inline constexpr std::uint8_t kAltDown = 160;
+inline constexpr std::uint8_t kAltPageDown = 161;
+inline constexpr std::uint8_t kAltInsert = 162;
+inline constexpr std::uint8_t kAltDelete = 163;
+
+// Alt with a letter, A to Z: the code of the letter's key, which follows the
+// rows of the keyboard, not the alphabet.
+inline constexpr std::array<std::uint8_t, 26> kAltLetters = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
+};
 }  // namespace scan
 
 }  // namespace mero

@@ -21,30 +21,30 @@ struct ScanCodes {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
+// F1 to F10 (n = 0 to 9): the n-th code of each run of ten.
+constexpr ScanCodes function_key(int n) {
+  const auto nth = [n](std::uint8_t first) { return static_cast<std::uint8_t>(first + n); };
+  return {nth(scan::kF1), nth(scan::kShiftF1), nth(scan::kCtrlF1), nth(scan::kAltF1)};
+}
+
+// In the order of Named.
 constexpr std::array<ScanCodes, 22> kScanCodes = {{
-    {72, 72, 141, 152},   // Up
-    {80, 80, 145, 160},   // Down
-    {77, 77, 116, 157},   // Right
-    {75, 75, 115, 155},   // Left
-    {71, 71, 119, 151},   // Home
-    {79, 79, 117, 159},   // End
-    {73, 73, 132, 153},   // PageUp
-    {81, 81, 118, 161},   // PageDown
-    {82, 82, 146, 162},   // Insert
-    {83, 83, 147, 163},   // Delete
-    {59, 84, 94, 104},    // F1
-    {60, 85, 95, 105},    // F2
-    {61, 86, 96, 106},    // F3
-    {62, 87, 97, 107},    // F4
-    {63, 88, 98, 108},    // F5
-    {64, 89, 99, 109},    // F6
-    {65, 90, 100, 110},   // F7
-    {66, 91, 101, 111},   // F8
-    {67, 92, 102, 112},   // F9
-    {68, 93, 103, 113},   // F10
-    {133, 135, 137, 139}, // F11
-    {134, 136, 138, 140}, // F12
+    {scan::kUp, scan::kUp, scan::kCtrlUp, scan::kAltUp},
+    {scan::kDown, scan::kDown, scan::kCtrlDown, scan::kAltDown},
+    {scan::kRight, scan::kRight, scan::kCtrlRight, scan::kAltRight},
+    {scan::kLeft, scan::kLeft, scan::kCtrlLeft, scan::kAltLeft},
+    {scan::kHome, scan::kHome, scan::kCtrlHome, scan::kAltHome},
+    {scan::kEnd, scan::kEnd, scan::kCtrlEnd, scan::kAltEnd},
+    {scan::kPageUp, scan::kPageUp, scan::kCtrlPageUp, scan::kAltPageUp},
+    {scan::kPageDown, scan::kPageDown, scan::kCtrlPageDown, scan::kAltPageDown},
+    {scan::kInsert, scan::kInsert, scan::kCtrlInsert, scan::kAltInsert},
+    {scan::kDelete, scan::kDelete, scan::kCtrlDelete, scan::kAltDelete},
+    function_key(0), function_key(1), function_key(2), function_key(3), function_key(4),
+    function_key(5), function_key(6), function_key(7), function_key(8), function_key(9),
+    {scan::kF11, scan::kShiftF11, scan::kCtrlF11, scan::kAltF11},
+    {scan::kF12, scan::kShiftF12, scan::kCtrlF12, scan::kAltF12},
 }};
+static_assert(kScanCodes.size() == static_cast<std::size_t>(Named::F12) + 1);
 
 // With several modifiers held, Alt (or Meta) counts before Ctrl, and Ctrl
 // before Shift: Ctrl-Shift-Left moves by words like Ctrl-Left.
@@ -202,12 +202,6 @@ Key linux_function_key(std::uint8_t final_byte, bool alt) {
   return named_key(static_cast<Named>(static_cast<int>(Named::F1) + (final_byte - 'A')), alt_bit(alt));
 }
 
-// PC Alt scan codes of the letters, in alphabetical order.
-constexpr std::array<std::uint8_t, 26> kAltLetters = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
-};
-
 }  // namespace
 
 void Sequence::reset(Kind new_kind) { *this = Sequence{new_kind}; }
@@ -245,12 +239,12 @@ Key sequence_key(const Sequence& sequence, std::uint8_t final_byte, bool alt) {
 }
 
 Key alt_key(std::uint8_t byte) {
-  if (byte >= 'a' && byte <= 'z') return Key::scan(kAltLetters[byte - 'a']);
-  if (byte >= 'A' && byte <= 'Z') return Key::scan(kAltLetters[byte - 'A']);
-  if (byte >= '1' && byte <= '9') return Key::scan(static_cast<std::uint8_t>(120 + byte - '1'));
-  if (byte == '0') return Key::scan(129);
-  if (byte == '-') return Key::scan(130);
-  if (byte == '=') return Key::scan(131);
+  if (byte >= 'a' && byte <= 'z') return Key::scan(scan::kAltLetters[byte - 'a']);
+  if (byte >= 'A' && byte <= 'Z') return Key::scan(scan::kAltLetters[byte - 'A']);
+  if (byte >= '1' && byte <= '9') return Key::scan(static_cast<std::uint8_t>(scan::kAlt1 + byte - '1'));
+  if (byte == '0') return Key::scan(scan::kAlt0);
+  if (byte == '-') return Key::scan(scan::kAltMinus);
+  if (byte == '=') return Key::scan(scan::kAltEquals);
   return Key::unknown();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogue/console.h"
+#include "dialogue/tab_stop.h"
 
 namespace mero {
 namespace {
@@ -19,7 +20,6 @@ constexpr std::uint8_t kCursorRight = 28;
 constexpr std::uint8_t kCursorLeft = 29;
 constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
-constexpr int kTabStop = 8;
 // However wide the screen, a text this long is never fitted onto a row that
 // already holds something.
 constexpr std::size_t kNeverFits = 256;
@@ -91,9 +91,9 @@ void Console::put_glyph(std::uint8_t byte) {
   ++column_;
 }
 
-// Blanks up to the next column that follows a multiple of 8, at least one,
+// Blanks up to the next column that follows a tab stop, at least one,
 // wrapping over the right edge like any printable character when the width
-// is no multiple of 8. A screen narrower than 8 columns never reaches such a
+// is no multiple of the stop. A screen narrower than a stop never reaches such a
 // column: there the blanks stop at the right edge, in the pending wrap state.
 std::size_t Console::tab() {
   const bool stop_at_edge = screen_.width() < kTabStop;

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "dialogue/tab_stop.h"
+
 namespace mero {
 
 class LineBuffer {
@@ -20,8 +22,11 @@ class LineBuffer {
   // at the end), shifting the rest right in insert mode. Returns false and
   // changes nothing when the line would grow past kMaxLength.
   bool type(unsigned char c);
-  // How many blanks a Tab types here: up to the next multiple of 8 (1 to 8).
-  std::size_t tab_blanks() const { return 8 - cursor_ % 8; }
+  // How many blanks a Tab types here: up to the next tab stop (1 to kTabStop).
+  std::size_t tab_blanks() const {
+    constexpr auto stop = static_cast<std::size_t>(kTabStop);
+    return stop - cursor_ % stop;
+  }
 
   // Deletes before the cursor; at position 0 the character under it.
   void backspace();

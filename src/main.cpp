@@ -15,10 +15,6 @@
 
 namespace {
 
-// A fault of the program itself: still reported, so that the end restores
-// the terminal and the exit status tells the truth.
-constexpr int kInternalError = 51;
-
 mero::RunEnd failed_here(int number, int line) {
   return {mero::RunEnd::Kind::Failed, {number, mero::location_of(__builtin_FILE(), line)}, 0};
 }
@@ -38,7 +34,9 @@ mero::RunEnd run(mero::Console& console, mero::FileBranches& files) {
   } catch (const std::bad_alloc&) {
     return failed_here(mero::failure::kOutOfStringSpace, __LINE__);
   } catch (const std::exception&) {
-    return failed_here(kInternalError, __LINE__);
+    // A fault of the program itself: still reported, so that the end
+    // restores the terminal and the exit status tells the truth.
+    return failed_here(mero::failure::kInternalError, __LINE__);
   }
 }
 

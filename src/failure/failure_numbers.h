@@ -1,5 +1,5 @@
 #pragma once
-// The failure numbers the program raises, by name. The messages are in messages.cpp.
+// The failure numbers the program raises, by name. Their messages are in report.cpp.
 
 namespace mero::failure {
 
@@ -9,6 +9,7 @@ inline constexpr int kOutOfStringSpace = 14;
 inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kOutOfPaper = 27;
+inline constexpr int kInternalError = 51;
 inline constexpr int kBadFileNameOrNumber = 52;
 inline constexpr int kFileNotFound = 53;
 inline constexpr int kDeviceIoError = 57;

@@ -93,7 +93,6 @@ bool LineEditor::handle(Edit edit) {
   if (ends_insert(edit)) line_.end_insert();
   switch (edit) {
     case Edit::Enter:
-      cursor_at_enter_ = line_.cursor();
       line_.end();
       show();
       return true;

@@ -33,8 +33,6 @@ class LineView {
 
 class LineEditor {
  public:
-  static constexpr std::size_t kMaxLength = 255;
-
   LineEditor(Keyboard& keyboard, LineView& view) : keyboard_(keyboard), view_(view) {}
 
   // Edits a new, empty line until Enter and returns it. Draws the cursor at
@@ -42,10 +40,6 @@ class LineEditor {
   // the end of the line, waiting keys discarded, then throws Break. At the
   // end of a redirected input raises "Input past end of file".
   std::string edit();
-
-  // The 0-based position in the line where the cursor stood when Enter was
-  // pressed (the line itself is drawn with the cursor at its end).
-  std::size_t cursor_at_enter() const { return cursor_at_enter_; }
 
  private:
   Key next_key();
@@ -61,7 +55,6 @@ class LineEditor {
 
   Keyboard& keyboard_;
   LineView& view_;
-  std::size_t cursor_at_enter_ = 0;
   LineBuffer line_;
   std::optional<Key> pending_;  // taken from the keyboard, not yet handled
   std::string drawn_;

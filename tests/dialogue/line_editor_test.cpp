@@ -315,14 +315,12 @@ TEST(LineEditorEnter, ReturnsTheWholeLineWithTheCursorDrawnAtTheEnd) {
   EXPECT_EQ(e.edit(), "hello world");
   EXPECT_EQ(e.view.cursor(), 11u);
   EXPECT_FALSE(e.view.insert());
-  EXPECT_EQ(e.editor.cursor_at_enter(), 1u);
 }
 
 TEST(LineEditorEnter, EmptyLine) {
   Editing e;
   e.keyboard.then({kEnter});
   EXPECT_EQ(e.edit(), "");
-  EXPECT_EQ(e.editor.cursor_at_enter(), 0u);
 }
 
 TEST(LineEditorEnter, NextLineStartsEmptyInOverwriteMode) {

@@ -12,6 +12,7 @@
 #include "files/posix_file_system.h"
 #include "files/text_files.h"
 #include "terminal/host.h"
+#include "terminal/system_clock.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ int main() {
   files::TextFiles text_files(file_system);
 
   const RunEnd end = run(console, text_files);
-  const int status = end_run(end, console, text_files, host->interactive());
+  terminal::SystemClock clock;
+  const int status = end_run(end, console, text_files, host->interactive(), clock);
   host->restore();
   return status;
 }

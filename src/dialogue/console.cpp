@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <optional>
 #include <string>
 
 #include "dialogue/console_line_view.h"
@@ -99,27 +98,12 @@ void Console::echo_to_transcript(const std::string& line, Echo echo) {
   display_.transcript_text(echo == Echo::Masked ? std::string(line.size(), '*') : line);
 }
 
-Text Console::read_key() {
-  for (;;) {
-    const std::optional<Key> key = keyboard_.poll_key();
-    if (!key || key->kind == Key::Kind::EndOfInput) return {};
-    switch (key->kind) {
-      case Key::Kind::Character:
-        return Text(std::string(1, static_cast<char>(key->code)));
-      case Key::Kind::Scan:
-        return Text(std::string{'\0', static_cast<char>(key->code)});
-      default:
-        break;  // Ctrl-Break is no key here: dropped
-    }
-  }
-}
-
-bool Console::wait_for_key() {
+bool Console::wait_for_key(BreakKey break_key) {
   flush();
   for (;;) {
     const Key key = keyboard_.wait_key();
     if (key.kind == Key::Kind::EndOfInput) return false;
-    if (key.kind != Key::Kind::Break) return true;
+    if (key.kind != Key::Kind::Break || break_key == BreakKey::Counts) return true;
   }
 }
 

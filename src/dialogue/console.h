@@ -36,12 +36,14 @@ class Console {
   // One edited line, stored exactly as typed.
   Text input_line(Echo echo = Echo::Plain);
 
-  // The next waiting key as text (one character, or 0 and a scan code), or
-  // the empty text at once when none waits. A waiting Ctrl-Break is dropped.
-  Text read_key();
-  // Waits for one key and consumes it (Ctrl-Break does not count). Returns
-  // false when a redirected input has ended instead.
-  bool wait_for_key();
+  // Whether a key wait takes Ctrl-Break as the key it waits for. The
+  // dialogue's wait drops it; the wait after a report ends with it.
+  enum class BreakKey : std::uint8_t { Dropped, Counts };
+  // Shows the screen, waits for one key and consumes it. Returns false when
+  // a redirected input has ended instead.
+  bool wait_for_key(BreakKey break_key = BreakKey::Dropped);
+  // Drops every key typed ahead and not yet read.
+  void discard_keys() { keyboard_.discard_keys(); }
 
   // Bytes for standard output as a console shows them: CR to column 1, LF one
   // row down (scrolling at the bottom of the viewport), every other byte a
@@ -57,8 +59,6 @@ class Console {
   void use_item_rule(ItemRule rule) { item_rule_ = rule; }
 
   Screen& screen() { return screen_; }
-  Display& display() { return display_; }
-  Keyboard& keyboard() { return keyboard_; }
 
  private:
   class EditView;  // draws the line being edited (console_line_view.cpp)

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <new>
 #include <string_view>
-#include <thread>
 
 #include "failure/failure_numbers.h"
 #include "failure/report.h"
@@ -79,14 +78,13 @@ void close_files(FileBranches& files, Console& console, Outcome& outcome) {
 
 // The key wait after a report or a break. Keys typed before it began do not
 // answer it; any key does, the end of the input and Ctrl-Break included.
-void pause_for_key(Console& console) {
+void pause_for_key(Console& console, Clock& clock) {
   console.write_output(kLineEnd);
   console.write_output(kHitAnyKey);
   console.flush();
-  std::this_thread::sleep_for(kPauseBeforeWait);
-  console.keyboard().discard_keys();
-  console.flush();
-  (void)console.keyboard().wait_key();
+  clock.sleep_for(kPauseBeforeWait);
+  console.discard_keys();
+  (void)console.wait_for_key(Console::BreakKey::Counts);
   console.write_output(kLineEnd);
 }
 
@@ -107,12 +105,13 @@ void guarded(Outcome& outcome, Step step) {
 
 }  // namespace
 
-int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive) {
+int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive,
+            Clock& clock) {
   Outcome outcome = outcome_of(end);
   guarded(outcome, [&] { announce(end, console); });
   guarded(outcome, [&] { close_files(files, console, outcome); });
   if (interactive && outcome.reported && !outcome.signalled) {
-    guarded(outcome, [&] { pause_for_key(console); });
+    guarded(outcome, [&] { pause_for_key(console, clock); });
   }
   guarded(outcome, [&] { console.flush(); });
   return outcome.status;

@@ -2,6 +2,7 @@
 // The one end sequence of a run, whatever ended it: the report or "*Break*",
 // open files closed, the key wait at the console, and the exit status.
 
+#include "dialogue/clock.h"
 #include "dialogue/console.h"
 #include "dialogue/file_branches.h"
 #include "failure/failure.h"
@@ -17,9 +18,10 @@ struct RunEnd {
 };
 
 // Writes the report or "*Break*", closes the files, waits for a key when
-// `interactive` and the run did not end normally, and shows the last screen.
-// Returns the exit status: 0 normal, 1 after a report, 130 after a break,
-// 128 + N after signal N.
-int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive);
+// `interactive` and the run did not end normally (after a short pause on
+// `clock`), and shows the last screen. Returns the exit status: 0 normal,
+// 1 after a report, 130 after a break, 128 + N after signal N.
+int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive,
+            Clock& clock);
 
 }  // namespace mero

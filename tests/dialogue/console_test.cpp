@@ -221,26 +221,21 @@ TEST(FormatNumber, SignPositionThenDigits) {
   for (const auto& c : cases) EXPECT_EQ(format_number(c.number), c.text) << c.number;
 }
 
-TEST_F(ConsoleTest, ReadKeyGivesTheWaitingKeyOrNothingAtOnce) {
-  EXPECT_EQ(console.read_key(), "");
-  keys.then({Key::scan(scan::kF1), Key::character(3), Key::ctrl_break(), Key::character('a'),
-             Key::character(0xe1)});
-  EXPECT_EQ(console.read_key(), std::string("\0;", 2));
-  EXPECT_EQ(console.read_key(), "\x03");
-  EXPECT_EQ(console.read_key(), "a");  // the waiting Ctrl-Break is dropped
-  EXPECT_EQ(console.read_key(), "\xe1");
-  EXPECT_EQ(console.read_key(), "");
-  EXPECT_EQ(keys.wait_calls(), 0);  // never blocks
-}
-
 TEST_F(ConsoleTest, WaitForKeyShowsTheScreenFirstAndTakesOneKey) {
   keys.then({Key::ctrl_break(), Key::character(3), Key::character('x')});
   console.print_line("Press");
   EXPECT_TRUE(console.wait_for_key());
   EXPECT_EQ(display.shows(), 1);
   EXPECT_EQ(display.shown_row(1), "Press");
-  EXPECT_EQ(console.read_key(), "x");  // Ctrl-C was the key; Ctrl-Break was none
+  EXPECT_EQ(keys.keys_left(), 1u);  // Ctrl-C was the key; Ctrl-Break was none
+  EXPECT_TRUE(console.wait_for_key());
   EXPECT_FALSE(console.wait_for_key());  // input ended
+}
+
+TEST_F(ConsoleTest, WaitForKeyCanTakeCtrlBreakAsTheKey) {
+  keys.then({Key::ctrl_break(), Key::character('x')});
+  EXPECT_TRUE(console.wait_for_key(Console::BreakKey::Counts));
+  EXPECT_EQ(keys.keys_left(), 1u);
 }
 
 TEST_F(ConsoleTest, WriteOutputMovesLikeAConsoleAndKeepsTheBytes) {

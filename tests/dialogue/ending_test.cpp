@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogue/console.h"
 #include "dialogue/file_branches.h"
@@ -68,14 +70,34 @@ class WatchedKeyboard : public ScriptedKeyboard {
   const RecordingDisplay& display_;
 };
 
+// A clock whose time passes at once. While it "sleeps", the keys in
+// `typed_meanwhile` arrive, each string one batch.
+class InstantClock : public Clock {
+ public:
+  explicit InstantClock(ScriptedKeyboard& keyboard) : keyboard_(keyboard) {}
+
+  void sleep_for(std::chrono::milliseconds duration) override {
+    slept += duration;
+    for (const std::string& keys : typed_meanwhile) keyboard_.then_typed(keys);
+    typed_meanwhile.clear();
+  }
+
+  std::chrono::milliseconds slept{0};
+  std::vector<std::string> typed_meanwhile;
+
+ private:
+  ScriptedKeyboard& keyboard_;
+};
+
 // One end of a run on an 80x25 console.
 struct Rig {
   int end(const RunEnd& how, bool interactive) {
-    return end_run(how, console, files, interactive);
+    return end_run(how, console, files, interactive, clock);
   }
 
   RecordingDisplay display;
   WatchedKeyboard keyboard{display};
+  InstantClock clock{keyboard};
   Console console{display, keyboard, 80, 25};
   ClosingFiles files{display};
 };
@@ -132,6 +154,21 @@ TEST(EndRun, KeysTypedBeforeTheWaitDoNotAnswerIt) {
   EXPECT_TRUE(rig.keyboard.exhausted()) << "the key typed after the wait began was not taken";
   EXPECT_EQ(rig.keyboard.shown_at_wait, "Hit any key to return to system")
       << "the wait began before its message was on the screen";
+}
+
+// The wait begins after a short pause, so that keys still being typed when
+// the run failed are thrown away with the rest.
+TEST(EndRun, KeysTypedDuringThePauseDoNotAnswerTheWait) {
+  Rig rig;
+  rig.clock.typed_meanwhile = {"xy", "z"};
+  EXPECT_EQ(rig.end(failed(kNotFound), true), 1);
+  EXPECT_GT(rig.clock.slept.count(), 0);
+  EXPECT_EQ(rig.keyboard.discarded_keys(), 2u);
+  EXPECT_TRUE(rig.keyboard.exhausted()) << "the key typed after the wait began was not taken";
+
+  Rig redirected;  // no wait, no pause
+  EXPECT_EQ(redirected.end(failed(kNotFound), false), 1);
+  EXPECT_EQ(redirected.clock.slept.count(), 0);
 }
 
 TEST(EndRun, EndOfInputOrCtrlBreakAnswersTheWait) {

@@ -470,29 +470,44 @@ void expect_clean_end(PtySession& session, const std::string& typed) {
   EXPECT_EQ(session.screen().replies(), "") << "the program asked the terminal something";
 }
 
-TEST(Robustness, RandomKeysAtATerminal) {
-  constexpr Size kSizes[] = {{5, 20}, {25, 80}, {40, 120}};
-  constexpr std::uint32_t kSeeds[] = {1, 2};
-  for (const Size size : kSizes) {
-    for (const std::uint32_t seed : kSeeds) {
-      Noise noise(seed * 7919 + static_cast<std::uint32_t>(size.columns));
-      PtySession session(size.rows, size.columns);
-      SCOPED_TRACE(testing::Message() << size.columns << "x" << size.rows << " seed " << seed);
-      ASSERT_TRUE(session.wait_until_idle());
-      std::string typed;
-      for (int batch = 0; batch < 32 && session.running(); ++batch) {
-        const std::string keys = key_batch(noise);
-        typed += keys;
-        session.send(keys);
-        const bool waits = session.wait_until_idle();
-        EXPECT_TRUE(last_row_blank(session))
-            << "after typing " << visible(typed) << "\n" << session.screen().dump();
-        if (!waits) break;
-      }
-      expect_clean_end(session, typed);
-      EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
-    }
+std::string size_name(Size size) {
+  return std::to_string(size.columns) + "x" + std::to_string(size.rows);
+}
+
+// Each run is a test of its own, so that they run side by side.
+struct RandomRun {
+  Size size;
+  std::uint32_t seed;
+};
+
+class RandomKeysAtATerminal : public testing::TestWithParam<RandomRun> {};
+
+INSTANTIATE_TEST_SUITE_P(Robustness, RandomKeysAtATerminal,
+                         testing::Values(RandomRun{{5, 20}, 1}, RandomRun{{5, 20}, 2},
+                                         RandomRun{{25, 80}, 1}, RandomRun{{25, 80}, 2},
+                                         RandomRun{{40, 120}, 1}, RandomRun{{40, 120}, 2}),
+                         [](const testing::TestParamInfo<RandomRun>& info) {
+                           return size_name(info.param.size) + "_seed" +
+                                  std::to_string(info.param.seed);
+                         });
+
+TEST_P(RandomKeysAtATerminal, EndsCleanly) {
+  const auto [size, seed] = GetParam();
+  Noise noise(seed * 7919 + static_cast<std::uint32_t>(size.columns));
+  PtySession session(size.rows, size.columns);
+  ASSERT_TRUE(session.wait_until_idle());
+  std::string typed;
+  for (int batch = 0; batch < 32 && session.running(); ++batch) {
+    const std::string keys = key_batch(noise);
+    typed += keys;
+    session.send(keys);
+    const bool waits = session.wait_until_idle();
+    EXPECT_TRUE(last_row_blank(session))
+        << "after typing " << visible(typed) << "\n" << session.screen().dump();
+    if (!waits) break;
   }
+  expect_clean_end(session, typed);
+  EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
 }
 
 // Gives the session's terminal a new size, as a user dragging the window
@@ -534,7 +549,16 @@ TEST(Robustness, RandomKeysWhileTheTerminalChangesSize) {
 // start scrolls out of the viewport while it is typed, and the editing keys
 // still work on the whole of it. The stored line comes back through the
 // saved result (an empty passphrase leaves letters as they are).
-TEST(Robustness, LongLinesOnATinyTerminal) {
+class LongLinesOnATinyTerminal : public testing::TestWithParam<Size> {};
+
+INSTANTIATE_TEST_SUITE_P(Robustness, LongLinesOnATinyTerminal,
+                         testing::Values(Size{5, 20}, Size{7, 23}),
+                         [](const testing::TestParamInfo<Size>& info) {
+                           return size_name(info.param);
+                         });
+
+TEST_P(LongLinesOnATinyTerminal, EditingKeysWorkOnTheWholeLine) {
+  const Size size = GetParam();
   std::string letters;  // abc...j over and over, so that a character out of place shows
   for (int i = 0; i < 255; ++i) letters += static_cast<char>('a' + i % 10);
   const std::string letters200 = letters.substr(0, 200);
@@ -556,24 +580,21 @@ TEST(Robustness, LongLinesOnATinyTerminal) {
        letters.substr(3) + "zz"},
       {"Ctrl-End from the middle", {letters + left155 + "\x1b[1;5F"}, letters.substr(0, 100)},
   };
-  constexpr Size kSizes[] = {{5, 20}, {7, 23}};
-  for (const Size size : kSizes) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << " at " << size.columns << "x" << size.rows);
-      PtySession session(size.rows, size.columns);
-      ASSERT_TRUE(session.wait_until_idle());
-      std::vector<std::string> batches = {"1\rn\r"};
-      batches.insert(batches.end(), c.batches.begin(), c.batches.end());
-      batches.insert(batches.end(), {"\r", "\r1\ry\rout.txt\r"});
-      for (const std::string& keys : batches) {
-        ASSERT_TRUE(session.running()) << "ended before " << visible(keys);
-        session.send(keys);
-        session.wait_until_idle();
-        EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
-      }
-      EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0)) << session.screen().dump();
-      EXPECT_EQ(session.directory().read("out.txt"), c.line + "\r\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession session(size.rows, size.columns);
+    ASSERT_TRUE(session.wait_until_idle());
+    std::vector<std::string> batches = {"1\rn\r"};
+    batches.insert(batches.end(), c.batches.begin(), c.batches.end());
+    batches.insert(batches.end(), {"\r", "\r1\ry\rout.txt\r"});
+    for (const std::string& keys : batches) {
+      ASSERT_TRUE(session.running()) << "ended before " << visible(keys);
+      session.send(keys);
+      session.wait_until_idle();
+      EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
     }
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0)) << session.screen().dump();
+    EXPECT_EQ(session.directory().read("out.txt"), c.line + "\r\n");
   }
 }
 
@@ -600,7 +621,15 @@ std::string every_typeable_byte() {
   return keys;
 }
 
-TEST(Robustness, EveryByteValueReachesTheTerminalAsGlyphsOrTheRendererSequences) {
+class EveryByteValue : public testing::TestWithParam<Size> {};
+
+INSTANTIATE_TEST_SUITE_P(Robustness, EveryByteValue, testing::Values(Size{25, 80}, Size{5, 20}),
+                         [](const testing::TestParamInfo<Size>& info) {
+                           return size_name(info.param);
+                         });
+
+TEST_P(EveryByteValue, ReachesTheTerminalAsGlyphsOrTheRendererSequences) {
+  const Size size = GetParam();
   // Glyphs that must be drawn at 80x25: U+263A for 1, U+2190 for 27, U+2302
   // for 127 and U+00A2 for 0x9B, which sent raw would open a C1 control
   // sequence. On the small terminal most of the text scrolls away before it
@@ -627,30 +656,27 @@ TEST(Robustness, EveryByteValueReachesTheTerminalAsGlyphsOrTheRendererSequences)
        {kSmiley, kCent},
        ExitStatus::exited(130)},
   };
-  constexpr Size kSizes[] = {{25, 80}, {5, 20}};
-  for (const Size size : kSizes) {
-    for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.name << " at " << size.columns << "x" << size.rows);
-      TempDir directory;
-      directory.write("all.txt", every_byte_file());
-      PtySession session(size.rows, size.columns, &directory);
-      ASSERT_TRUE(session.wait_until_idle());
-      for (const std::string& keys : c.answers) {
-        ASSERT_TRUE(session.running()) << "ended before " << visible(keys);
-        session.send(keys);
-        session.wait_until_idle();
-        EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
-      }
-      EXPECT_EQ(session.wait_exit(), c.status) << session.screen().dump();
-      EXPECT_TRUE(only_renderer_bytes(session.output()));
-      if (size.rows == 25) {
-        for (const std::string_view glyph : c.glyphs) {
-          EXPECT_NE(session.output().find(glyph), std::string::npos) << "no " << glyph << " shown";
-        }
-      }
-      EXPECT_GT(session.screen().bells(), 0) << "no glyph of a control code, no byte 7 beeped";
-      EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir directory;
+    directory.write("all.txt", every_byte_file());
+    PtySession session(size.rows, size.columns, &directory);
+    ASSERT_TRUE(session.wait_until_idle());
+    for (const std::string& keys : c.answers) {
+      ASSERT_TRUE(session.running()) << "ended before " << visible(keys);
+      session.send(keys);
+      session.wait_until_idle();
+      EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
     }
+    EXPECT_EQ(session.wait_exit(), c.status) << session.screen().dump();
+    EXPECT_TRUE(only_renderer_bytes(session.output()));
+    if (size.rows == 25) {
+      for (const std::string_view glyph : c.glyphs) {
+        EXPECT_NE(session.output().find(glyph), std::string::npos) << "no " << glyph << " shown";
+      }
+    }
+    EXPECT_GT(session.screen().bells(), 0) << "no glyph of a control code, no byte 7 beeped";
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
   }
 }
 

@@ -1,9 +1,16 @@
 // mero: encodes and decodes short texts with a passphrase and a passkey of
 // 0s and 1s, through a full-screen dialogue on the terminal.
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <string_view>
+#include <vector>
 
+#include "cli/command_line.h"
 #include "dialogue/console.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/ending.h"
@@ -41,10 +48,28 @@ mero::RunEnd run(mero::Console& console, mero::FileBranches& files) {
   }
 }
 
+// Writes the answer to a command line that does not start the dialogue. A
+// reply that cannot be written (a full disk, a closed output) is a failure:
+// a script must not take a missing help text for a good one.
+int reply(const mero::cli::CommandLineAnswer& answer) {
+  std::fputs(answer.errors.c_str(), stderr);
+  if (std::fputs(answer.output.c_str(), stdout) == EOF || std::fflush(stdout) == EOF) {
+    std::fprintf(stderr, "mero: write error: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return answer.status;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace mero;
+  // The command line is read before the terminal is touched: help, version
+  // and refusals leave it exactly as it was.
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  const auto answer = cli::answer_command_line(arguments);
+  if (!answer.runs_dialogue) return reply(answer);
+
   auto host = terminal::Host::open();
   Console console(host->display(), host->keyboard(), host->width(), host->height());
   // A terminating signal ends the run also while a file read or write waits.

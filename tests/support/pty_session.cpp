@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,8 @@ int unread_input(int slave) {
 
 }  // namespace
 
-PtySession::PtySession(int rows, int columns, const TempDir* directory)
+PtySession::PtySession(int rows, int columns, const TempDir* directory,
+                       std::vector<std::string> arguments, std::string term)
     : screen_(rows, columns), directory_(directory != nullptr ? directory : &own_directory_) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -49,7 +51,8 @@ PtySession::PtySession(int rows, int columns, const TempDir* directory)
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   tcgetattr(slave_, &modes_before_);
-  pid_ = start_program({slave_, slave_, slave_, directory_->path(), slave_});
+  pid_ = start_program(
+      {slave_, slave_, slave_, directory_->path(), slave_, std::move(arguments), std::move(term)});
 }
 
 PtySession::~PtySession() {

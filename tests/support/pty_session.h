@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 #include <termios.h>
@@ -17,8 +18,10 @@ namespace mero {
 class PtySession {
  public:
   // Starts mero on a new terminal of `rows` x `columns`, with TERM set for a
-  // colour xterm, in `directory` (a fresh scratch directory when null).
-  PtySession(int rows, int columns, const TempDir* directory = nullptr);
+  // colour xterm unless `term` says otherwise, in `directory` (a fresh
+  // scratch directory when null), with `arguments` after the program name.
+  PtySession(int rows, int columns, const TempDir* directory = nullptr,
+             std::vector<std::string> arguments = {}, std::string term = "xterm-256color");
   // Kills the program if it is still running.
   ~PtySession();
   PtySession(const PtySession&) = delete;

@@ -248,9 +248,13 @@ pid_t start_program(const ChildSetup& setup) {
   // Everything the child needs is made before fork: after it, only calls
   // that are safe in the child of a possibly threaded process.
   const char* binary = MERO_BINARY;
-  char* const argv[] = {const_cast<char*>("mero"), nullptr};
-  char* const envp[] = {const_cast<char*>("TERM=xterm-256color"),
-                        const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+  std::vector<char*> argv{const_cast<char*>("mero")};
+  for (const std::string& argument : setup.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  std::string term = "TERM=" + setup.term;
+  char* const envp[] = {term.data(), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
   const std::string directory = setup.directory;
   const pid_t pid = fork();
   if (pid != 0) return pid;
@@ -269,7 +273,7 @@ pid_t start_program(const ChildSetup& setup) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (chdir(directory.c_str()) == 0) execve(binary, argv, envp);
+  if (chdir(directory.c_str()) == 0) execve(binary, argv.data(), envp);
   const char message[] = "cannot start mero\n";
   [[maybe_unused]] const ssize_t ignored = write(2, message, sizeof message - 1);
   _exit(127);
@@ -285,7 +289,8 @@ RunResult run_program(std::string_view input, const RunOptions& options) {
   OutputFile file;
   const int output = options.output_to_file ? file.fd() : out.write_end;
 
-  Child child(start_program({in.read_end, output, err.write_end, directory.path()}),
+  Child child(start_program({in.read_end, output, err.write_end, directory.path(), -1,
+                             options.arguments, options.term}),
               Clock::now() + options.time_limit);
   in.close_read();
   out.close_write();
@@ -326,7 +331,8 @@ RunResult run_program_on_tty_input(std::string_view input, const RunOptions& opt
   Pipe err;
   OutputFile file;
 
-  Child child(start_program({slave, file.fd(), err.write_end, directory.path(), slave}),
+  Child child(start_program({slave, file.fd(), err.write_end, directory.path(), slave,
+                             options.arguments, options.term}),
               Clock::now() + options.time_limit);
   err.close_write();
   set_nonblocking(master);

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/types.h>
 #include <termios.h>
@@ -59,6 +60,10 @@ struct RunResult {
 };
 
 struct RunOptions {
+  // The command-line arguments after the program name.
+  std::vector<std::string> arguments;
+  // The TERM the program finds.
+  std::string term = "xterm-256color";
   // Working directory of the run; a fresh one (removed after) when null.
   const TempDir* directory = nullptr;
   // Standard output to a regular file instead of a pipe.
@@ -77,15 +82,18 @@ RunResult run_program(std::string_view input, const RunOptions& options = {});
 RunResult run_program_on_tty_input(std::string_view input, const RunOptions& options = {});
 
 // How the program is started by both runners: these descriptors as its
-// standard input, output and error, `directory` as working directory, TERM
-// set for a colour xterm. With `controlling_terminal` >= 0 it starts a new
-// session with that terminal as its controlling terminal.
+// standard input, output and error, `directory` as working directory,
+// `arguments` after the program name, TERM as given (a colour xterm unless
+// said otherwise). With `controlling_terminal` >= 0 it starts a new session
+// with that terminal as its controlling terminal.
 struct ChildSetup {
   int input = -1;
   int output = -1;
   int errors = -1;
   std::string directory;
   int controlling_terminal = -1;
+  std::vector<std::string> arguments;
+  std::string term = "xterm-256color";
 };
 // Starts MERO_BINARY as `setup` says; returns its process id.
 pid_t start_program(const ChildSetup& setup);

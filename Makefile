@@ -1,19 +1,43 @@
-# make run   - configure, build and start build/mero
-# make test  - install missing build/test packages (as root), build, run every test
-# make bench - build and run the benchmarks
+# make run     - install the build packages (as root), build and start build/mero
+# make test    - install every package (as root), build everything, run every test
+# make install - build mero and install it under PREFIX (default /usr/local), honouring DESTDIR
+# make package - build the Debian package $(BUILD)/mero_<version>_<arch>.deb
+# make bench   - build and run the benchmarks
 
 BUILD       ?= build
 BUILD_TYPE  ?= RelWithDebInfo
 CMAKE_FLAGS ?=
-PACKAGES    := cmake ninja-build g++ clang libgtest-dev libvterm-dev pkg-config
+PREFIX      ?= /usr/local
+DESTDIR     ?=
 
-.PHONY: run test bench build configure deps clean
+# Building the program needs only these; the tests, the sanitizer build and
+# the package checks need the rest.
+BUILD_PACKAGES   := cmake ninja-build g++
+TEST_PACKAGES    := clang libgtest-dev libvterm-dev pkg-config
+PACKAGE_PACKAGES := dpkg-dev file lintian mandoc
+PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
 
-run: deps build
+# Whether configure switches the tests on (ON), off (OFF), or keeps what an
+# existing build directory has (empty; a new one then gets none).
+TESTING ?=
+
+.PHONY: run test install package bench build program configure deps clean
+
+run: PACKAGES := $(BUILD_PACKAGES)
+run: deps program
 	./$(BUILD)/mero
 
+test: TESTING := ON
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
+
+install: PACKAGES := $(BUILD_PACKAGES)
+install: deps program
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+package: deps program
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	cmake --build $(BUILD) --target benches
@@ -22,10 +46,16 @@ bench: build
 build: configure
 	cmake --build $(BUILD)
 
+program: configure
+	cmake --build $(BUILD) --target mero
+
 configure:
-	@if [ ! -f $(BUILD)/build.ninja ] || [ -n "$(CMAKE_FLAGS)" ]; then \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS); \
-	fi
+	@cache=$(BUILD)/CMakeCache.txt; want="$(TESTING)"; testing=""; \
+	if [ ! -f $(BUILD)/build.ninja ]; then testing="-DBUILD_TESTING=$${want:-OFF}"; \
+	elif [ -n "$(TESTING)" ] && ! grep -qx 'BUILD_TESTING:BOOL=$(TESTING)' $$cache; then \
+	  testing="-DBUILD_TESTING=$(TESTING)"; \
+	elif [ -z "$(CMAKE_FLAGS)" ]; then exit 0; fi; \
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $$testing $(CMAKE_FLAGS)
 
 # Installs only what is missing, and only when it can (as root with apt-get).
 deps:
@@ -37,7 +67,7 @@ deps:
 	    echo "installing:$$missing"; \
 	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	  else \
-	    echo "missing packages:$$missing (install them, or run make test as root)"; exit 1; \
+	    echo "missing packages:$$missing (install them, or run make as root)"; exit 1; \
 	  fi; \
 	fi
 

@@ -1,0 +1,31 @@
+# Run by CPack on the staged tree before the package is made, to give it the
+# shape of a Debian build: the program without the compiler's comment
+# section, and the manual page, the changelog and longer documents
+# gzip-compressed (-n: no name or time stamp, so that the same sources give
+# the same package).
+
+file(GLOB staged_programs ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*)
+foreach(program ${staged_programs})
+  execute_process(COMMAND strip --remove-section=.comment --remove-section=.note ${program}
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cannot strip ${program}")
+  endif()
+endforeach()
+
+file(GLOB_RECURSE staged_docs
+  ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/*
+  ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*)
+foreach(doc ${staged_docs})
+  get_filename_component(name ${doc} NAME)
+  file(SIZE ${doc} size)
+  if(name STREQUAL "copyright" OR name MATCHES "\\.gz$")
+    continue()
+  endif()
+  if(doc MATCHES "/share/man/" OR name STREQUAL "changelog" OR size GREATER 4096)
+    execute_process(COMMAND gzip -9n ${doc} RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR "cannot compress ${doc}")
+    endif()
+  endif()
+endforeach()

@@ -5,6 +5,7 @@
 // differ.
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -98,8 +99,8 @@ class ScriptedKeyboard : public mero::Keyboard {
 };
 
 // A terminal of the usual xterm kind, reduced to what both displays send:
-// glyphs in UTF-8, cursor moves, clear, scroll region, index, cursor shape
-// and the bell. Anything else is noted as unread, which voids the check.
+// glyphs in UTF-8, cursor moves, clear, scroll region, index, row shifts,
+// cursor shape and the bell. Anything else is noted as unread, which voids the check.
 class TerminalModel {
  public:
   TerminalModel(int width, int height)
@@ -179,6 +180,21 @@ class TerminalModel {
     }
   }
 
+  // Insert (count > 0) or delete (count < 0) characters at the cursor: the
+  // rest of the row moves right or left, blanks fill in, the cursor stays.
+  void shift_row(int count) {
+    const auto at = cells_.begin() + static_cast<std::ptrdiff_t>(index(row_, column_));
+    const auto end = cells_.begin() + static_cast<std::ptrdiff_t>(index(row_, width_)) + 1;
+    const auto n = std::min<std::ptrdiff_t>(std::abs(count), end - at);
+    if (count > 0) {
+      std::move_backward(at, end - n, end);
+      std::fill(at, at + n, " ");
+    } else {
+      std::move(at + n, end, at);
+      std::fill(end - n, end, " ");
+    }
+  }
+
   // The position just after the sequence that starts at `i` (after ESC).
   std::size_t escape(std::string_view bytes, std::size_t i) {
     if (i < bytes.size() && bytes[i] == 'D') {
@@ -239,6 +255,8 @@ class TerminalModel {
           unread_ = true;
         }
         break;
+      case '@': shift_row(param(0, 1)); break;
+      case 'P': shift_row(-param(0, 1)); break;
       case 'm':
         break;  // colours: the model keeps none
       case 'r':

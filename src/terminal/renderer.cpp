@@ -1,7 +1,9 @@
 #include "terminal/renderer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "terminal/cp437.h"
 
@@ -159,13 +161,128 @@ void Renderer::draw_changes(const Screen& screen, std::string& out) {
   const int rows = std::min(screen.height(), height_);
   const int columns = std::min(screen.width(), width_);
   for (int r = 1; r <= screen.height(); ++r) {
-    for (int c = 1; c <= screen.width(); ++c) {
-      const std::uint8_t byte = screen.cell(r, c);
-      if (byte == frame_.cell(r, c)) continue;
-      if (r <= rows && c <= columns) draw_cell(r, c, byte, out);
-      frame_.put(r, c, byte);
+    if (r <= rows) draw_row(screen, r, columns, out);
+    for (int c = columns + 1; c <= screen.width(); ++c) frame_.put(r, c, screen.cell(r, c));
+    if (r > rows) {
+      for (int c = 1; c <= columns; ++c) frame_.put(r, c, screen.cell(r, c));
     }
   }
+}
+
+// Draws the changed cells of one row on the terminal, either as they stand
+// or after shifting the row, whichever takes fewer bytes. Each way is tried
+// for real on the renderer's copy of the row and undone again.
+void Renderer::draw_row(const Screen& screen, int row, int columns, std::string& out) {
+  int first = 1;
+  while (first <= columns && screen.cell(row, first) == frame_.cell(row, first)) ++first;
+  if (first > columns) return;
+  int last = columns;
+  while (screen.cell(row, last) == frame_.cell(row, last)) --last;
+  if (!may_shift(screen, row)) {
+    patch_row(screen, row, columns, out);
+    return;
+  }
+  const std::vector<Shift> shifts = shifts_worth_trying(screen, row, columns, first, last);
+  if (shifts.empty()) {
+    patch_row(screen, row, columns, out);
+    return;
+  }
+  const RowState before = save_row(row, columns);
+  std::string best;
+  patch_row(screen, row, columns, best);
+  RowState best_state = save_row(row, columns);
+  for (const Shift& shift : shifts) {
+    restore_row(row, before);
+    std::string attempt;
+    shift_row(shift, row, columns, attempt);
+    patch_row(screen, row, columns, attempt);
+    if (attempt.size() < best.size()) {
+      best = std::move(attempt);
+      best_state = save_row(row, columns);
+    }
+  }
+  restore_row(row, best_state);
+  out += best;
+}
+
+void Renderer::patch_row(const Screen& screen, int row, int columns, std::string& out) {
+  for (int c = 1; c <= columns; ++c) {
+    const std::uint8_t byte = screen.cell(row, c);
+    if (byte != frame_.cell(row, c)) {
+      draw_cell(row, c, byte, out);
+      frame_.put(row, c, byte);
+    }
+  }
+}
+
+// Shifts act on the terminal's whole row up to its right edge, so they are
+// used only where that edge is the console's: inside the scroll region the
+// renderer set, and on a terminal no wider than the console (a wider one
+// would take cells pushed past the console's last column). The last row is
+// outside the region and is never shifted.
+bool Renderer::may_shift(const Screen& screen, int row) const {
+  return region_set_ && row < frame_.height() && width_ <= screen.width();
+}
+
+// For each direction, the shift at the first changed column that leaves the
+// fewest cells still to draw, when that is fewer than drawing without it.
+// A shift by more cells than the changed span cannot line up anything.
+std::vector<Renderer::Shift> Renderer::shifts_worth_trying(const Screen& screen, int row,
+                                                           int columns, int first,
+                                                           int last) const {
+  int unchanged_cost = 0;
+  for (int c = first; c <= last; ++c) unchanged_cost += screen.cell(row, c) != frame_.cell(row, c);
+  std::vector<Shift> shifts;
+  for (const bool insert : {true, false}) {
+    std::optional<Shift> best;
+    int best_cost = unchanged_cost;
+    for (int count = 1; count <= last - first && first + count <= columns; ++count) {
+      int cost = 0;
+      for (int c = first; c <= columns && cost < best_cost; ++c) {
+        std::uint8_t shown = Screen::kBlank;
+        if (insert && c >= first + count) shown = frame_.cell(row, c - count);
+        if (!insert && c + count <= columns) shown = frame_.cell(row, c + count);
+        cost += screen.cell(row, c) != shown;
+      }
+      if (cost < best_cost) {
+        best = Shift{first, count, insert};
+        best_cost = cost;
+      }
+    }
+    if (best) shifts.push_back(*best);
+  }
+  return shifts;
+}
+
+// Insert characters (ICH) or delete characters (DCH) at the shift's column:
+// the cursor stays, blanks fill the cells opened up.
+void Renderer::shift_row(const Shift& shift, int row, int columns, std::string& out) {
+  move_to(row, shift.column, out);
+  out += csi(count(shift.count), shift.insert ? '@' : 'P');
+  if (shift.insert) {
+    for (int c = columns; c >= shift.column; --c) {
+      const int from = c - shift.count;
+      frame_.put(row, c, from >= shift.column ? frame_.cell(row, from) : Screen::kBlank);
+    }
+  } else {
+    for (int c = shift.column; c <= columns; ++c) {
+      const int from = c + shift.count;
+      frame_.put(row, c, from <= columns ? frame_.cell(row, from) : Screen::kBlank);
+    }
+  }
+}
+
+Renderer::RowState Renderer::save_row(int row, int columns) const {
+  RowState state{std::vector<std::uint8_t>(static_cast<std::size_t>(columns)), cursor_};
+  for (int c = 1; c <= columns; ++c) state.cells[static_cast<std::size_t>(c - 1)] = frame_.cell(row, c);
+  return state;
+}
+
+void Renderer::restore_row(int row, const RowState& state) {
+  for (std::size_t i = 0; i < state.cells.size(); ++i) {
+    frame_.put(row, static_cast<int>(i) + 1, state.cells[i]);
+  }
+  cursor_ = state.cursor;
 }
 
 // A write in the terminal's last column leaves it in the pending wrap

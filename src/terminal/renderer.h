@@ -7,6 +7,10 @@
 // so the screen found at start stays until then. Viewport scrolls use the
 // terminal's scroll region (rows 1..height-1 of the console) while that
 // region fits on the terminal; otherwise the changed cells are repainted.
+// Inside that region a row whose cells moved right or left (a character
+// inserted or deleted in a line) is shifted by the terminal itself, with
+// insert or delete characters, when that and patching the rest costs fewer
+// bytes than drawing the moved cells again.
 // Every cell goes out as its code page 437 glyph in UTF-8: no byte of a text
 // ever reaches the terminal raw. The console keeps the size it started
 // with; a terminal of another size shows what fits of it.
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogue/screen.h"
 
@@ -43,11 +48,33 @@ class Renderer {
     bool known = false;  // false after a write in the last column, or at start
   };
 
+  // A row shifted by the terminal: `count` cells inserted (moving the cells
+  // from `column` on to the right) or deleted (pulling them left).
+  struct Shift {
+    int column;
+    int count;
+    bool insert;
+  };
+  // What the terminal shows in one row, and its cursor: saved to try several
+  // ways of drawing a row and keep the shortest.
+  struct RowState {
+    std::vector<std::uint8_t> cells;
+    Cursor cursor;
+  };
+
   bool region_fits() const;
   void take_terminal(std::string& out);
   void clear(std::string& out);
   void scroll(int rows, std::string& out);
   void draw_changes(const Screen& screen, std::string& out);
+  void draw_row(const Screen& screen, int row, int columns, std::string& out);
+  void patch_row(const Screen& screen, int row, int columns, std::string& out);
+  bool may_shift(const Screen& screen, int row) const;
+  std::vector<Shift> shifts_worth_trying(const Screen& screen, int row, int columns, int first,
+                                         int last) const;
+  void shift_row(const Shift& shift, int row, int columns, std::string& out);
+  RowState save_row(int row, int columns) const;
+  void restore_row(int row, const RowState& state);
   void draw_cell(int row, int column, std::uint8_t byte, std::string& out);
   void move_to(int row, int column, std::string& out);
   std::optional<std::string> rewrite(int row, int from, int to) const;

@@ -65,9 +65,9 @@ std::size_t utf8_length(std::string_view bytes, std::size_t at) {
 
 // The length of the escape sequence at `at` if it is one the renderer sends:
 // ESC D (index), or CSI with decimal parameters ending in a cursor move
-// (A B C D G H), the clear (2J), the scroll region (r), the default colours
-// (m without parameters) or, after one blank, the cursor shape (q). 0 for
-// anything else.
+// (A B C D G H), a shift of the row (@ P), the clear (2J), the scroll region
+// (r), the default colours (m without parameters) or, after one blank, the
+// cursor shape (q). 0 for anything else.
 std::size_t renderer_sequence_length(std::string_view bytes, std::size_t at) {
   if (at + 1 >= bytes.size()) return 0;
   if (bytes[at + 1] == 'D') return 2;
@@ -85,6 +85,7 @@ std::size_t renderer_sequence_length(std::string_view bytes, std::size_t at) {
   if (end >= bytes.size()) return 0;
   switch (bytes[end]) {
     case 'A': case 'B': case 'C': case 'D': case 'G': case 'H': case 'r':
+    case '@': case 'P':
       return end + 1 - at;
     case 'J':
       return params == "2" ? end + 1 - at : 0;
@@ -184,6 +185,7 @@ TEST(Robustness, ByteChecksTellRendererOutputFromLeaks) {
       {"moves, clear, region, index, shape",
        "\x1b[H\x1b[2J\x1b[1;24r\x1b[m\x1b[12;40H\x1b[3C\x1b[D\x1b[5G\x1b[2A\x1b" "D\x1b[r\x1b[4 q", true,
        false},
+      {"row shifts", "\x1b[@x\x1b[3P\x1b[12@", true, false},
       {"glyphs, bell, backspace, line ends", "a\xe2\x86\x90\xc2\xa2\a\b\r\n", true, false},
       {"transcript with a report", "? 1\n\xe2\x98\xba\r\nInput past end of file\r\n", true, true},
       {"private mode", "\x1b[?25l", false, false},

@@ -359,9 +359,181 @@ TEST(Renderer, ResizeToOneCellDoesNotBreak) {
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
-// Random frames: cells, typing runs at the cursor, scrolls, clears and
-// shapes, rendered one after another; the terminal must match the model
-// after every one.
+// A line laid out as the console lays out an edited line: from (row, 1) on,
+// over the right edge onto the next rows; `blanks` more cells are cleared
+// behind it, where a longer line stood before.
+void lay_line(Screen& model, int row, std::string_view text, int blanks) {
+  const auto put = [&](std::size_t index, std::uint8_t byte) {
+    model.put(row + static_cast<int>(index) / model.width(),
+              1 + static_cast<int>(index) % model.width(), byte);
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) put(i, static_cast<std::uint8_t>(text[i]));
+  for (int i = 0; i < blanks; ++i) put(text.size() + static_cast<std::size_t>(i), ' ');
+}
+
+void place_in_line(Screen& model, int row, std::size_t index) {
+  model.set_cursor(row + static_cast<int>(index) / model.width(),
+                   1 + static_cast<int>(index) % model.width());
+}
+
+// Feeds the bytes to the emulator and checks every row shift (insert or
+// delete characters) where it takes effect: on a row of the scroll region,
+// never the last row.
+testing::AssertionResult feed_checking_shifts(VtermScreen& vt, std::string_view bytes,
+                                              int last_row) {
+  std::size_t fed = 0;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x3F) ++end;
+    if (end == bytes.size() || (bytes[end] != '@' && bytes[end] != 'P')) continue;
+    vt.feed(bytes.substr(fed, at - fed));
+    fed = at;
+    if (vt.cursor_row() >= last_row) {
+      return testing::AssertionFailure() << "a row shift on row " << vt.cursor_row() << "\n"
+                                         << vt.dump();
+    }
+  }
+  vt.feed(bytes.substr(fed));
+  return testing::AssertionSuccess();
+}
+
+// Characters inserted into or deleted from a line: the terminal shifts the
+// row itself and only the new cells are drawn. Each row of a wrapped line is
+// shifted on its own and takes the cell carried over its edge.
+TEST(Renderer, InsertAndDeleteShiftTheRow) {
+  struct Case {
+    const char* name;
+    int row;  // where the line starts, in column 1
+    std::string before;
+    std::size_t cursor_before;
+    std::string after;
+    std::size_t cursor_after;
+    std::string bytes;  // what the step costs
+  };
+  const std::string ten = "abcdefghij";
+  const std::string full = "abcdefghijklmnopqrst";           // exactly one row of 20
+  const std::string two_rows = full + "ABCDEFGHIJ";           // 30 over two rows
+  const std::string three_rows = two_rows + "0123456789KLMNOPQRST" + "uvw";  // 53 over three
+  const Case cases[] = {
+      {"insert 1 at the start", 2, ten, 0, "X" + ten, 1, "\x1b[@X"},
+      {"insert 3 at the start", 2, ten, 0, "XYZ" + ten, 3, "\x1b[3@XYZ"},
+      {"insert 1 in the middle", 2, ten, 5, "abcdeXfghij", 6, "\x1b[@X"},
+      {"insert 3 in the middle", 2, ten, 5, "abcdeXYZfghij", 8, "\x1b[3@XYZ"},
+      // The shift starts at the first changed cell, past the inserted 'c';
+      // the cell opened up is blank, not a copy of the one before it.
+      {"insert the character before it", 2, ten, 3, "abccdefghij", 3, "\x1b[@c\b"},
+      {"insert 1 at the end", 2, ten, 10, ten + "X", 11, "X"},
+      {"delete 1 at the start", 2, ten, 0, "bcdefghij", 0, "\x1b[P"},
+      {"delete 3 at the start", 2, ten, 0, "defghij", 0, "\x1b[3P"},
+      {"delete 1 in the middle", 2, ten, 5, "abcdeghij", 5, "\x1b[P"},
+      {"delete 3 in the middle", 2, ten, 4, "abcdhij", 4, "\x1b[3P"},
+      {"backspace in the middle", 2, ten, 6, "abcdeghij", 5, "\b\x1b[P"},
+      {"backspace at the end", 2, ten, 10, "abcdefghi", 9, "\b \b"},
+      {"delete 3 at the end", 2, ten, 7, "abcdefg", 7, "   \x1b[8G"},
+      {"insert into a full row", 2, full, 3, "abcXdefghijklmnopqrst", 4,
+       "\x1b[@X\x1b[3Ht\x1b[2;5H"},
+      {"delete from a full row", 2, full, 3, "abcefghijklmnopqrst", 3, "\x1b[P"},
+      // A glyph in the last column leaves the cursor in the pending wrap
+      // state: the next row is reached by an absolute move.
+      {"insert in the last column", 2, full, 19, full.substr(0, 19) + "Xt", 20,
+       "X\x1b[3Ht\b"},
+      {"delete in the last column", 2, two_rows, 19, full.substr(0, 19) + two_rows.substr(20), 19,
+       "A\x1b[3H\x1b[P\x1b[2;20H"},
+      {"insert over two rows", 2, two_rows, 0, "X" + two_rows, 1,
+       "\x1b[@X\x1b[3H\x1b[@t\x1b[A"},
+      {"delete over two rows", 2, two_rows, 0, two_rows.substr(1), 0,
+       "\x1b[P\x1b[20GA\x1b[3H\x1b[P\x1b[A"},
+      {"insert 2 over three rows", 2, three_rows, 10,
+       three_rows.substr(0, 10) + "XY" + three_rows.substr(10), 12,
+       "\x1b[2@XY\x1b[3H\x1b[2@st\x1b[4H\x1b[2@89\x1b[2;13H"},
+      {"delete 2 over three rows", 2, three_rows, 10,
+       three_rows.substr(0, 10) + three_rows.substr(12), 10,
+       // the first row's tail is shorter to draw again than to shift and patch
+       "mnopqrstAB\x1b[3H\x1b[2P\x1b[19GKL\x1b[4H\x1b[2P\x1b[2;11H"},
+      {"insert on the row above the last", 5, ten, 2, "abXcdefghij", 3, "\x1b[@X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(20, 6);
+    rig.model.clear();
+    rig.write(1, 1, "Enter the text.");
+    rig.write(6, 1, "last row");
+    lay_line(rig.model, c.row, c.before, 0);
+    place_in_line(rig.model, c.row, c.cursor_before);
+    rig.show();
+    lay_line(rig.model, c.row, c.after,
+             std::max(0, static_cast<int>(c.before.size()) - static_cast<int>(c.after.size())));
+    place_in_line(rig.model, c.row, c.cursor_after);
+    const std::string bytes = rig.renderer.render(rig.model);
+    EXPECT_TRUE(feed_checking_shifts(rig.vt, bytes, 6));
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+    EXPECT_EQ(bytes, c.bytes);
+  }
+}
+
+// Shifting is only worth it when it saves bytes, and it never acts where the
+// terminal's row is not the console's: the last row, a terminal wider than
+// the console, a terminal too small for the scroll region.
+TEST(Renderer, ShiftsOnlyWhereTheyPayAndFit) {
+  const std::string ten = "abcdefghij";
+  struct Case {
+    const char* name;
+    int term_width, term_height;
+    int row;
+    std::string before, after;
+  };
+  const Case cases[] = {
+      {"the last row", 20, 6, 6, ten, "X" + ten},
+      {"a wider terminal", 30, 6, 2, ten, "X" + ten},
+      {"no room for the region", 20, 4, 2, ten, "X" + ten},
+      {"one cell changed", 20, 6, 2, ten, "abcdeXghij"},
+      {"a repeated character", 20, 6, 2, "aaaaaaaaaa", "aaaaaaaaaaa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen model(20, 6);
+    Renderer renderer(c.term_width, c.term_height);
+    VtermScreen vt(c.term_height, c.term_width);
+    model.clear();
+    lay_line(model, c.row, c.before, 0);
+    vt.feed(renderer.render(model));
+    lay_line(model, c.row, c.after, 0);
+    model.set_cursor(c.row, 2);
+    const std::string bytes = renderer.render(model);
+    vt.feed(bytes);
+    EXPECT_TRUE(shows_model(vt, model));
+    EXPECT_EQ(bytes.find('@'), std::string::npos) << bytes;
+  }
+}
+
+// Characters inserted into or deleted from a line of `rows` rows starting at
+// (row, 1), the cells behind moving over the row edges as in an edited line;
+// what is pushed past the line's end is lost, blanks come in at its end.
+void edit_line(Screen& model, int row, int rows, int at, int count, bool insert,
+               std::mt19937& random) {
+  std::string line;
+  for (int r = row; r < row + rows; ++r) {
+    for (int c = 1; c <= model.width(); ++c) line += static_cast<char>(model.cell(r, c));
+  }
+  const auto length = line.size();
+  const auto at_cell = std::min(static_cast<std::size_t>(at), length);
+  if (insert) {
+    std::string inserted;
+    for (int i = 0; i < count; ++i) inserted += static_cast<char>(' ' + random() % 95);
+    line.insert(at_cell, inserted);
+  } else {
+    line.erase(at_cell, static_cast<std::size_t>(count));
+  }
+  line.resize(length, ' ');
+  lay_line(model, row, line, 0);
+  place_in_line(model, row, std::min(at_cell, length - 1));
+}
+
+// Random frames: cells, typing runs at the cursor, characters inserted and
+// deleted in lines over one to three rows, scrolls, clears and shapes,
+// rendered one after another; the terminal must match the model after every
+// one, and every row shift must fall inside the scroll region.
 void run_random_frames(int width, int height, int term_width, int term_height, unsigned seed) {
   Screen model(width, height);
   Renderer renderer(term_width, term_height);
@@ -374,7 +546,7 @@ void run_random_frames(int width, int height, int term_width, int term_height, u
   for (int frame = 0; frame < 300; ++frame) {
     const int changes = pick(0, 12);
     for (int i = 0; i < changes; ++i) {
-      switch (pick(0, 9)) {
+      switch (pick(0, 11)) {
         case 0: model.scroll_viewport(); break;
         case 1:
           if (pick(0, 5) == 0) model.clear();
@@ -386,6 +558,13 @@ void run_random_frames(int width, int height, int term_width, int term_height, u
         case 4:
           model.put(pick(1, height), pick(1, width), static_cast<std::uint8_t>(pick(0, 255)));
           break;
+        case 5:
+        case 6: {  // the last row too, which must never be shifted
+          const int row = pick(1, height);
+          const int rows = std::min(pick(1, 3), height - row + 1);
+          edit_line(model, row, rows, pick(0, rows * width), pick(1, 4), pick(0, 1) == 1, random);
+          break;
+        }
         default: {  // typing at the cursor, running over the right edge
           int row = model.cursor_row();
           int column = model.cursor_column();
@@ -401,7 +580,8 @@ void run_random_frames(int width, int height, int term_width, int term_height, u
       }
     }
     if (pick(0, 3) == 0) model.set_cursor(pick(1, height), pick(1, width));
-    vt.feed(renderer.render(model));
+    ASSERT_TRUE(feed_checking_shifts(vt, renderer.render(model), height))
+        << "frame " << frame;
     ASSERT_TRUE(shows_model(vt, model)) << "frame " << frame;
   }
 }

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dialogue/console.h"
-#include "dialogue/display.h"
+#include "dialogue/grid_display.h"
 #include "dialogue/key.h"
 #include "dialogue/keyboard.h"
 #include "dialogue/screen.h"
@@ -284,7 +284,7 @@ class TerminalModel {
 };
 
 // The two displays differ only in how they turn a screen into bytes.
-class CountingDisplay : public mero::Display {
+class CountingDisplay : public mero::GridDisplay {
  public:
   CountingDisplay(Meter& meter, TerminalModel* terminal) : meter_(meter), terminal_(terminal) {}
 
@@ -296,9 +296,6 @@ class CountingDisplay : public mero::Display {
     if (terminal_ != nullptr) terminal_->feed(out);
   }
   void bell() override { ++bells_; }
-  void transcript_text(std::string_view) override {}
-  void transcript_line_end() override {}
-  void transcript_bytes(std::string_view) override {}
 
  protected:
   virtual std::string frame(mero::Screen& screen) = 0;

@@ -1,6 +1,5 @@
 #include "dialogue/console.h"
 
-#include <algorithm>
 #include <new>
 #include <string>
 
@@ -20,16 +19,12 @@ constexpr char kLineFeed = '\n';
 
 }  // namespace
 
-Console::Console(Display& display, Keyboard& keyboard, int width, int height)
-    : display_(display),
-      keyboard_(keyboard),
-      screen_(width, height),
-      view_bottom_(std::max(1, height - 1)) {}
+Console::Console(Display display, Keyboard& keyboard, int width, int height)
+    : display_(display), keyboard_(keyboard), screen_(width, height) {}
 
 void Console::clear_screen() {
   screen_.clear();
-  row_ = 1;
-  column_ = 1;
+  screen_.set_cursor(1, 1);
 }
 
 void Console::print_line(std::string_view text) {
@@ -75,7 +70,7 @@ Text Console::input_line(Echo echo) {
 // end of the line and the line end echo starts from there, after the whole
 // line, so the output that follows never covers part of it.
 std::string Console::edit_line(Echo echo) {
-  EditView view(*this, echo);
+  ConsoleLineView view(screen_, display_, echo);
   LineEditor editor(keyboard_, view);
   std::string line;
   try {
@@ -95,7 +90,7 @@ std::string Console::edit_line(Echo echo) {
 
 void Console::echo_to_transcript(const std::string& line, Echo echo) {
   if (line.empty()) return;
-  display_.transcript_text(echo == Echo::Masked ? std::string(line.size(), '*') : line);
+  display_.text(echo == Echo::Masked ? std::string(line.size(), '*') : line);
 }
 
 bool Console::wait_for_key(BreakKey break_key) {
@@ -110,22 +105,16 @@ bool Console::wait_for_key(BreakKey break_key) {
 void Console::write_output(std::string_view bytes) {
   for (const char c : bytes) {
     if (c == kCarriageReturn) {
-      column_ = 1;
+      screen_.set_cursor(screen_.cursor().row, 1);
     } else if (c == kLineFeed) {
-      const int column = column_;
+      const int column = screen_.cursor().column;
       new_line();
-      column_ = column;
+      screen_.set_cursor(screen_.cursor().row, column);
     } else {
       put_glyph(static_cast<std::uint8_t>(c));
     }
   }
-  display_.transcript_bytes(bytes);
-}
-
-void Console::flush() {
-  screen_.set_cursor(row_, std::min(column_, screen_.width()));
-  screen_.set_cursor_shape(shape_);
-  display_.show(screen_);
+  display_.bytes(bytes);
 }
 
 Text format_number(int number) {

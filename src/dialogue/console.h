@@ -1,7 +1,7 @@
 #pragma once
-// Console: the screen model (grid, cursor, pending wrap, viewport rows 1 to
-// height-1) and the operations the dialogue uses to show text and read lines.
-// It talks to the host only through a Display and a Keyboard.
+// Console: the screen model (what writing a text does to the Screen's grid,
+// cursor and viewport) and the operations the dialogue uses to show text and
+// read lines. It talks to the host only through a Display and a Keyboard.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,7 @@ enum class Echo : std::uint8_t { Plain, Masked };
 
 class Console {
  public:
-  Console(Display& display, Keyboard& keyboard, int width, int height);
+  Console(Display display, Keyboard& keyboard, int width, int height);
 
   // Blank screen, cursor to row 1, column 1.
   void clear_screen();
@@ -51,7 +51,7 @@ class Console {
   void write_output(std::string_view bytes);
 
   // Shows the screen as it is now (before a blocking wait, and at every end).
-  void flush();
+  void flush() { display_.show(screen_); }
 
   // Replaces the item rule of input_answer (shape_item unless changed); lets
   // a test make the taking of an item fail.
@@ -61,8 +61,6 @@ class Console {
   Screen& screen() { return screen_; }
 
  private:
-  class EditView;  // draws the line being edited (console_line_view.cpp)
-
   // The screen model: write_text acts on the control codes of a text and
   // shows every other byte as a glyph; new_line moves to column 1 of the
   // next row, scrolling the viewport at its bottom.
@@ -81,14 +79,9 @@ class Console {
   std::string edit_line(Echo echo);
   void echo_to_transcript(const std::string& line, Echo echo);
 
-  Display& display_;
+  Display display_;
   Keyboard& keyboard_;
   Screen screen_;
-  int view_top_ = 1;
-  int view_bottom_;
-  int row_ = 1;
-  int column_ = 1;  // width + 1: the pending wrap state
-  CursorShape shape_ = CursorShape::Overwrite;
   ItemRule item_rule_ = shape_item;
 };
 

@@ -1,5 +1,5 @@
-// The console's screen model: what writing a text does to the grid, the
-// cursor (with its pending wrap state) and the viewport.
+// The console's screen model: what writing a text does to the Screen's grid,
+// its cursor (with the pending wrap state) and its viewport.
 
 #include <algorithm>
 #include <string>
@@ -30,7 +30,7 @@ void Console::write_text(std::string_view text) {
   // Printed glyphs go to the transcript in runs, broken by the control codes.
   std::string run;
   auto send_run = [&] {
-    if (!run.empty()) display_.transcript_text(run);
+    if (!run.empty()) display_.text(run);
     run.clear();
   };
   for (const char c : text) {
@@ -48,8 +48,7 @@ void Console::write_text(std::string_view text) {
         line_end();
         break;
       case kHome:
-        row_ = view_top_;
-        column_ = 1;
+        screen_.set_cursor(screen_.view_top(), 1);
         break;
       case kClear:
         send_run();
@@ -71,24 +70,25 @@ void Console::write_text(std::string_view text) {
 }
 
 void Console::new_line() {
-  column_ = 1;
-  if (row_ >= view_bottom_) {
+  const int row = screen_.cursor().row;
+  if (row >= screen_.view_bottom()) {
     screen_.scroll_viewport();
-    row_ = view_bottom_;
+    screen_.set_cursor(screen_.view_bottom(), 1);
   } else {
-    ++row_;
+    screen_.set_cursor(row + 1, 1);
   }
 }
 
 void Console::line_end() {
   new_line();
-  display_.transcript_line_end();
+  display_.line_end();
 }
 
 void Console::put_glyph(std::uint8_t byte) {
-  if (column_ > screen_.width()) new_line();
-  screen_.put(row_, column_, byte);
-  ++column_;
+  if (screen_.wrap_pending()) new_line();
+  const Screen::Cursor at = screen_.cursor();
+  screen_.put(at.row, at.column, byte);
+  screen_.set_cursor(at.row, at.column + 1);
 }
 
 // Blanks up to the next column that follows a tab stop, at least one,
@@ -101,7 +101,8 @@ std::size_t Console::tab() {
   do {
     put_glyph(' ');
     ++blanks;
-  } while ((column_ - 1) % kTabStop != 0 && !(stop_at_edge && column_ > screen_.width()));
+  } while ((screen_.cursor().column - 1) % kTabStop != 0 &&
+           !(stop_at_edge && screen_.wrap_pending()));
   return blanks;
 }
 
@@ -111,36 +112,41 @@ std::size_t Console::tab() {
 // last column, where it is seen.
 void Console::move_cursor(std::uint8_t code) {
   const int width = screen_.width();
-  column_ = std::min(column_, width);
+  const int top = screen_.view_top();
+  const int bottom = screen_.view_bottom();
+  int row = screen_.cursor_row();
+  int column = screen_.cursor_column();
   switch (code) {
     case kCursorRight:
-      if (column_ < width) {
-        ++column_;
-      } else if (row_ < view_bottom_) {
-        ++row_;
-        column_ = 1;
+      if (column < width) {
+        ++column;
+      } else if (row < bottom) {
+        ++row;
+        column = 1;
       }
       break;
     case kCursorLeft:
-      if (column_ > 1) {
-        --column_;
-      } else if (row_ > view_top_) {
-        --row_;
-        column_ = width;
+      if (column > 1) {
+        --column;
+      } else if (row > top) {
+        --row;
+        column = width;
       }
       break;
     case kCursorUp:
-      row_ = std::max(row_ - 1, view_top_);
+      row = std::max(row - 1, top);
       break;
     default:
-      row_ = std::min(row_ + 1, view_bottom_);
+      row = std::min(row + 1, bottom);
       break;
   }
+  screen_.set_cursor(row, column);
 }
 
 void Console::fit(std::size_t length) {
-  if (column_ == 1) return;
-  const auto room = static_cast<std::size_t>(std::max(0, screen_.width() - column_ + 1));
+  const int column = screen_.cursor().column;
+  if (column == 1) return;
+  const auto room = static_cast<std::size_t>(std::max(0, screen_.width() - column + 1));
   if (length > room || length >= kNeverFits) line_end();
 }
 

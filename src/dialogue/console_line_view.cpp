@@ -4,36 +4,40 @@
 
 namespace mero {
 
-Console::EditView::EditView(Console& console, Echo echo)
-    : console_(console), echo_(echo), start_row_(console.row_), start_offset_(console.column_ - 1) {
+ConsoleLineView::ConsoleLineView(Screen& screen, Display& display, Echo echo)
+    : screen_(screen),
+      display_(display),
+      echo_(echo),
+      start_row_(screen.cursor().row),
+      start_offset_(screen.cursor().column - 1) {
   show_cursor(0, 0);
 }
 
-void Console::EditView::draw(const std::string& chars, std::size_t cursor, bool insert,
-                             std::size_t first_changed, std::size_t old_length) {
+void ConsoleLineView::draw(const std::string& chars, std::size_t cursor, bool insert,
+                           std::size_t first_changed, std::size_t old_length) {
   shown_ = chars;
   const std::size_t end = std::max(chars.size(), old_length);
   for (std::size_t i = first_changed; i < end; ++i) {
     const Place at = place(i);
-    if (at.row < console_.view_top_) continue;  // scrolled off the top
+    if (at.row < screen_.view_top()) continue;  // scrolled off the top
     const std::uint8_t byte = i < chars.size() ? glyph(chars[i]) : Screen::kBlank;
-    console_.screen_.put(at.row, at.column, byte);
+    screen_.put(at.row, at.column, byte);
   }
   show_cursor(cursor, chars.size());
-  console_.shape_ = insert ? CursorShape::Insert : CursorShape::Overwrite;
+  screen_.set_cursor_shape(insert ? CursorShape::Insert : CursorShape::Overwrite);
 }
 
-void Console::EditView::show_end(const std::string& chars) {
+void ConsoleLineView::show_end(const std::string& chars) {
   show_cursor(chars.size(), chars.size());
-  console_.shape_ = CursorShape::Overwrite;
+  screen_.set_cursor_shape(CursorShape::Overwrite);
 }
 
-Console::EditView::Place Console::EditView::place(std::size_t index) {
-  const int width = console_.screen_.width();
+ConsoleLineView::Place ConsoleLineView::place(std::size_t index) {
+  const int width = screen_.width();
   const int offset = start_offset_ + static_cast<int>(index);
   Place at{start_row_ + offset / width, offset % width + 1};
-  while (at.row > console_.view_bottom_) {
-    console_.screen_.scroll_viewport();
+  while (at.row > screen_.view_bottom()) {
+    screen_.scroll_viewport();
     --start_row_;
     --at.row;
   }
@@ -43,18 +47,17 @@ Console::EditView::Place Console::EditView::place(std::size_t index) {
 // The cursor is never left in the pending wrap state: just after the last
 // column it stands in column 1 of the next row, where the blank after the
 // end of the line is written, scrolling the viewport if need be.
-void Console::EditView::show_cursor(std::size_t index, std::size_t length) {
+void ConsoleLineView::show_cursor(std::size_t index, std::size_t length) {
   Place at = place(index);
-  at.row = std::max(at.row, console_.view_top_);
+  at.row = std::max(at.row, screen_.view_top());
   const bool wrapped = at.column == 1 && start_offset_ + static_cast<int>(index) > 0;
-  if (index == length && wrapped) console_.screen_.put(at.row, at.column, Screen::kBlank);
-  console_.row_ = at.row;
-  console_.column_ = at.column;
+  if (index == length && wrapped) screen_.put(at.row, at.column, Screen::kBlank);
+  screen_.set_cursor(at.row, at.column);
 }
 
 // Every character is shown as its glyph, the cell holding the byte itself;
 // a masked line shows one '*' per character.
-std::uint8_t Console::EditView::glyph(char c) const {
+std::uint8_t ConsoleLineView::glyph(char c) const {
   return echo_ == Echo::Masked ? std::uint8_t{'*'} : static_cast<std::uint8_t>(c);
 }
 

@@ -1,27 +1,31 @@
 #pragma once
-// Console::EditView: how the console shows the line being edited. The line
-// runs from where editing began over the right edge onto the next rows.
+// ConsoleLineView: how the console shows the line being edited, on the
+// Screen. The line runs from where editing began over the right edge onto
+// the next rows, scrolling the viewport when it reaches the bottom.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "dialogue/console.h"
+#include "dialogue/display.h"
 #include "dialogue/line_editor.h"
+#include "dialogue/screen.h"
 
 namespace mero {
 
-class Console::EditView : public LineView {
+class ConsoleLineView : public LineView {
  public:
-  // The line begins at the console's cursor, in column 1 of the next row
+  // The line begins at the screen's cursor, in column 1 of the next row
   // when the cursor is in the pending wrap state.
-  EditView(Console& console, Echo echo);
+  ConsoleLineView(Screen& screen, Display& display, Echo echo);
 
   void draw(const std::string& chars, std::size_t cursor, bool insert, std::size_t first_changed,
             std::size_t old_length) override;
-  void bell() override { console_.display_.bell(); }
+  void bell() override { display_.bell(); }
   // The program defines no labels: the last row stays blank either way.
   void toggle_labels() override {}
-  void flush() override { console_.flush(); }
+  void flush() override { display_.show(screen_); }
 
   // The cursor just after the last character of `chars`, in overwrite shape.
   void show_end(const std::string& chars);
@@ -39,7 +43,8 @@ class Console::EditView : public LineView {
   void show_cursor(std::size_t index, std::size_t length);
   std::uint8_t glyph(char c) const;
 
-  Console& console_;
+  Screen& screen_;
+  Display& display_;
   Echo echo_;
   // Row of the line's first character. Scrolling moves it up, past the top
   // of the viewport for a line longer than the viewport.

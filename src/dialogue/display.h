@@ -1,31 +1,47 @@
 #pragma once
-// Display: where the console's output goes. A terminal display shows the
-// grid (show); a transcript display writes the stream of what was printed
-// (the transcript_* calls). The console makes every call; each display uses
-// the ones that concern it and ignores the rest.
+// Display: where a console's output goes: a terminal's grid display, a
+// transcript, or both (a test's recorder). It hands each call to the ones
+// that are there.
 
+#include <concepts>
 #include <string_view>
 
+#include "dialogue/grid_display.h"
 #include "dialogue/screen.h"
+#include "dialogue/transcript.h"
 
 namespace mero {
 
 class Display {
  public:
-  virtual ~Display() = default;
+  Display(GridDisplay& grid) : grid_(&grid) {}
+  Display(Transcript& transcript) : transcript_(&transcript) {}
+  template <typename Both>
+    requires std::derived_from<Both, GridDisplay> && std::derived_from<Both, Transcript>
+  Display(Both& both) : grid_(&both), transcript_(&both) {}
 
-  // Make the host show `screen` as it is now. Called before every blocking
-  // key wait and at every end; a display sends only what changed.
-  virtual void show(Screen& screen) = 0;
-  // Sound the bell once.
-  virtual void bell() = 0;
+  // The grid as it is now on the terminal; what the transcript holds sent.
+  void show(Screen& screen) {
+    if (grid_) grid_->show(screen);
+    if (transcript_) transcript_->flush();
+  }
+  void bell() {
+    if (grid_) grid_->bell();
+  }
 
-  // Printed text, in code-page bytes, every byte a glyph (tabs already expanded).
-  virtual void transcript_text(std::string_view bytes) = 0;
-  // A line end that the program wrote (not a wrap at the right edge).
-  virtual void transcript_line_end() = 0;
-  // Bytes written to standard output exactly as they are (failure report, "*Break*").
-  virtual void transcript_bytes(std::string_view bytes) = 0;
+  void text(std::string_view bytes) {
+    if (transcript_) transcript_->text(bytes);
+  }
+  void line_end() {
+    if (transcript_) transcript_->line_end();
+  }
+  void bytes(std::string_view raw) {
+    if (transcript_) transcript_->bytes(raw);
+  }
+
+ private:
+  GridDisplay* grid_ = nullptr;
+  Transcript* transcript_ = nullptr;
 };
 
 }  // namespace mero

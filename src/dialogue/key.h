@@ -1,5 +1,5 @@
 #pragma once
-// Key: one key press as the line editor and read_key see it: a character
+// Key: one key press as the line editor and the key wait see it: a character
 // (0-255, in the console's code page), a key without a character known by its
 // PC scan code, Ctrl-Break, or the end of a redirected standard input.
 

@@ -23,8 +23,7 @@ void Screen::scroll_viewport() {
 }
 
 void Screen::set_cursor(int row, int column) {
-  cursor_row_ = std::clamp(row, 1, height_);
-  cursor_column_ = std::clamp(column, 1, width_);
+  cursor_ = {std::clamp(row, 1, height_), std::clamp(column, 1, width_ + 1)};
 }
 
 Screen::Events Screen::take_events() {

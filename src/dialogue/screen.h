@@ -1,9 +1,11 @@
 #pragma once
 // Screen: the console's grid of character cells (one code-page byte each),
-// the visible cursor and its shape. The console model changes it; a display
-// shows it. It also notes clears and viewport scrolls since a display last
-// looked, so that a display can send a clear or a scroll instead of cells.
+// its text viewport, and the one cursor with its shape. The console model
+// changes it; a display shows it. It also notes clears and viewport scrolls
+// since a display last looked, so that a display can send a clear or a
+// scroll instead of cells.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,17 +18,28 @@ class Screen {
   static constexpr std::uint8_t kBlank = ' ';
 
   // What happened to the grid since take_events was last called. Scrolls
-  // counted are those of the text viewport (rows 1 to height - 1) after the
-  // last clear.
+  // counted are those of the text viewport after the last clear.
   struct Events {
     bool cleared = false;
     int scrolled = 0;
+  };
+
+  // Where the cursor stands. Its column runs to width + 1: after a glyph in
+  // the last column the cursor waits behind it (the pending wrap state) and
+  // the next glyph goes to column 1 of the next row.
+  struct Cursor {
+    int row = 1;
+    int column = 1;
   };
 
   Screen(int width, int height);
 
   int width() const { return width_; }
   int height() const { return height_; }
+  // The text viewport: rows view_top() to view_bottom(), all but the last
+  // row. The last row is outside it and only ever written on purpose.
+  int view_top() const { return 1; }
+  int view_bottom() const { return std::max(1, height_ - 1); }
 
   // Cells are addressed 1-based: row 1..height, column 1..width.
   std::uint8_t cell(int row, int column) const { return cells_[index(row, column)]; }
@@ -34,13 +47,18 @@ class Screen {
 
   // Every cell blank.
   void clear();
-  // Rows 1..height-1 move up one; row height-1 becomes blank; the last row stays.
+  // The viewport's rows move up one; its last row becomes blank; the last
+  // row of the screen stays.
   void scroll_viewport();
 
-  // The visible cursor, always on the grid (1..height, 1..width).
-  int cursor_row() const { return cursor_row_; }
-  int cursor_column() const { return cursor_column_; }
+  Cursor cursor() const { return cursor_; }
+  // Row clamped to 1..height, column to 1..width + 1.
   void set_cursor(int row, int column);
+  bool wrap_pending() const { return cursor_.column > width_; }
+  // Where the cursor is seen, always on the grid: in the pending wrap state
+  // on the last column.
+  int cursor_row() const { return cursor_.row; }
+  int cursor_column() const { return std::min(cursor_.column, width_); }
   CursorShape cursor_shape() const { return shape_; }
   void set_cursor_shape(CursorShape shape) { shape_ = shape; }
 
@@ -52,8 +70,7 @@ class Screen {
   int width_;
   int height_;
   std::vector<std::uint8_t> cells_;
-  int cursor_row_ = 1;
-  int cursor_column_ = 1;
+  Cursor cursor_;
   CursorShape shape_ = CursorShape::Overwrite;
   Events events_;
 };

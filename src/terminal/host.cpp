@@ -58,7 +58,9 @@ class LinuxHost final : public Host, private Interrupts {
   LinuxHost();
   ~LinuxHost() override { restore(); }
 
-  Display& display() override { return *display_; }
+  Display display() override {
+    return tty_display_ ? Display(*tty_display_) : Display(*transcript_);
+  }
   Keyboard& keyboard() override { return *keyboard_; }
   int width() const override { return console_.width; }
   int height() const override { return console_.height; }
@@ -82,8 +84,8 @@ class LinuxHost final : public Host, private Interrupts {
   Size console_;
   Signals signals_;
   RawMode raw_mode_{kInput};
-  TtyDisplay* tty_display_ = nullptr;  // display_ when it is a terminal
-  std::unique_ptr<Display> display_;
+  std::unique_ptr<TtyDisplay> tty_display_;         // standard output is a terminal
+  std::unique_ptr<TranscriptDisplay> transcript_;  // or it is not
   std::unique_ptr<Keyboard> keyboard_;
   bool restored_ = false;
 };
@@ -91,11 +93,9 @@ class LinuxHost final : public Host, private Interrupts {
 LinuxHost::LinuxHost() : terminal_(size_at_start()), console_(console_size(terminal_)) {
   signals_.install();
   if (output_is_tty_) {
-    auto display = std::make_unique<TtyDisplay>(kOutput, terminal_.width, terminal_.height);
-    tty_display_ = display.get();
-    display_ = std::move(display);
+    tty_display_ = std::make_unique<TtyDisplay>(kOutput, terminal_.width, terminal_.height);
   } else {
-    display_ = std::make_unique<TranscriptDisplay>(kOutput);
+    transcript_ = std::make_unique<TranscriptDisplay>(kOutput);
   }
   Interrupts* interrupts = this;
   if (input_is_tty_) {

@@ -19,7 +19,8 @@ class Host {
   // standard input is a terminal, handlers for the signals.
   static std::unique_ptr<Host> open();
 
-  virtual Display& display() = 0;
+  // A terminal's grid display, or the transcript when standard output is no terminal.
+  virtual Display display() = 0;
   virtual Keyboard& keyboard() = 0;
   // The console size: the terminal's at start, 80x25 when it gives none.
   virtual int width() const = 0;

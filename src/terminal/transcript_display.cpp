@@ -9,12 +9,10 @@ namespace mero::terminal {
 
 TranscriptDisplay::TranscriptDisplay(int fd) : fd_(fd) {}
 
-TranscriptDisplay::~TranscriptDisplay() { send(); }
-
-void TranscriptDisplay::show(Screen&) { send(); }
+TranscriptDisplay::~TranscriptDisplay() { flush(); }
 
 // Printable ASCII as itself, every other byte as its glyph, as on a screen.
-void TranscriptDisplay::transcript_text(std::string_view bytes) {
+void TranscriptDisplay::text(std::string_view bytes) {
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte >= 0x20 && byte <= 0x7E) {
@@ -25,11 +23,11 @@ void TranscriptDisplay::transcript_text(std::string_view bytes) {
   }
 }
 
-void TranscriptDisplay::transcript_line_end() { pending_ += '\n'; }
+void TranscriptDisplay::line_end() { pending_ += '\n'; }
 
-void TranscriptDisplay::transcript_bytes(std::string_view bytes) { pending_.append(bytes); }
+void TranscriptDisplay::bytes(std::string_view raw) { pending_.append(raw); }
 
-void TranscriptDisplay::send() {
+void TranscriptDisplay::flush() {
   write_all(fd_, pending_);
   pending_.clear();
 }

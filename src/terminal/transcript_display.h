@@ -1,27 +1,26 @@
 #pragma once
-// TranscriptDisplay: standard output is a file or a pipe. Writes plain text,
-// no escape sequences: printed text as UTF-8 glyphs, line ends as LF, the
-// failure report's bytes exactly. Clears and the bell write nothing.
+// TranscriptDisplay: the transcript when standard output is a file or a
+// pipe. Writes plain text, no escape sequences: printed text as UTF-8
+// glyphs, line ends as LF, the failure report's bytes exactly.
 
 #include <string>
 
-#include "dialogue/display.h"
+#include "dialogue/transcript.h"
 
 namespace mero::terminal {
 
-class TranscriptDisplay : public Display {
+class TranscriptDisplay final : public Transcript {
  public:
   explicit TranscriptDisplay(int fd);
   ~TranscriptDisplay() override;
 
-  void show(Screen& screen) override;  // writes what is waiting
-  void bell() override {}
-  void transcript_text(std::string_view bytes) override;
-  void transcript_line_end() override;
-  void transcript_bytes(std::string_view bytes) override;
+  void text(std::string_view bytes) override;
+  void line_end() override;
+  void bytes(std::string_view raw) override;
+  // Writes what is waiting.
+  void flush() override;
 
  private:
-  void send();
 
   int fd_;
   std::string pending_;

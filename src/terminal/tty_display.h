@@ -5,21 +5,18 @@
 
 #include <string>
 
-#include "dialogue/display.h"
+#include "dialogue/grid_display.h"
 #include "terminal/renderer.h"
 
 namespace mero::terminal {
 
-class TtyDisplay : public Display {
+class TtyDisplay final : public GridDisplay {
  public:
   TtyDisplay(int fd, int width, int height);
 
   void show(Screen& screen) override;
   // The bell goes out with the next show (the console shows before every wait).
   void bell() override;
-  void transcript_text(std::string_view) override {}
-  void transcript_line_end() override {}
-  void transcript_bytes(std::string_view) override {}
 
   // Gives the terminal back (scroll region reset, default cursor shape,
   // cursor left where the console had it); used at the end and on Ctrl-Z.

@@ -254,5 +254,52 @@ TEST_F(ConsoleTest, WriteOutputLineFeedScrollsAtTheViewportBottom) {
   EXPECT_EQ(cursor(), Cursor(5, 1));
 }
 
+// Standard output that is no terminal: the transcript alone gets the
+// output, and what it holds is sent before each wait for a key, so that a
+// question is out before its answer is awaited.
+class SentTranscript : public Transcript {
+ public:
+  void text(std::string_view bytes) override { pending_.append(bytes); }
+  void line_end() override { pending_ += '\n'; }
+  void bytes(std::string_view raw) override { pending_.append(raw); }
+  void flush() override {
+    sent += pending_;
+    pending_.clear();
+  }
+
+  std::string sent;
+
+ private:
+  std::string pending_;
+};
+
+class NotingKeyboard : public ScriptedKeyboard {
+ public:
+  explicit NotingKeyboard(const SentTranscript& transcript) : transcript_(transcript) {}
+  Key wait_key() override {
+    sent_at_waits.push_back(transcript_.sent);
+    return ScriptedKeyboard::wait_key();
+  }
+
+  std::vector<std::string> sent_at_waits;
+
+ private:
+  const SentTranscript& transcript_;
+};
+
+TEST(ConsoleTranscript, WhatWasPrintedIsSentBeforeEachWait) {
+  SentTranscript transcript;
+  NotingKeyboard keys(transcript);
+  keys.then_typed("ab\r");
+  Console console(transcript, keys, 20, 6);
+  console.print_line("Enter the text.");
+  EXPECT_EQ(console.input_line(), "ab");
+  console.print_inline("Press any key");
+  console.write_output("\r\n*");
+  EXPECT_FALSE(console.wait_for_key());
+  EXPECT_EQ(keys.sent_at_waits,
+            (std::vector<std::string>{"Enter the text.\n", "Enter the text.\nab\nPress any key\r\n*"}));
+}
+
 }  // namespace
 }  // namespace mero

@@ -1,24 +1,27 @@
 #pragma once
-// RecordingDisplay: a Display for tests. It keeps a copy of the last screen
-// shown, counts bells and show() calls, and records the transcript as text.
+// RecordingDisplay: a grid display and a transcript at once, for tests. It
+// keeps a copy of the last screen shown, counts bells and show() calls, and
+// records the transcript as text.
 
 #include <string>
 #include <string_view>
 
-#include "dialogue/display.h"
+#include "dialogue/grid_display.h"
 #include "dialogue/screen.h"
+#include "dialogue/transcript.h"
 
 namespace mero {
 
 // The transcript is one string: printed text as it came, "\n" for every line
-// end the program wrote, and the bytes of transcript_bytes exactly.
-class RecordingDisplay : public Display {
+// end the program wrote, and the raw bytes exactly.
+class RecordingDisplay : public GridDisplay, public Transcript {
  public:
   void show(Screen& screen) override;
   void bell() override { ++bells_; }
-  void transcript_text(std::string_view bytes) override { transcript_.append(bytes); }
-  void transcript_line_end() override { transcript_ += '\n'; }
-  void transcript_bytes(std::string_view bytes) override { transcript_.append(bytes); }
+  void text(std::string_view bytes) override { transcript_.append(bytes); }
+  void line_end() override { transcript_ += '\n'; }
+  void bytes(std::string_view raw) override { transcript_.append(raw); }
+  void flush() override {}
 
   // The screen as last shown (a blank 1x1 screen before the first show).
   const Screen& shown() const { return shown_; }

@@ -33,21 +33,18 @@ struct Writes {
   int fds[2];
 };
 
-TEST(TranscriptDisplay, WritesPlainTextOncePerShow) {
+TEST(TranscriptDisplay, WritesPlainTextOncePerFlush) {
   Writes writes;
-  Screen screen(20, 5);
   TranscriptDisplay display(writes.fds[1]);
-  screen.clear();
-  display.transcript_text("Enter the text.");
-  display.transcript_line_end();
-  display.bell();
-  display.transcript_text(std::string("a\0b\x01\x1b[2J\x7f\x9b\xff~ ", 13));
-  display.transcript_line_end();
+  display.text("Enter the text.");
+  display.line_end();
+  display.text(std::string("a\0b\x01\x1b[2J\x7f\x9b\xff~ ", 13));
+  display.line_end();
   EXPECT_TRUE(writes.take().empty());
-  display.show(screen);
+  display.flush();
   EXPECT_EQ(writes.take(),
             std::vector<std::string>{"Enter the text.\na b\u263A\u2190[2J\u2302\u00A2\u00A0~ \n"});
-  display.show(screen);
+  display.flush();
   EXPECT_TRUE(writes.take().empty());
 }
 
@@ -55,8 +52,8 @@ TEST(TranscriptDisplay, ReportBytesGoOutExactly) {
   Writes writes;
   {
     TranscriptDisplay display(writes.fds[1]);
-    display.transcript_text("abc");
-    display.transcript_bytes("\r\nFile not found in 0002:0010\r\n\x01\x1b");
+    display.text("abc");
+    display.bytes("\r\nFile not found in 0002:0010\r\n\x01\x1b");
   }  // the rest goes out at the end
   EXPECT_EQ(writes.take(),
             std::vector<std::string>{"abc\r\nFile not found in 0002:0010\r\n\x01\x1b"});

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -84,6 +88,35 @@ TEST(CommandLine, HelpOnTheTerminalIsPlainText) {
   EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << visible(session.output());
   EXPECT_NE(session.output().find("Usage: mero [-h | -V]"), std::string::npos);
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+// Help or a version that cannot be written is no success: a script that
+// sends it to a full disk learns of it.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    int errors[2];
+    ASSERT_GE(nothing, 0);
+    ASSERT_GE(full, 0);
+    ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    TempDir directory;
+    const pid_t pid = start_program({nothing, full, errors[1], directory.path(), -1, {option}});
+    close(errors[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+      said.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(errors[0]);
+    close(full);
+    close(nothing);
+    EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(1));
+    EXPECT_EQ(said, "mero: write error: No space left on device\n");
+  }
 }
 
 TEST(CommandLine, EndOfOptionsAloneStartsTheDialogue) {

@@ -41,6 +41,9 @@ std::vector<Row> rows() {
        "mero: unexpected argument 'somefile'\n" + kTryHelp, 2},
       {"file argument after --", {"--", "somefile"}, false, "",
        "mero: unexpected argument 'somefile'\n" + kTryHelp, 2},
+      {"empty argument", {""}, false, "", "mero: unexpected argument ''\n" + kTryHelp, 2},
+      {"not UTF-8", {"\xff\xfe"}, false, "",
+       "mero: unexpected argument '\\xff\\xfe'\n" + kTryHelp, 2},
       {"escape bytes", {"\x1b[2J\x1b]52;c;eA==\x07"}, false, "",
        "mero: unexpected argument '\\x1b[2J\\x1b]52;c;eA==\\x07'\n" + kTryHelp, 2},
   };

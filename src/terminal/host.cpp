@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "failure/failure.h"
 #include "terminal/pipe_keyboard.h"
@@ -49,6 +51,13 @@ Size size_at_start() {
   return kDefaultSize;
 }
 
+// A terminal that cannot move its cursor (TERM=dumb, as in an editor's
+// shell buffer) is written the transcript instead of screens.
+bool draws_screens() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
+}
+
 Size console_size(Size terminal) {
   return {std::max(terminal.width, kSmallest.width), std::max(terminal.height, kSmallest.height)};
 }
@@ -85,17 +94,19 @@ class LinuxHost final : public Host, private Interrupts {
   Signals signals_;
   RawMode raw_mode_{kInput};
   std::unique_ptr<TtyDisplay> tty_display_;         // standard output is a terminal
-  std::unique_ptr<TranscriptDisplay> transcript_;  // or it is not
+  std::unique_ptr<TranscriptDisplay> transcript_;  // or it is not, or cannot move the cursor
   std::unique_ptr<Keyboard> keyboard_;
   bool restored_ = false;
 };
 
 LinuxHost::LinuxHost() : terminal_(size_at_start()), console_(console_size(terminal_)) {
   signals_.install();
-  if (output_is_tty_) {
+  if (output_is_tty_ && draws_screens()) {
     tty_display_ = std::make_unique<TtyDisplay>(kOutput, terminal_.width, terminal_.height);
   } else {
-    transcript_ = std::make_unique<TranscriptDisplay>(kOutput);
+    // Raw mode leaves output processing as found, which may make LF a bare
+    // line feed: on a terminal every line ends in CR LF.
+    transcript_ = std::make_unique<TranscriptDisplay>(kOutput, output_is_tty_ ? "\r\n" : "\n");
   }
   Interrupts* interrupts = this;
   if (input_is_tty_) {

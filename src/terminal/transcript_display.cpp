@@ -7,7 +7,8 @@
 
 namespace mero::terminal {
 
-TranscriptDisplay::TranscriptDisplay(int fd) : fd_(fd) {}
+TranscriptDisplay::TranscriptDisplay(int fd, std::string_view line_end)
+    : fd_(fd), line_end_(line_end) {}
 
 TranscriptDisplay::~TranscriptDisplay() { flush(); }
 
@@ -23,7 +24,7 @@ void TranscriptDisplay::text(std::string_view bytes) {
   }
 }
 
-void TranscriptDisplay::line_end() { pending_ += '\n'; }
+void TranscriptDisplay::line_end() { pending_ += line_end_; }
 
 void TranscriptDisplay::bytes(std::string_view raw) { pending_.append(raw); }
 

@@ -1,9 +1,11 @@
 #pragma once
-// TranscriptDisplay: the transcript when standard output is a file or a
-// pipe. Writes plain text, no escape sequences: printed text as UTF-8
-// glyphs, line ends as LF, the failure report's bytes exactly.
+// TranscriptDisplay: the transcript when standard output is a file, a pipe
+// or a terminal that cannot move its cursor. Writes plain text, no escape
+// sequences: printed text as UTF-8 glyphs, line ends as given (LF, or CR LF
+// for a terminal in raw mode), the failure report's bytes exactly.
 
 #include <string>
+#include <string_view>
 
 #include "dialogue/transcript.h"
 
@@ -11,7 +13,7 @@ namespace mero::terminal {
 
 class TranscriptDisplay final : public Transcript {
  public:
-  explicit TranscriptDisplay(int fd);
+  explicit TranscriptDisplay(int fd, std::string_view line_end = "\n");
   ~TranscriptDisplay() override;
 
   void text(std::string_view bytes) override;
@@ -23,6 +25,7 @@ class TranscriptDisplay final : public Transcript {
  private:
 
   int fd_;
+  std::string line_end_;
   std::string pending_;
 };
 

@@ -86,7 +86,7 @@ TEST(CommandLine, AnsweredWithoutTouchingTheTerminal) {
 // On a terminal as standard output too, the help is plain text: no clear,
 // no cursor movement, no mode change.
 TEST(CommandLine, HelpOnTheTerminalIsPlainText) {
-  PtySession session(25, 80, nullptr, {"--help"});
+  PtySession session(25, 80, nullptr, {.arguments = {"--help"}});
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
   EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << visible(session.output());
   EXPECT_NE(session.output().find("Usage: mero [-h | -V]"), std::string::npos);

@@ -36,8 +36,7 @@ int unread_input(int slave) {
 
 }  // namespace
 
-PtySession::PtySession(int rows, int columns, const TempDir* directory,
-                       std::vector<std::string> arguments, std::string term)
+PtySession::PtySession(int rows, int columns, const TempDir* directory, PtyStart start)
     : screen_(rows, columns), directory_(directory != nullptr ? directory : &own_directory_) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
@@ -50,9 +49,15 @@ PtySession::PtySession(int rows, int columns, const TempDir* directory,
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  if (!start.output_processing) {
+    termios modes{};
+    tcgetattr(slave_, &modes);
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(slave_, TCSANOW, &modes);
+  }
   tcgetattr(slave_, &modes_before_);
-  pid_ = start_program(
-      {slave_, slave_, slave_, directory_->path(), slave_, std::move(arguments), std::move(term)});
+  pid_ = start_program({slave_, slave_, slave_, directory_->path(), slave_,
+                        std::move(start.arguments), std::move(start.term)});
 }
 
 PtySession::~PtySession() {

@@ -15,13 +15,20 @@
 
 namespace mero {
 
+// How a PtySession starts the program, beyond the defaults.
+struct PtyStart {
+  std::vector<std::string> arguments;  // after the program name
+  std::string term = "xterm-256color";
+  // False: the terminal passes output on unprocessed (stty -opost), so an
+  // LF moves down without returning to column 1.
+  bool output_processing = true;
+};
+
 class PtySession {
  public:
-  // Starts mero on a new terminal of `rows` x `columns`, with TERM set for a
-  // colour xterm unless `term` says otherwise, in `directory` (a fresh
-  // scratch directory when null), with `arguments` after the program name.
-  PtySession(int rows, int columns, const TempDir* directory = nullptr,
-             std::vector<std::string> arguments = {}, std::string term = "xterm-256color");
+  // Starts mero on a new terminal of `rows` x `columns` in `directory` (a
+  // fresh scratch directory when null).
+  PtySession(int rows, int columns, const TempDir* directory = nullptr, PtyStart start = {});
   // Kills the program if it is still running.
   ~PtySession();
   PtySession(const PtySession&) = delete;

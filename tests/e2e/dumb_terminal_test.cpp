@@ -1,0 +1,81 @@
+// mero on a terminal that cannot move its cursor (TERM=dumb, as in an
+// editor's shell buffer): the transcript goes to the terminal instead of
+// screens, with no escape sequence, each finished line once and CR LF line
+// ends; keys are decoded as on any terminal.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "support/pty_session.h"
+
+namespace mero {
+namespace {
+
+// The terminal passes output on unprocessed, so a bare LF would show as a
+// step down without a return to column 1.
+PtyStart dumb_terminal() {
+  PtyStart start;
+  start.term = "dumb";
+  start.output_processing = false;
+  return start;
+}
+
+void type(PtySession& session, std::string_view keys) {
+  session.send(keys);
+  EXPECT_TRUE(session.wait_until_idle()) << "ended after " << visible(keys);
+}
+
+TEST(DumbTerminal, AWholeRunIsWrittenAsItsTranscript) {
+  PtySession session(25, 80, nullptr, dumb_terminal());
+  ASSERT_TRUE(session.wait_until_idle());
+  type(session, "1\r");
+  type(session, "n\r");
+  // Left and Ins arrive as escape sequences: "helo" becomes "hello".
+  type(session, "helo\x1b[D\x1b[2~l\r");
+  type(session, "secret\r");
+  type(session, "1\r");
+  type(session, "n\r");
+  session.send("x");
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(visible(session.output()),
+            visible("Do you want to encode(1) or decode(2)?\r\n"
+                    "? 1\r\n"
+                    "Read from file? Y/N\r\n"
+                    "? n\r\n"
+                    "Please enter your text to encode (letters, spaces, .!?:')\r\n"
+                    "hello\r\n"
+                    "Assign a passphrase to your text (letters, spaces, .!?)\r\n"
+                    "******\r\n"
+                    "Assign a 5 digit passkey consisting of 1s and 0s.\r\n"
+                    "*\r\n"
+                    "11ge'\r\n"
+                    "\r\n"
+                    "Save to file? Y/N\r\n"
+                    "? n\r\n"
+                    "Press any key to continue...\r\n"));
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+TEST(DumbTerminal, ABreakWaitsForAKeyAtTheTerminal) {
+  PtySession session(25, 80, nullptr, dumb_terminal());
+  ASSERT_TRUE(session.wait_until_idle());
+  type(session, "2\r");
+  type(session, "n\r");
+  type(session, "ab\x03");
+  EXPECT_TRUE(session.running()) << "no key wait";
+  session.send(" ");
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
+  const std::string& output = session.output();
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << visible(output);
+  EXPECT_TRUE(output.ends_with("? n\r\n"
+                               "Please enter your text to decode.\r\n"
+                               "ab*Break*\r\n"
+                               "Hit any key to return to system\r\n"))
+      << visible(output);
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+}  // namespace
+}  // namespace mero

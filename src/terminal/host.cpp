@@ -93,8 +93,8 @@ class LinuxHost final : public Host, private Interrupts {
   Size console_;
   Signals signals_;
   RawMode raw_mode_{kInput};
-  std::unique_ptr<TtyDisplay> tty_display_;         // standard output is a terminal
-  std::unique_ptr<TranscriptDisplay> transcript_;  // or it is not, or cannot move the cursor
+  std::unique_ptr<TtyDisplay> tty_display_;        // a terminal that moves its cursor
+  std::unique_ptr<TranscriptDisplay> transcript_;  // a file, a pipe, or TERM=dumb
   std::unique_ptr<Keyboard> keyboard_;
   bool restored_ = false;
 };

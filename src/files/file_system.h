@@ -54,6 +54,8 @@ class FileSystem {
 
   // True when the handle is a character device (a terminal, a printer, ...).
   virtual bool is_character_device(Handle handle) = 0;
+  // True when the handle is a terminal, which takes some bytes as commands.
+  virtual bool is_terminal(Handle handle) = 0;
 
   // The process's working directory as an absolute host path.
   virtual std::optional<std::string> working_directory() = 0;

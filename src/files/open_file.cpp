@@ -22,6 +22,14 @@ OpenFile::OpenFile(FileSystem& file_system, const std::string& path, Mode mode)
   }
   handle_ = mode == Mode::Read ? open_to_read(path) : open_to_write(path);
   holds_handle_ = true;
+  // A terminal takes a text's bytes as its commands (a title, the clipboard,
+  // a reset, a request to report): a result saved there would act on it.
+  // Reading a source file from a terminal is harmless and stays allowed.
+  if (mode == Mode::Write && file_system_.is_terminal(handle_)) {
+    holds_handle_ = false;
+    file_system_.close(handle_);  // nothing was written; the refusal is the news
+    raise_failure(failure::kDeviceUnavailable);
+  }
   if (file_system_.is_character_device(handle_)) {
     // The host passes a device's bytes untranslated: it needs no switch to
     // raw transfer, only a transfer of one byte at a time.

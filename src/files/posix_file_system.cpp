@@ -181,6 +181,8 @@ bool PosixFileSystem::is_character_device(Handle handle) {
   return ::fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+bool PosixFileSystem::is_terminal(Handle handle) { return ::isatty(handle) == 1; }
+
 std::optional<std::string> PosixFileSystem::working_directory() {
   std::unique_ptr<char, void (*)(void*)> directory(::getcwd(nullptr, 0), ::free);
   if (!directory) return std::nullopt;

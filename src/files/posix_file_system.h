@@ -27,6 +27,7 @@ class PosixFileSystem : public FileSystem {
   Refusal cut(Handle handle) override;
   Refusal close(Handle handle) override;
   bool is_character_device(Handle handle) override;
+  bool is_terminal(Handle handle) override;
   std::optional<std::string> working_directory() override;
   bool exists(const std::string& path) override;
   std::vector<std::string> list_directory(const std::string& path) override;

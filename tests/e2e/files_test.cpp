@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/pty_session.h"
 #include "support/run_program.h"
 
 namespace mero {
@@ -161,6 +162,37 @@ TEST(FilesRun, ARefusedSaveAtATerminalKeepsItsModes) {
   EXPECT_EQ(run.status, ExitStatus::exited(1));
   EXPECT_TRUE(ends_with_report(run.output, "Bad file name")) << visible(run.output);
   EXPECT_TRUE(run.terminal_modes_kept);
+}
+
+// A result saved to the terminal itself would reach it raw and act as its
+// commands. The source file holds an OSC (a title request) made only of
+// bytes that the transform passes through, so it would survive encoding.
+TEST(FilesRun, TheTerminalItselfIsNoSaveTarget) {
+  for (const char* name : {"C:\\DEV\\TTY", "C:\\PROC\\SELF\\FD\\1"}) {
+    SCOPED_TRACE(name);
+    TempDir directory;
+    directory.write("osc.txt", "\x1b]0;\x1b\\");
+    PtySession session(25, 80, &directory);
+    for (const std::string typed : {"1\r", "y\r", "osc.txt\r", "secret\r", "1\r", "y\r"}) {
+      ASSERT_TRUE(session.wait_until_idle()) << session.screen().dump();
+      session.send(typed);
+    }
+    ASSERT_TRUE(session.wait_until_idle());
+    session.send(std::string(name) + "\r");
+    EXPECT_TRUE(session.wait_until_idle()) << "no key wait after the report";
+    const VtermScreen& screen = session.screen();
+    EXPECT_EQ(screen.row_trimmed(1), "Enter filename.") << screen.dump();
+    EXPECT_EQ(screen.row_trimmed(2), name);
+    EXPECT_TRUE(screen.row_trimmed(4).starts_with("Device unavailable" + std::string(kInModule)))
+        << screen.dump();
+    EXPECT_EQ(screen.row_trimmed(6), "Hit any key to return to system");
+    session.send("x");
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
+    EXPECT_EQ(session.output().find("\x1b]"), std::string::npos) << visible(session.output());
+    EXPECT_EQ(session.screen().replies(), "");
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+        << describe_terminal_modes(session.modes_now());
+  }
 }
 
 TEST(FilesRun, SourceFilesThatFail) {

@@ -1,6 +1,7 @@
 #include "files/posix_file_system.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,8 +131,25 @@ TEST_F(PosixFileSystemTest, NewFilesAreOrdinary) {
 TEST_F(PosixFileSystemTest, CharacterDevices) {
   ASSERT_EQ(file_system.open_for_writing("/dev/null", handle), Refusal::None);
   EXPECT_TRUE(file_system.is_character_device(handle));
+  EXPECT_FALSE(file_system.is_terminal(handle));
   EXPECT_EQ(file_system.cut(handle), Refusal::None);
   EXPECT_EQ(file_system.close(handle), Refusal::None);
+
+  ASSERT_EQ(file_system.open_for_reading(path("file"), handle), Refusal::None);
+  EXPECT_FALSE(file_system.is_terminal(handle));
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+}
+
+TEST_F(PosixFileSystemTest, APseudoTerminalIsATerminal) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(file_system.open_for_writing(::ttyname(slave), handle), Refusal::None);
+  EXPECT_TRUE(file_system.is_character_device(handle));
+  EXPECT_TRUE(file_system.is_terminal(handle));
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  ::close(slave);
+  ::close(master);
 }
 
 TEST_F(PosixFileSystemTest, APipeWithoutReaderDoesNotHang) {

@@ -101,6 +101,17 @@ TEST(ResultFile, DeviceTakesOneByteAtATimeWithoutTheMark) {
   EXPECT_EQ(session.file_system.calls(Call::Cut), 0);
 }
 
+// The result's bytes would act on a terminal as its commands.
+TEST(ResultFile, ATerminalIsNeverASaveTarget) {
+  FileSession session("/dev/tty");
+  session.file_system.add_terminal("/dev/tty");
+  EXPECT_EQ(session.save("\x1b" "c\x1b]52;c;eA==\x07"),
+            failure_outcome(failure::kDeviceUnavailable));
+  EXPECT_EQ(session.file_system.contents("/dev/tty"), "");
+  EXPECT_TRUE(session.file_system.write_sizes().empty());
+  EXPECT_EQ(session.file_system.open_handles(), 0u);
+}
+
 TEST(ResultFile, FailedWritesKeepWhatWasWritten) {
   FileSession session("full.txt");
   session.file_system.add_file("/work/full.txt", "old contents");

@@ -38,6 +38,11 @@ void MemoryFileSystem::add_device(const std::string& path, const std::string& in
   entries_[path] = Entry{Kind::Device, input, "", true};
 }
 
+void MemoryFileSystem::add_terminal(const std::string& path, const std::string& input) {
+  add_device(path, input);
+  entries_[path].terminal = true;
+}
+
 std::optional<std::string> MemoryFileSystem::contents(const std::string& path) const {
   const auto found = entries_.find(path);
   if (found == entries_.end()) return std::nullopt;
@@ -145,6 +150,11 @@ Refusal MemoryFileSystem::close(Handle handle) {
 bool MemoryFileSystem::is_character_device(Handle handle) {
   const Entry* entry = entry_of(handle);
   return entry && entry->kind == Kind::Device;
+}
+
+bool MemoryFileSystem::is_terminal(Handle handle) {
+  const Entry* entry = entry_of(handle);
+  return entry && entry->terminal;
 }
 
 bool MemoryFileSystem::exists(const std::string& path) {

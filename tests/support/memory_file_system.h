@@ -24,6 +24,8 @@ class MemoryFileSystem : public FileSystem {
   void add_file(const std::string& path, const std::string& bytes, bool writable = true);
   // A character device that gives `input` when read and keeps what is written.
   void add_device(const std::string& path, const std::string& input = "");
+  // A device that is a terminal.
+  void add_terminal(const std::string& path, const std::string& input = "");
   void set_working_directory(std::optional<std::string> path) { working_directory_ = path; }
 
   // The next call of that kind is refused (one refusal per call, in order).
@@ -48,6 +50,7 @@ class MemoryFileSystem : public FileSystem {
   Refusal cut(Handle handle) override;
   Refusal close(Handle handle) override;
   bool is_character_device(Handle handle) override;
+  bool is_terminal(Handle handle) override;
   std::optional<std::string> working_directory() override { return working_directory_; }
   bool exists(const std::string& path) override;
   std::vector<std::string> list_directory(const std::string& path) override;
@@ -59,6 +62,7 @@ class MemoryFileSystem : public FileSystem {
     std::string bytes;  // a file's contents; a device's input
     std::string output;  // what was written to a device
     bool writable = true;
+    bool terminal = false;
   };
   struct OpenHandle {
     std::string path;

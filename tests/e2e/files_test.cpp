@@ -154,14 +154,28 @@ TEST(FilesRun, RefusedNamesEndWithTheirReport) {
   }
 }
 
-TEST(FilesRun, ARefusedSaveAtATerminalKeepsItsModes) {
-  TempDir directory;
-  RunOptions options;
-  options.directory = &directory;
-  const RunResult run = run_program_on_tty_input("1\rn\rhi\rsecret\r1\ry\ra;b\r", options);
-  EXPECT_EQ(run.status, ExitStatus::exited(1));
-  EXPECT_TRUE(ends_with_report(run.output, "Bad file name")) << visible(run.output);
-  EXPECT_TRUE(run.terminal_modes_kept);
+// A file that fails in the middle of its transfer ends the run like any
+// refused name, and the terminal gets its modes back.
+TEST(FilesRun, AFailedFileAtATerminalKeepsItsModes) {
+  const struct {
+    const char* what;
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"a refused name", "1\rn\rhi\rsecret\r1\ry\ra;b\r", "Bad file name"},
+      {"ENOSPC while saving", "1\rn\rhi\rsecret\r1\ry\rC:\\DEV\\FULL\r", "Device I/O error"},
+      {"EIO while reading", "1\ry\rC:\\PROC\\SELF\\MEM\r", "Device I/O error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir directory;
+    RunOptions options;
+    options.directory = &directory;
+    const RunResult run = run_program_on_tty_input(c.typed, options);
+    EXPECT_EQ(run.status, ExitStatus::exited(1));
+    EXPECT_TRUE(ends_with_report(run.output, c.message)) << visible(run.output);
+    EXPECT_TRUE(run.terminal_modes_kept);
+  }
 }
 
 // A result saved to the terminal itself would reach it raw and act as its

@@ -1,7 +1,7 @@
 #pragma once
-// FileSession: one file branch run against an in-memory file system, with
-// the file name typed at "Enter filename." and the outcome kept: the text a
-// branch gave, or the number of the failure it raised.
+// FileSession: one file branch run against an in-memory file system (or the
+// host's), with the file name typed at "Enter filename." and the outcome
+// kept: the text a branch gave, or the number of the failure it raised.
 
 #include <optional>
 #include <string>
@@ -16,20 +16,24 @@
 
 namespace mero::files {
 
-struct FileSession {
+struct BranchOutcome {
+  std::optional<std::string> text;  // the branch ended normally
+  int failure = 0;                  // else the failure number
+
+  friend bool operator==(const BranchOutcome&, const BranchOutcome&) = default;
+};
+
+// On an in-memory file system (the default) or on the host's.
+template <typename FileSystemType>
+struct BasicFileSession {
+  using Outcome = BranchOutcome;
+
   // The name is typed and ended with Enter.
-  explicit FileSession(std::string_view typed_name = "file.txt") {
+  explicit BasicFileSession(std::string_view typed_name = "file.txt") {
     std::vector<Key> keys = typed_keys(typed_name);
     keys.push_back(Key::character(13));
     keyboard.then(keys);
   }
-
-  struct Outcome {
-    std::optional<std::string> text;  // the branch ended normally
-    int failure = 0;                  // else the failure number
-
-    friend bool operator==(const Outcome&, const Outcome&) = default;
-  };
 
   template <typename Branch>
   Outcome run(Branch branch) {
@@ -51,17 +55,19 @@ struct FileSession {
     });
   }
 
-  MemoryFileSystem file_system;
+  FileSystemType file_system;
   RecordingDisplay display;
   ScriptedKeyboard keyboard;
   Console console{display, keyboard, 80, 25};
   TextFiles files{file_system};
 };
 
-inline FileSession::Outcome text_outcome(std::string text) { return {std::move(text), 0}; }
-inline FileSession::Outcome failure_outcome(int number) { return {std::nullopt, number}; }
+using FileSession = BasicFileSession<MemoryFileSystem>;
 
-inline std::ostream& operator<<(std::ostream& out, const FileSession::Outcome& outcome) {
+inline BranchOutcome text_outcome(std::string text) { return {std::move(text), 0}; }
+inline BranchOutcome failure_outcome(int number) { return {std::nullopt, number}; }
+
+inline std::ostream& operator<<(std::ostream& out, const BranchOutcome& outcome) {
   if (outcome.text) return out << "text [" << *outcome.text << "]";
   return out << "failure " << outcome.failure;
 }

@@ -1,13 +1,22 @@
 #include "files/posix_file_system.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "failure/failure_numbers.h"
 #include "failure/report.h"
@@ -174,6 +183,99 @@ TEST_F(PosixFileSystemTest, DirectoryAndEntries) {
   char here[4096];
   ASSERT_NE(::getcwd(here, sizeof here), nullptr);
   EXPECT_EQ(file_system.working_directory(), std::string(here));
+}
+
+// SIGUSR1 with a handler that asks for no restart, so that a call waiting
+// when it arrives ends with EINTR; the old handling is put back afterwards.
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { handled.fetch_add(1); };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGUSR1, &action, &saved_);
+  }
+  ~InterruptingSignal() { sigaction(SIGUSR1, &saved_, nullptr); }
+  InterruptingSignal(const InterruptingSignal&) = delete;
+  InterruptingSignal& operator=(const InterruptingSignal&) = delete;
+
+  static inline std::atomic<int> handled{0};
+
+ private:
+  struct sigaction saved_ {};
+};
+
+// Whether thread `tid` of this process sleeps in a system call.
+bool sleeps(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
+}
+
+// A helper thread that waits until the calling thread sleeps in its next
+// call, interrupts it once with the signal, and then runs `unblock`, which
+// lets the call finish.
+std::thread interrupt_then(std::function<void()> unblock) {
+  const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
+  const pthread_t target = ::pthread_self();
+  return std::thread([tid, target, unblock = std::move(unblock)] {
+    while (!sleeps(tid)) std::this_thread::yield();
+    const int before = InterruptingSignal::handled.load();
+    ::pthread_kill(target, SIGUSR1);
+    while (InterruptingSignal::handled.load() == before) std::this_thread::yield();
+    unblock();
+  });
+}
+
+// An interrupted wait on a pipe is made again: the bytes that come later
+// arrive whole, the bytes waiting to go all go.
+TEST_F(PosixFileSystemTest, AnInterruptedReadWaitsAgain) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  InterruptingSignal signal;
+  std::thread helper = interrupt_then([&] { ASSERT_EQ(::write(pipe_ends[1], "late", 4), 4); });
+  unsigned char into[16];
+  std::size_t count = 0;
+  EXPECT_EQ(file_system.read(pipe_ends[0], into, count), Refusal::None);
+  helper.join();
+  EXPECT_EQ(std::string(into, into + count), "late");
+  ::close(pipe_ends[0]);
+  ::close(pipe_ends[1]);
+}
+
+TEST_F(PosixFileSystemTest, AnInterruptedWriteWaitsAgain) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096);
+  // Fill the pipe, so that the next write waits for room.
+  ASSERT_EQ(::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK), 0);
+  std::size_t filled = 0;
+  while (::write(pipe_ends[1], "f", 1) == 1) ++filled;
+  ASSERT_EQ(::fcntl(pipe_ends[1], F_SETFL, 0), 0);
+  const std::string block(512, 'w');
+  std::string drained;
+  InterruptingSignal signal;
+  std::thread helper = interrupt_then([&] {
+    char chunk[1024];
+    while (drained.size() < filled + block.size()) {
+      const ssize_t got = ::read(pipe_ends[0], chunk, sizeof chunk);
+      if (got <= 0) break;
+      drained.append(chunk, static_cast<std::size_t>(got));
+    }
+  });
+  std::size_t written = 0;
+  EXPECT_EQ(file_system.write(pipe_ends[1],
+                              std::span(reinterpret_cast<const unsigned char*>(block.data()),
+                                        block.size()),
+                              written),
+            Refusal::None);
+  ::close(pipe_ends[1]);  // a helper still draining sees the end
+  helper.join();
+  EXPECT_EQ(written, block.size());
+  EXPECT_EQ(drained, std::string(filled, 'f') + block);
+  ::close(pipe_ends[0]);
 }
 
 }  // namespace

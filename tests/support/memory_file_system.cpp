@@ -55,7 +55,10 @@ int MemoryFileSystem::calls(Call call) const {
 }
 
 std::optional<Refusal> MemoryFileSystem::injected(Call call) {
-  ++calls_[call];
+  const int count = ++calls_[call];
+  if (const auto at = refused_at_[call].find(count); at != refused_at_[call].end()) {
+    return at->second;
+  }
   std::deque<Refusal>& waiting = injected_[call];
   if (waiting.empty()) return std::nullopt;
   const Refusal refusal = waiting.front();
@@ -110,7 +113,8 @@ Refusal MemoryFileSystem::read(Handle handle, std::span<unsigned char> into, std
   Entry* entry = entry_of(handle);
   if (!entry) return Refusal::Other;
   std::size_t& offset = handles_.at(handle).offset;
-  count = std::min(into.size(), entry->bytes.size() - std::min(offset, entry->bytes.size()));
+  count = std::min({into.size(), entry->bytes.size() - std::min(offset, entry->bytes.size()),
+                    read_limit_.value_or(into.size())});
   std::copy_n(entry->bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, into.begin());
   offset += count;
   read_sizes_.push_back(count);
@@ -123,6 +127,9 @@ Refusal MemoryFileSystem::write(Handle handle, std::span<const unsigned char> by
   Entry* entry = entry_of(handle);
   if (!entry) return Refusal::Other;
   written = std::min(bytes.size(), write_limit_.value_or(bytes.size()));
+  if (const auto at = shortened_at_.find(calls(Call::Write)); at != shortened_at_.end()) {
+    written = std::min(written, at->second);
+  }
   std::string& target = entry->kind == Kind::Device ? entry->output : entry->bytes;
   std::size_t& offset = handles_.at(handle).offset;
   if (entry->kind == Kind::Device) offset = target.size();

@@ -30,8 +30,18 @@ class MemoryFileSystem : public FileSystem {
 
   // The next call of that kind is refused (one refusal per call, in order).
   void inject(Call call, Refusal refusal) { injected_[call].push_back(refusal); }
-  // Every write from now on takes at most `bytes` bytes.
+  // The `nth` call of that kind from now on (1: the next one) is refused.
+  void inject_at(Call call, int nth, Refusal refusal) {
+    refused_at_[call][calls(call) + nth] = refusal;
+  }
+  // Every write from now on takes at most `bytes` bytes, every read gives
+  // at most `bytes` bytes.
   void limit_writes(std::size_t bytes) { write_limit_ = bytes; }
+  void limit_reads(std::size_t bytes) { read_limit_ = bytes; }
+  // The `nth` write from now on takes at most `bytes` bytes.
+  void shorten_write_at(int nth, std::size_t bytes) {
+    shortened_at_[calls(Call::Write) + nth] = bytes;
+  }
 
   // A file's bytes, or what was written to a device; nothing when missing.
   std::optional<std::string> contents(const std::string& path) const;
@@ -79,8 +89,11 @@ class MemoryFileSystem : public FileSystem {
   Handle next_handle_ = 3;
   std::optional<std::string> working_directory_ = "/work";
   std::map<Call, std::deque<Refusal>> injected_;
+  std::map<Call, std::map<int, Refusal>> refused_at_;  // by the call's count
+  std::map<int, std::size_t> shortened_at_;            // by the write's count
   std::map<Call, int> calls_;
   std::optional<std::size_t> write_limit_;
+  std::optional<std::size_t> read_limit_;
   std::vector<std::size_t> read_sizes_;
   std::vector<std::size_t> write_sizes_;
 };

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace mero::cli {
 namespace {
@@ -128,9 +130,10 @@ CommandLineAnswer replied(std::string output) {
   return answer;
 }
 
-}  // namespace
+// The version comes from the build (the project's version in CMake).
+std::string version_line() { return std::string("mero ") + MERO_VERSION + "\n"; }
 
-std::string version_line() { return std::string("mero ") + MERO_VERSION; }
+}  // namespace
 
 CommandLineAnswer answer_command_line(std::span<const std::string_view> arguments) {
   bool options_ended = false;
@@ -140,7 +143,7 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
       case Option::Help:
         return replied(std::string(kUsage));
       case Option::Version:
-        return replied(version_line() + "\n");
+        return replied(version_line());
       case Option::EndOfOptions:
         options_ended = true;
         break;

@@ -25,7 +25,4 @@ struct CommandLineAnswer {
 // refused, and after "--" every argument is refused as unexpected.
 CommandLineAnswer answer_command_line(std::span<const std::string_view> arguments);
 
-// "mero X.Y.Z", without a line end.
-std::string version_line();
-
 }  // namespace mero::cli

@@ -40,10 +40,10 @@ void Console::print_inline(std::string_view text) {
 Text Console::input_answer() {
   for (;;) {
     write_text(kPrompt);
-    const std::string line = edit_line(Echo::Plain);
+    const Text line = edit_line(Echo::Plain);
     line_end();
     try {
-      const ShapedItem shaped = item_rule_(line, 0);
+      const ShapedItem shaped = item_rule_(line.view(), 0);
       if (shaped.delimiter == ShapedItem::Delimiter::EndOfLine) return shaped.item;
     } catch (const Failure& failure) {
       if (failure.number != failure::kOutOfStringSpace) throw;
@@ -60,19 +60,19 @@ Text Console::input_answer() {
 }
 
 Text Console::input_line(Echo echo) {
-  const std::string line = edit_line(echo);
+  Text line = edit_line(echo);
   line_end();
-  return Text(line);
+  return line;
 }
 
 // Enter may be pressed with the cursor anywhere in the line, also on an
 // earlier row of a line that spans several. The cursor is then shown at the
 // end of the line and the line end echo starts from there, after the whole
 // line, so the output that follows never covers part of it.
-std::string Console::edit_line(Echo echo) {
+Text Console::edit_line(Echo echo) {
   ConsoleLineView view(screen_, display_, echo);
   LineEditor editor(keyboard_, view);
-  std::string line;
+  Text line;
   try {
     line = editor.edit();
   } catch (...) {
@@ -83,14 +83,18 @@ std::string Console::edit_line(Echo echo) {
     echo_to_transcript(view.shown(), echo);
     throw;
   }
-  view.show_end(line);
-  echo_to_transcript(line, echo);
+  view.show_end(line.view());
+  echo_to_transcript(line.view(), echo);
   return line;
 }
 
-void Console::echo_to_transcript(const std::string& line, Echo echo) {
+void Console::echo_to_transcript(std::string_view line, Echo echo) {
   if (line.empty()) return;
-  display_.text(echo == Echo::Masked ? std::string(line.size(), '*') : line);
+  if (echo == Echo::Masked) {
+    display_.text(std::string(line.size(), '*'));
+  } else {
+    display_.text(line);
+  }
 }
 
 bool Console::wait_for_key(BreakKey break_key) {

@@ -76,8 +76,8 @@ class Console {
   // the row starts on the next one, unless the cursor is in column 1.
   void fit(std::size_t length);
   // One edited line, shown as `echo` says; the transcript gets it once.
-  std::string edit_line(Echo echo);
-  void echo_to_transcript(const std::string& line, Echo echo);
+  Text edit_line(Echo echo);
+  void echo_to_transcript(std::string_view line, Echo echo);
 
   Display display_;
   Keyboard& keyboard_;

@@ -13,7 +13,7 @@ ConsoleLineView::ConsoleLineView(Screen& screen, Display& display, Echo echo)
   show_cursor(0, 0);
 }
 
-void ConsoleLineView::draw(const std::string& chars, std::size_t cursor, bool insert,
+void ConsoleLineView::draw(std::string_view chars, std::size_t cursor, bool insert,
                            std::size_t first_changed, std::size_t old_length) {
   shown_ = chars;
   const std::size_t end = std::max(chars.size(), old_length);
@@ -27,7 +27,7 @@ void ConsoleLineView::draw(const std::string& chars, std::size_t cursor, bool in
   screen_.set_cursor_shape(insert ? CursorShape::Insert : CursorShape::Overwrite);
 }
 
-void ConsoleLineView::show_end(const std::string& chars) {
+void ConsoleLineView::show_end(std::string_view chars) {
   show_cursor(chars.size(), chars.size());
   screen_.set_cursor_shape(CursorShape::Overwrite);
 }

@@ -5,12 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "dialogue/console.h"
 #include "dialogue/display.h"
 #include "dialogue/line_editor.h"
 #include "dialogue/screen.h"
+#include "text/wiped_string.h"
 
 namespace mero {
 
@@ -20,7 +21,7 @@ class ConsoleLineView : public LineView {
   // when the cursor is in the pending wrap state.
   ConsoleLineView(Screen& screen, Display& display, Echo echo);
 
-  void draw(const std::string& chars, std::size_t cursor, bool insert, std::size_t first_changed,
+  void draw(std::string_view chars, std::size_t cursor, bool insert, std::size_t first_changed,
             std::size_t old_length) override;
   void bell() override { display_.bell(); }
   // The program defines no labels: the last row stays blank either way.
@@ -28,9 +29,9 @@ class ConsoleLineView : public LineView {
   void flush() override { display_.show(screen_); }
 
   // The cursor just after the last character of `chars`, in overwrite shape.
-  void show_end(const std::string& chars);
+  void show_end(std::string_view chars);
   // The line as last drawn.
-  const std::string& shown() const { return shown_; }
+  std::string_view shown() const { return shown_; }
 
  private:
   struct Place {
@@ -52,7 +53,7 @@ class ConsoleLineView : public LineView {
   // Cells before the line's first character on its first row: width when
   // editing began in the pending wrap state.
   int start_offset_;
-  std::string shown_;
+  WipedString shown_;
 };
 
 }  // namespace mero

@@ -12,6 +12,8 @@ constexpr std::string_view kEncodeTextPrompt =
     "Please enter your text to encode (letters, spaces, .!?:')";
 constexpr std::string_view kEncodePassphrasePrompt =
     "Assign a passphrase to your text (letters, spaces, .!?)";
+constexpr std::string_view kWeakPassphrase =
+    "Your passphrase must contain a letter, a space or one of .!?";
 constexpr std::string_view kAssignA = "Assign a";
 constexpr std::string_view kDigitPasskey = " digit passkey consisting of 1s and 0s.";
 constexpr std::string_view kBadPasskey =
@@ -41,6 +43,16 @@ Text read_passkey(Console& console, Ask ask) {
   }
 }
 
+// Asks for the encode passphrase until one gives the text offsets.
+Text read_encode_passphrase(Console& console) {
+  for (;;) {
+    console.print_line(kEncodePassphrasePrompt);
+    Text passphrase = console.input_line(Echo::Masked);
+    if (passphrase_gives_offsets(passphrase)) return passphrase;
+    console.print_line(kWeakPassphrase);
+  }
+}
+
 Text encode_path(Console& console, FileBranches& files) {
   console.clear_screen();
   console.print_line(kReadFromFile);
@@ -54,8 +66,7 @@ Text encode_path(Console& console, FileBranches& files) {
   }
 
   console.clear_screen();
-  console.print_line(kEncodePassphrasePrompt);
-  const Text passphrase = console.input_line(Echo::Masked);
+  const Text passphrase = read_encode_passphrase(console);
   // The number is worked out again for every question, from the same passphrase.
   const Text passkey = read_passkey(console, [&] {
     console.print_inline(kAssignA);

@@ -3,7 +3,8 @@
 // its insert flag, with the edits the line editor's keys make. No I/O.
 
 #include <cstddef>
-#include <string>
+
+#include "text/wiped_string.h"
 
 #include "dialogue/tab_stop.h"
 
@@ -13,7 +14,10 @@ class LineBuffer {
  public:
   static constexpr std::size_t kMaxLength = 255;
 
-  const std::string& chars() const { return chars_; }
+  // The room for the longest line is taken at once: the line never moves.
+  LineBuffer() { chars_.reserve(kMaxLength); }
+
+  const WipedString& chars() const { return chars_; }
   std::size_t cursor() const { return cursor_; }
   bool insert() const { return insert_; }
   bool at_end() const { return cursor_ == chars_.size(); }
@@ -48,7 +52,7 @@ class LineBuffer {
   void end_insert() { insert_ = false; }
 
  private:
-  std::string chars_;
+  WipedString chars_;
   std::size_t cursor_ = 0;
   bool insert_ = false;
 };

@@ -14,7 +14,7 @@ constexpr std::size_t kGroupSize = 16;
 
 }  // namespace
 
-std::string LineEditor::edit() {
+Text LineEditor::edit() {
   line_ = LineBuffer{};
   pending_.reset();
   drawn_.clear();
@@ -27,7 +27,7 @@ std::string LineEditor::edit() {
     if (typed_count(key, line_) > 0) {
       type_group(key);
     } else if (handle(edit_for(key))) {
-      return line_.chars();
+      return Text(line_.chars());
     }
   }
 }
@@ -84,9 +84,26 @@ void LineEditor::type_group(Key first) {
   } else {
     // Right still switched insert mode off, even though its blank was refused.
     if (!draft.insert()) line_.end_insert();
+    refuse_typing_behind();
     view_.bell();
   }
   show();
+}
+
+// A paste that does not fit must not lose a part from its middle: once a group
+// is refused, the typed keys already waiting behind it go too, so the line
+// keeps the start of the paste. The first other key is kept for later.
+void LineEditor::refuse_typing_behind() {
+  for (;;) {
+    const std::optional<Key> next = pending_ ? pending_ : keyboard_.poll_key();
+    pending_.reset();
+    if (!next) return;
+    if (typed_count(*next, line_) == 0) {
+      pending_ = next;
+      return;
+    }
+    if (edit_for(*next) == Edit::Right) line_.end_insert();
+  }
 }
 
 bool LineEditor::handle(Edit edit) {
@@ -127,7 +144,7 @@ bool LineEditor::handle(Edit edit) {
 }
 
 void LineEditor::show() {
-  const std::string& chars = line_.chars();
+  const std::string_view chars = line_.chars();
   if (chars == drawn_ && line_.cursor() == drawn_cursor_ && line_.insert() == drawn_insert_) {
     return;
   }

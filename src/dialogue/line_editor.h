@@ -2,15 +2,18 @@
 // LineEditor: reads one line from the keyboard with the editing keys (typing
 // in overwrite or insert mode, Backspace, Del, cursor moves, word moves, Tab,
 // Esc, the 255-character limit, the break) and has a LineView draw it.
+// The line is held in wiped memory: it may be a passphrase or a passkey.
 
 #include <cstddef>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "dialogue/key.h"
 #include "dialogue/keyboard.h"
 #include "dialogue/line_buffer.h"
 #include "dialogue/line_keys.h"
+#include "text/text.h"
+#include "text/wiped_string.h"
 
 namespace mero {
 
@@ -22,7 +25,7 @@ class LineView {
   // the end). Characters from `first_changed` on may differ from the last
   // draw; `old_length` is the length last drawn (removed characters are
   // blanked). `insert` selects the cursor shape.
-  virtual void draw(const std::string& chars, std::size_t cursor, bool insert,
+  virtual void draw(std::string_view chars, std::size_t cursor, bool insert,
                     std::size_t first_changed, std::size_t old_length) = 0;
   virtual void bell() = 0;
   // Ctrl-T: switches the label row on or off.
@@ -39,7 +42,7 @@ class LineEditor {
   // the end of the line before returning. On Ctrl-C or Ctrl-Break: cursor to
   // the end of the line, waiting keys discarded, then throws Break. At the
   // end of a redirected input raises "Input past end of file".
-  std::string edit();
+  Text edit();
 
  private:
   Key next_key();
@@ -48,6 +51,8 @@ class LineEditor {
   // Puts `first` and the typed keys already waiting behind it into the line
   // as one group, drawn once; the first other key is kept for later.
   void type_group(Key first);
+  // Drops the typed keys waiting behind a group that was refused.
+  void refuse_typing_behind();
   // Handles a key that is not typing. Returns true when it ends the line.
   bool handle(Edit edit);
   // Draws the line if it differs from what was drawn last.
@@ -57,7 +62,7 @@ class LineEditor {
   LineView& view_;
   LineBuffer line_;
   std::optional<Key> pending_;  // taken from the keyboard, not yet handled
-  std::string drawn_;
+  WipedString drawn_;
   std::size_t drawn_cursor_ = 0;
   bool drawn_insert_ = false;
 };

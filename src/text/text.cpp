@@ -38,16 +38,13 @@ void Text::drop_back(std::size_t count) {
   bytes_.resize(count >= bytes_.size() ? 0 : bytes_.size() - count);
 }
 
+// The copy is made in the result itself, so that no other copy of a
+// lower-cased passphrase exists.
 Text lower_case(const Text& text, const char* file, int line) {
   Text lower;
-  try {
-    std::string bytes = text.str();
-    for (char& c : bytes) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    lower.append(bytes, file, line);
-  } catch (const std::bad_alloc&) {
-    raise_failure(failure::kOutOfStringSpace, file, line);
+  lower.append(text, file, line);
+  for (char& c : lower.bytes_) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
 }

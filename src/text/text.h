@@ -2,11 +2,14 @@
 // Text: the program's string of single-byte characters, 0 to 32767 of them,
 // held in the console's code page and never converted. Growing past the limit
 // raises "Illegal function call"; running out of memory "Out of string space".
+// Its bytes are wiped whenever they are given back (text/wiped_string.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "text/wiped_string.h"
 
 namespace mero {
 
@@ -24,7 +27,8 @@ class Text {
     return static_cast<unsigned char>(bytes_[index]);
   }
   std::string_view view() const { return bytes_; }
-  const std::string& str() const { return bytes_; }
+  // A plain copy, which nothing wipes: for results and tests, never secrets.
+  std::string str() const { return std::string(view()); }
 
   // Growing a text: failures are reported at the caller's line.
   void append(unsigned char c, const char* file = __builtin_FILE(), int line = __builtin_LINE());
@@ -39,10 +43,12 @@ class Text {
   void clear() { bytes_.clear(); }
 
   friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
-  friend bool operator==(const Text& a, std::string_view b) { return a.bytes_ == b; }
+  friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
+
+  friend Text lower_case(const Text& text, const char* file, int line);
 
  private:
-  std::string bytes_;
+  WipedString bytes_;
 };
 
 // A copy with "A" to "Z" turned into "a" to "z"; every other byte unchanged.

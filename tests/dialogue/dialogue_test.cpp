@@ -138,10 +138,10 @@ TEST(RunDialogue, YesAnswersTakeTheFileBranches) {
 }
 
 TEST(RunDialogue, SaveEndsWithoutTheKeyWait) {
-  DialogueRun run({"1", "n", "abc", "", "1", "y"});
+  DialogueRun run({"1", "n", "abc", "p", "1", "y"});
   EXPECT_EQ(run.go(), 0);
   ASSERT_TRUE(run.files.saved.has_value());
-  EXPECT_EQ(*run.files.saved, encode_text(Text("abc"), Text(""), Text("1")).str());
+  EXPECT_EQ(*run.files.saved, encode_text(Text("abc"), Text("p"), Text("1")).str());
   EXPECT_EQ(run.display.transcript().find("Press any key"), std::string::npos);
   EXPECT_EQ(run.keyboard.keys_left(), 0u);
 }
@@ -151,7 +151,6 @@ TEST(RunDialogue, AnnouncedPasskeyLengthFollowsThePassphrase) {
     std::string passphrase;
     std::string line;
   } cases[] = {
-      {"", "Assign a-1 digit passkey consisting of 1s and 0s."},
       {"a", "Assign a 0 digit passkey consisting of 1s and 0s."},
       {"abcdefg", "Assign a 4 digit passkey consisting of 1s and 0s."},
       {"abcdefghijklmn", "Assign a 4 digit passkey consisting of 1s and 0s."},
@@ -161,6 +160,44 @@ TEST(RunDialogue, AnnouncedPasskeyLengthFollowsThePassphrase) {
     EXPECT_EQ(run.go(), failure::kInputPastEndOfFile);
     EXPECT_EQ(run.row(1), "Assign a passphrase to your text (letters, spaces, .!?)");
     EXPECT_EQ(run.row(3), c.line);
+  }
+}
+
+// A passphrase under which no character gives an offset would leave the text
+// as it is: the encode path asks again, the decode path takes it.
+TEST(RunDialogue, EncodeRefusesAPassphraseThatGivesNoOffset) {
+  const std::string weak = "Your passphrase must contain a letter, a space or one of .!?";
+  const std::string prompt = "Assign a passphrase to your text (letters, spaces, .!?)";
+  for (const char* passphrase : {"", "1234", "@,;:"}) {
+    DialogueRun encode({"1", "n", "text", passphrase, "Ab", "1", "n"});
+    encode.keyboard.then_typed(" ");
+    EXPECT_EQ(encode.go(), 0);
+    const std::string stars(strlen(passphrase), '*');
+    EXPECT_NE(encode.display.transcript().find("\n" + prompt + "\n" + stars + "\n" + weak +
+                                               "\n" + prompt + "\n**\n" +
+                                               "Assign a 1 digit passkey"),
+              std::string::npos)
+        << "passphrase '" << passphrase << "'\n"
+        << encode.display.transcript();
+    EXPECT_NE(encode.display.transcript().find(
+                  encode_text(Text("text"), Text("Ab"), Text("1")).str() + "\n"),
+              std::string::npos);
+
+    DialogueRun decode({"2", "n", "text", passphrase, "1", "n"});
+    decode.keyboard.then_typed(" ");
+    EXPECT_EQ(decode.go(), 0);
+    EXPECT_EQ(decode.display.transcript().find(weak), std::string::npos);
+    EXPECT_NE(decode.display.transcript().find(
+                  "\n" + decode_text(Text("text"), Text(passphrase), Text("1")).str() + "\n"),
+              std::string::npos);
+  }
+  // The refusal and the question again stand below, on the same screen.
+  DialogueRun rows({"1", "n", "text", "", "a"});
+  EXPECT_EQ(rows.go(), failure::kInputPastEndOfFile);
+  const std::vector<std::string> expected = {prompt, "", weak, prompt, "*",
+                                             "Assign a 0 digit passkey consisting of 1s and 0s."};
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(rows.row(static_cast<int>(i) + 1), expected[i]) << "row " << i + 1;
   }
 }
 

@@ -39,11 +39,11 @@ const Key kCtrlEnd = sc(scan::kCtrlEnd);
 // flushes (F) in order.
 class RecordingView : public LineView {
  public:
-  void draw(const std::string& chars, std::size_t cursor, bool insert, std::size_t first_changed,
+  void draw(std::string_view chars, std::size_t cursor, bool insert, std::size_t first_changed,
             std::size_t old_length) override {
     EXPECT_EQ(old_length, shown_.size());
     EXPECT_LE(first_changed, std::min(chars.size(), shown_.size()));
-    EXPECT_EQ(chars.substr(0, first_changed), shown_.substr(0, first_changed));
+    EXPECT_EQ(chars.substr(0, first_changed), std::string_view(shown_).substr(0, first_changed));
     EXPECT_LE(cursor, chars.size());
     shown_ = chars;
     cursor_ = cursor;
@@ -98,7 +98,7 @@ struct Editing {
 
   std::string edit() {
     view.start_line();
-    return editor.edit();
+    return editor.edit().str();
   }
 
   // Edits until the keys run out; returns the failure number raised then.
@@ -406,6 +406,13 @@ struct GroupRow {
   int draws;
 };
 
+// 300 different characters in a row, so that any lost or moved part shows.
+const std::string kPaste300 = [] {
+  std::string paste;
+  for (int i = 0; i < 300; ++i) paste += static_cast<char>('!' + i % 90);
+  return paste;
+}();
+
 const std::vector<Key> kSixteen = typed_keys("0123456789abcdef");
 const std::vector<Key> kSeventeen = typed_keys("0123456789abcdefg");
 
@@ -424,8 +431,18 @@ const GroupRow kGroupRows[] = {
      std::string(250, 'a') + "bcdef", 0, 1},
     {"a group that would pass 255 is refused whole", std::string(250, 'a'), typed_keys("bcdefg"),
      std::string(250, 'a'), 1, 0},
-    {"only the group that does not fit is refused", std::string(250, 'a'),
-     typed_keys("0123456789abcdefWXYZ"), std::string(250, 'a') + "WXYZ", 1, 1},
+    {"the typed keys waiting behind a refused group go with it", std::string(250, 'a'),
+     typed_keys("0123456789abcdefWXYZ"), std::string(250, 'a'), 1, 0},
+    {"a paste past the end keeps its start: 15 groups of 16", "", typed_keys(kPaste300),
+     kPaste300.substr(0, 240), 1, 15},
+    {"one bell for a long paste", std::string(250, 'a'), typed_keys(std::string(1000, 'x')),
+     std::string(250, 'a'), 1, 0},
+    {"a key that is not typing ends the refused run and acts", std::string(250, 'a'),
+     {ch('b'), ch('c'), ch('d'), ch('e'), ch('f'), ch('g'), kBackspace, ch('x'), ch('y')},
+     std::string(249, 'a') + "xy", 1, 2},
+    {"a Right and a Tab waiting behind it are refused too", std::string(250, 'a'),
+     {ch('b'), ch('c'), ch('d'), ch('e'), ch('f'), ch('g'), kRight, kTab}, std::string(250, 'a'), 1,
+     0},
 };
 
 TEST(LineEditorGroups, OneDrawPerGroup) {

@@ -122,7 +122,6 @@ TEST_P(Dialogue, PasskeyQuestionAnnouncesALengthFromThePassphrase) {
     std::string passphrase;
     const char* number;
   } cases[] = {
-      {"", "-1"},
       {"a", " 0"},
       {"abcdefg", " 4"},
       {"abcdefghijklmn", " 4"},
@@ -135,6 +134,33 @@ TEST_P(Dialogue, PasskeyQuestionAnnouncesALengthFromThePassphrase) {
                                                  std::string(c.passphrase.size(), '*'),
                                                  assign_line(c.number)}));
     EXPECT_TRUE(cursor_at(*session, 4, 1));
+  }
+}
+
+// An encode under a passphrase in which no character gives an offset used to
+// show the text in clear as its "encoded" result.
+TEST_P(Dialogue, EncodeRefusesAPassphraseThatGivesNoOffset) {
+  const std::string weak = "Your passphrase must contain a letter, a space or one of .!?";
+  for (const char* passphrase : {"", "1234", "@,;:/"}) {
+    SCOPED_TRACE(std::string("passphrase '") + passphrase + "'");
+    const std::string masked(std::string_view(passphrase).size(), '*');
+    {
+      auto session = start(GetParam());
+      type(*session, "1\rn\rMeet me at noon.\r" + std::string(passphrase) + "\r");
+      EXPECT_TRUE(screen_shows(session->screen(),
+                               {kPassphraseQuestion, masked, weak, kPassphraseQuestion, ""}));
+      EXPECT_TRUE(cursor_at(*session, 5, 1));
+      type(*session, "secret\r1\r");
+      EXPECT_TRUE(screen_shows(session->screen(),
+                               {"A1AJrQUGz64@NNSa", "", "Save to file? Y/N", "?"}));
+    }
+    {
+      // Decoding takes every passphrase, so texts encoded under one still decode.
+      auto session = start(GetParam());
+      type(*session, "2\rn\rMeet me at noon.\r" + std::string(passphrase) + "\r");
+      EXPECT_TRUE(screen_shows(session->screen(),
+                               {"Enter the passphrase.", masked, "Enter the passkey.", ""}));
+    }
   }
 }
 

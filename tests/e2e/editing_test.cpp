@@ -1,7 +1,6 @@
 // The line editor in a real terminal: editing keys on a line that spans two
 // rows, Tab stops, insert mode and the cursor shape, the keys that only beep.
-// The stored line is read back from the result: encoding with an empty
-// passphrase only turns spaces into '=' and commas into '-'.
+// The stored line is read back from the result of encoding it.
 
 #include <gtest/gtest.h>
 
@@ -42,14 +41,12 @@ std::string repeat(std::string_view keys, int times) {
   return all;
 }
 
-// What an encode with an empty passphrase shows for `line`.
-std::string result_of(std::string line) {
-  for (char& c : line) {
-    if (c == ' ') c = '=';
-    if (c == ',') c = '-';
-  }
-  EXPECT_EQ(line, encode_text(Text(line), Text(), Text("1")).str()) << "not a plain line";
-  return line;
+// The passphrase and passkey every test encodes with.
+constexpr std::string_view kSecrets = "a\r1\r";
+
+// What an encode with kSecrets shows for `line`.
+std::string result_of(const std::string& line) {
+  return encode_text(Text(line), Text("a"), Text("1")).str();
 }
 
 // The rows that `line` fills from column 1 on, trailing blanks removed.
@@ -90,10 +87,10 @@ class Editing : public testing::TestWithParam<Size> {
     EXPECT_EQ(session_->screen().cursor_column(), column) << session_->screen().dump();
   }
 
-  // Ends the text line and encodes it with an empty passphrase: the result
-  // screen shows what was stored.
+  // Ends the text line and encodes it: the result screen shows what was stored.
   void expect_stored(const std::string& line) {
-    type("\r\r1\r");
+    type("\r");
+    type(kSecrets);
     std::vector<std::string> expected = rows_of(result_of(line), width());
     if (expected.empty()) expected.push_back("");  // the empty result is an empty row
     expected.insert(expected.end(), {"", "Save to file? Y/N", "?"});
@@ -198,7 +195,9 @@ TEST_P(Editing, CursorShapeShowsTheMode) {
 }
 
 TEST_P(Editing, DefaultCursorShapeAfterANormalEnd) {
-  type("abc\r\r1\rn\r");
+  type("abc\r");
+  type(kSecrets);
+  type("n\r");
   session().send("k");
   EXPECT_EQ(session().wait_exit(), ExitStatus::exited(0));
   EXPECT_EQ(session().screen().cursor_shape(), VtermCursorShape::Block);

@@ -66,8 +66,8 @@ TEST(PipedRun, WholeDialoguesLeaveTheirTranscript) {
            "Save to file? Y/N\n"
            "? n\n"
            "Press any key to continue...\n"},
-      {"refused answer, empty passphrase, refused empty passkey",
-       "1,2\n\nn\nhi\n\n\n10\nN\n ",
+      {"refused answer, refused empty passphrase, refused empty passkey",
+       "1,2\n\nn\nhi\n\nP\n\n10\nN\n ",
        "Do you want to encode(1) or decode(2)?\n"
        "? 1,2\n"
        "\n"
@@ -79,12 +79,15 @@ TEST(PipedRun, WholeDialoguesLeaveTheirTranscript) {
        "hi\n"
        "Assign a passphrase to your text (letters, spaces, .!?)\n"
        "\n"
-       "Assign a-1 digit passkey consisting of 1s and 0s.\n"
+       "Your passphrase must contain a letter, a space or one of .!?\n"
+       "Assign a passphrase to your text (letters, spaces, .!?)\n"
+       "*\n"
+       "Assign a 0 digit passkey consisting of 1s and 0s.\n"
        "\n"
        "Your passkey must consist only of 1s and 0s. For example: 1101\n"
-       "Assign a-1 digit passkey consisting of 1s and 0s.\n"
+       "Assign a 0 digit passkey consisting of 1s and 0s.\n"
        "**\n"
-       "hi\n"
+       "l-\n"
        "\n"
        "Save to file? Y/N\n"
        "? N\n"

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/transform.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
 #include "terminal/cp437.h"
@@ -305,18 +306,21 @@ std::string noisy_dialogue(Noise& noise) {
 }
 
 // The same with the text from the source file holding every byte value.
+// A noisy passphrase may give no offset: the encode path then takes the
+// line after it, which a passphrase it takes leaves to be a refused passkey.
 std::string noisy_dialogue_from_file(Noise& noise) {
   std::string bytes = noise.one_in(2) ? "1\ny\nall.txt\n" : "2\ny\nall.txt\n";
-  bytes += noisy_line(noise, 40);
+  bytes += noisy_line(noise, 40) + "p\n";
   bytes += binary_digits(noise);
   return bytes + any_bytes(noise);
 }
 
-// The same as a noisy dialogue, the result saved in the scratch directory.
+// The same as a noisy dialogue, the result saved in the scratch directory
+// (with the passphrase taken as above).
 std::string noisy_dialogue_saved(Noise& noise) {
   std::string bytes = noise.one_in(2) ? "1\nn\n" : "2\nn\n";
   bytes += noisy_line(noise, 320);
-  bytes += noisy_line(noise, 40);
+  bytes += noisy_line(noise, 40) + "p\n";
   bytes += binary_digits(noise);
   return bytes + "y\nout.txt\n";
 }
@@ -550,7 +554,7 @@ TEST(Robustness, RandomKeysWhileTheTerminalChangesSize) {
 // A line of up to 255 characters on a terminal far smaller than the line: its
 // start scrolls out of the viewport while it is typed, and the editing keys
 // still work on the whole of it. The stored line comes back through the
-// saved result (an empty passphrase leaves letters as they are).
+// saved result.
 class LongLinesOnATinyTerminal : public testing::TestWithParam<Size> {};
 
 INSTANTIATE_TEST_SUITE_P(Robustness, LongLinesOnATinyTerminal,
@@ -588,7 +592,7 @@ TEST_P(LongLinesOnATinyTerminal, EditingKeysWorkOnTheWholeLine) {
     ASSERT_TRUE(session.wait_until_idle());
     std::vector<std::string> batches = {"1\rn\r"};
     batches.insert(batches.end(), c.batches.begin(), c.batches.end());
-    batches.insert(batches.end(), {"\r", "\r1\ry\rout.txt\r"});
+    batches.insert(batches.end(), {"\r", "a\r1\ry\rout.txt\r"});
     for (const std::string& keys : batches) {
       ASSERT_TRUE(session.running()) << "ended before " << visible(keys);
       session.send(keys);
@@ -596,7 +600,8 @@ TEST_P(LongLinesOnATinyTerminal, EditingKeysWorkOnTheWholeLine) {
       EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
     }
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0)) << session.screen().dump();
-    EXPECT_EQ(session.directory().read("out.txt"), c.line + "\r\n");
+    EXPECT_EQ(session.directory().read("out.txt"),
+              encode_text(Text(c.line), Text("a"), Text("1")).str() + "\r\n");
   }
 }
 

@@ -19,6 +19,7 @@
 #include "files/posix_file_system.h"
 #include "files/text_files.h"
 #include "terminal/host.h"
+#include "terminal/secrecy.h"
 #include "terminal/system_clock.h"
 
 namespace {
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   const auto answer = cli::answer_command_line(arguments);
   if (!answer.runs_dialogue) return reply(answer);
 
+  terminal::keep_secrets_private();
   auto host = terminal::Host::open();
   Console console(host->display(), host->keyboard(), host->width(), host->height());
   // A terminating signal ends the run also while a file read or write waits.

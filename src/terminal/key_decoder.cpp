@@ -41,9 +41,7 @@ void KeyDecoder::feed(std::string_view bytes, Time now) {
 std::optional<Key> KeyDecoder::next(Time now) {
   if (keys_.empty() && state_ != State::Ground && now - last_byte_ >= kTimeout) time_out();
   if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return take_first(keys_);
 }
 
 std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
@@ -54,7 +52,7 @@ std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
 bool KeyDecoder::idle() const { return state_ == State::Ground && keys_.empty(); }
 
 void KeyDecoder::clear() {
-  keys_.clear();
+  wipe_keys(keys_);
   state_ = State::Ground;
   alt_ = false;
 }

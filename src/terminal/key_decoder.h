@@ -5,11 +5,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string_view>
 
 #include "dialogue/key.h"
+#include "terminal/key_queue.h"
 #include "terminal/key_sequences.h"
 
 namespace mero::terminal {
@@ -61,7 +61,7 @@ class KeyDecoder {
   std::uint8_t next_low_ = 0x80;
   std::uint8_t next_high_ = 0xBF;
   Time last_byte_{};
-  std::deque<Key> keys_;
+  KeyQueue keys_;
 };
 
 }  // namespace mero::terminal

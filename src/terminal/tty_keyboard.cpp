@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "failure/failure.h"
+#include "text/wiped_string.h"
 
 namespace mero::terminal {
 namespace {
@@ -31,9 +32,7 @@ TtyKeyboard::TtyKeyboard(int fd, Interrupts* interrupts, RawMode::TypedAhead typ
 std::optional<Key> TtyKeyboard::poll_key() {
   if (keys_.empty()) pump(0);
   if (keys_.empty()) return std::nullopt;
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return take_first(keys_);
 }
 
 Key TtyKeyboard::wait_key() {
@@ -41,13 +40,11 @@ Key TtyKeyboard::wait_key() {
     const auto deadline = decoder_.deadline();
     pump(deadline ? milliseconds_until(*deadline) : -1);
   }
-  const Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return take_first(keys_);
 }
 
 void TtyKeyboard::discard_keys() {
-  keys_.clear();
+  wipe_keys(keys_);
   decoder_.clear();
   tcflush(fd_, TCIFLUSH);
   typed_ahead_.bytes = 0;
@@ -72,6 +69,7 @@ void TtyKeyboard::read_input() {
     if (typed_ahead_.enter_as_lf) std::replace(bytes, bytes + ahead, '\n', '\r');
     typed_ahead_.bytes -= ahead;
     decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), Clock::now());
+    wipe_bytes(bytes, static_cast<std::size_t>(count));  // they may be a passphrase
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     // End of file or EIO: the terminal is gone.
     throw Terminated{SIGHUP};

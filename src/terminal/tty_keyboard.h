@@ -3,10 +3,9 @@
 // holds in big chunks and decodes it, so keys typed ahead are all kept in
 // order; wakes for signals while it waits.
 
-#include <deque>
-
 #include "dialogue/keyboard.h"
 #include "terminal/key_decoder.h"
+#include "terminal/key_queue.h"
 #include "terminal/raw_mode.h"
 #include "terminal/signals.h"
 
@@ -35,7 +34,7 @@ class TtyKeyboard : public Keyboard {
   Interrupts* interrupts_;
   RawMode::TypedAhead typed_ahead_;
   KeyDecoder decoder_;
-  std::deque<Key> keys_;
+  KeyQueue keys_;
 };
 
 }  // namespace mero::terminal

@@ -1,0 +1,255 @@
+// The passphrase and passkey in a running mero: once the transform has run,
+// its memory holds no piece of them, and nothing outside can take them from
+// it (no core file, its /proc files closed to its own user).
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/run_program.h"
+
+namespace mero {
+namespace {
+
+// Mixed case, so that the typed and the lower-cased passphrase differ.
+constexpr std::string_view kPassphrase = "Correct Horse BatteryStaple";
+constexpr std::string_view kPasskey = "110100100011101101000101";  // 24 digits
+constexpr std::string_view kSaveQuestion = "Save to file? Y/N";
+
+// Every run of 6 bytes of `secret`.
+std::vector<std::string> pieces_of(std::string_view secret) {
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; at + 6 <= secret.size(); ++at) pieces.emplace_back(secret.substr(at, 6));
+  return pieces;
+}
+
+std::string lower(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+struct Region {
+  std::uint64_t start;
+  std::uint64_t end;
+  std::string name;
+};
+
+// The memory the program can write (its heap, stacks, anonymous and writable
+// data): where a copy of a secret could be. Read-only mappings of files hold
+// only what was in the files.
+std::vector<Region> writable_regions(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::vector<Region> regions;
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, perms, offset, device, inode, name;
+    fields >> range >> perms >> offset >> device >> inode;
+    std::getline(fields >> std::ws, name);
+    if (perms.size() < 2 || perms[0] != 'r') continue;
+    if (perms[1] != 'w' && !name.empty() && name[0] != '[') continue;
+    if (name == "[vvar]" || name == "[vsyscall]") continue;
+    const std::size_t dash = range.find('-');
+    regions.push_back({std::stoull(range.substr(0, dash), nullptr, 16),
+                       std::stoull(range.substr(dash + 1), nullptr, 16), name});
+  }
+  return regions;
+}
+
+// Where pieces of the secrets are found in the memory of `pid`, one line per
+// find; empty when none. Sets `readable` to false when the memory cannot be read.
+std::string secret_pieces_in_memory(pid_t pid, bool& readable) {
+  std::vector<std::string> pieces = pieces_of(kPassphrase);
+  for (const std::string& piece : pieces_of(lower(kPassphrase))) pieces.push_back(piece);
+  for (const std::string& piece : pieces_of(kPasskey)) pieces.push_back(piece);
+
+  const int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+  readable = mem >= 0;
+  if (!readable) return {};
+  std::string found;
+  std::size_t bytes_read = 0;
+  for (const Region& region : writable_regions(pid)) {
+    std::string bytes(region.end - region.start, '\0');
+    const ssize_t count =
+        pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(region.start));
+    if (count <= 0) continue;
+    bytes.resize(static_cast<std::size_t>(count));
+    bytes_read += bytes.size();
+    for (const std::string& piece : pieces) {
+      for (std::size_t at = bytes.find(piece); at != std::string::npos;
+           at = bytes.find(piece, at + 1)) {
+        found += "\"" + piece + "\" at " + std::to_string(at) + " in " + region.name + "\n";
+      }
+    }
+  }
+  close(mem);
+  readable = bytes_read > 0;
+  return found;
+}
+
+// At "Save to file? Y/N", after the transform, whichever way the secrets came.
+TEST(Secrecy, NoPieceOfTheSecretsIsLeftInMemoryAfterTheTransform) {
+  const std::string passphrase(kPassphrase);
+  const std::string passkey(kPasskey);
+  const struct {
+    const char* name;
+    std::vector<std::string> batches;
+  } cases[] = {
+      {"encode", {"1\rn\rMeet me at noon.\r", passphrase + "\r", passkey + "\r"}},
+      {"decode", {"2\rn\rA1AJrQUGz64@NNSa\r", passphrase + "\r", passkey + "\r"}},
+      {"typed one key at a time, with edits", {"1\rn\rhello\r"}},
+      {"a refused passkey first", {"1\rn\rhello\r", passphrase + "\r", passkey + "2\r",
+                                   passkey + "\r"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession session(25, 80);
+    ASSERT_TRUE(session.wait_until_idle());
+    std::vector<std::string> batches = c.batches;
+    if (batches.size() == 1) {
+      // Insert mode, a wrong character deleted, the line moved about: the
+      // line buffer shifts and copies the passphrase as it is edited.
+      const std::string half = passphrase.substr(0, 10);
+      batches.push_back(half + "X\x7f" + "\x1b[H\x1b[2~" + "#\x1b[3~\x1b[F" +
+                        passphrase.substr(10) + "\r");
+      for (const char c : passkey) batches.emplace_back(1, c);
+      batches.emplace_back("\r");
+    }
+    for (const std::string& keys : batches) {
+      session.send(keys);
+      ASSERT_TRUE(session.wait_until_idle()) << session.screen().dump();
+    }
+    ASSERT_EQ(session.screen().row_trimmed(3), kSaveQuestion) << session.screen().dump();
+
+    bool readable = false;
+    const std::string found = secret_pieces_in_memory(session.pid(), readable);
+    if (!readable) GTEST_SKIP() << "the memory of the program cannot be read here";
+    EXPECT_EQ(found, "");
+  }
+}
+
+// The memory scan finds what it looks for: while the passphrase is being
+// typed it is in the line, in the clear.
+TEST(Secrecy, TheMemoryScanFindsALineBeingTyped) {
+  PtySession session(25, 80);
+  ASSERT_TRUE(session.wait_until_idle());
+  session.send("1\rn\rhello\r" + std::string(kPassphrase));
+  ASSERT_TRUE(session.wait_until_idle());
+  bool readable = false;
+  const std::string found = secret_pieces_in_memory(session.pid(), readable);
+  if (!readable) GTEST_SKIP() << "the memory of the program cannot be read here";
+  EXPECT_NE(found.find("\"Correc\""), std::string::npos) << found;
+}
+
+// The user that a root test runs the program as: with root itself every
+// /proc file belongs to root anyway.
+constexpr uid_t kOrdinaryUser = 65534;
+
+std::string first_line_with(const std::string& path, std::string_view start) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(start, 0) == 0) return line;
+  }
+  return {};
+}
+
+// Starts mero as an ordinary user in `directory`, its core limit unlimited
+// (as after `ulimit -c unlimited`), standard input the pipe `input`, standard
+// output the pipe `output`.
+pid_t start_as_ordinary_user(const TempDir& directory, int input, int output) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  if (setrlimit(RLIMIT_CORE, &unlimited) != 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_CORE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_CORE, &limit);
+  }
+  if (getuid() == 0 && (setgid(kOrdinaryUser) != 0 || setuid(kOrdinaryUser) != 0)) _exit(126);
+  dup2(input, 0);
+  dup2(output, 1);
+  dup2(output, 2);
+  if (chdir(directory.path().c_str()) != 0) _exit(126);
+  execl(MERO_BINARY, MERO_BINARY, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Reads from `fd` until `wanted` has come; false at the end of the stream or
+// after a generous limit.
+bool read_until(int fd, std::string_view wanted, std::string& got) {
+  for (int waits = 0; waits < 100 && got.find(wanted) == std::string::npos; ++waits) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    char bytes[512];
+    const ssize_t count = read(fd, bytes, sizeof bytes);
+    if (count <= 0) return false;
+    got.append(bytes, static_cast<std::size_t>(count));
+  }
+  return got.find(wanted) != std::string::npos;
+}
+
+TEST(Secrecy, NotDumpableAndNoCoreFileOnSIGABRT) {
+  TempDir directory;
+  ASSERT_EQ(chmod(directory.path().c_str(), 0777), 0);
+  int input[2];
+  int output[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  const pid_t pid = start_as_ordinary_user(directory, input[0], output[1]);
+  close(input[0]);
+  close(output[1]);
+
+  std::string shown;
+  EXPECT_TRUE(read_until(output[0], "Do you want to encode(1) or decode(2)?", shown)) << shown;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const uid_t user = getuid() == 0 ? kOrdinaryUser : getuid();
+  // The program runs as that user, yet its /proc files are root's.
+  EXPECT_NE(first_line_with(proc + "/status", "Uid:").find(std::to_string(user)),
+            std::string::npos);
+  struct stat status_file {};
+  ASSERT_EQ(stat((proc + "/status").c_str(), &status_file), 0);
+  EXPECT_EQ(status_file.st_uid, 0u) << "the program is dumpable";
+  std::istringstream core_limit(first_line_with(proc + "/limits", "Max core file size"));
+  std::string word, soft, hard;
+  core_limit >> word >> word >> word >> word >> soft >> hard;
+  EXPECT_EQ(soft, "0");
+  EXPECT_EQ(hard, "0");
+
+  ASSERT_EQ(kill(pid, SIGABRT), 0);
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
+  close(input[1]);
+  close(output[0]);
+  ASSERT_TRUE(WIFSIGNALED(wait_status));
+  EXPECT_EQ(WTERMSIG(wait_status), SIGABRT);
+  EXPECT_FALSE(WCOREDUMP(wait_status));
+  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("core", 0), std::string::npos)
+        << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace mero

@@ -104,7 +104,8 @@ std::string describe_terminal_modes(const termios& modes);
 
 // Whether process `pid` is blocked waiting for input with no time limit: in
 // read(), or in poll/select with an endless wait. A wait with a time limit
-// (such as the short one after a lone Esc) does not count.
+// (such as the short one after a lone Esc) does not count. Where the wait
+// cannot be seen (not root), being asleep counts.
 bool waits_for_input(pid_t pid);
 
 // Makes CR, LF and other control bytes visible, for failure messages.

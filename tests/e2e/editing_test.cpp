@@ -237,5 +237,27 @@ TEST_P(Editing, LineHoldsAtMost255Characters) {
   expect_stored(full.substr(0, 254));
 }
 
+// A paste longer than the line used to keep its first 240 characters and then
+// its last few, with one bell for every 16 characters refused.
+TEST_P(Editing, APasteLongerThanTheLineKeepsItsStart) {
+  for (const std::size_t length : {std::size_t{300}, std::size_t{2000}}) {
+    SCOPED_TRACE(length);
+    restart();
+    std::string paste;
+    for (std::size_t i = 0; i < length; ++i) paste += static_cast<char>('0' + i % 75);
+    const int bells = session().screen().bells();
+    type(paste);
+    std::string line;
+    for (int row = 2; row <= 5; ++row) line += session().screen().row_text(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_GE(line.size(), 240u);
+    EXPECT_EQ(line, paste.substr(0, line.size())) << "not the start of the paste";
+    // One bell for what was refused at once; a paste read in parts may ring once a part.
+    EXPECT_GE(session().screen().bells(), bells + 1);
+    EXPECT_LE(session().screen().bells(), bells + 5);
+    expect_stored(line);
+  }
+}
+
 }  // namespace
 }  // namespace mero

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +31,8 @@ namespace {
 
 // Mixed case, so that the typed and the lower-cased passphrase differ.
 constexpr std::string_view kPassphrase = "Correct Horse BatteryStaple";
-constexpr std::string_view kPasskey = "110100100011101101000101";  // 24 digits
+// 24 digits, without the runs of 0s that hex numbers in memory are full of.
+constexpr std::string_view kPasskey = "110101101101011011010110";
 constexpr std::string_view kSaveQuestion = "Save to file? Y/N";
 
 // Every run of 6 bytes of `secret`.
@@ -54,6 +56,8 @@ struct Region {
   std::string name;
 };
 
+constexpr std::uint64_t kLargestRegion = std::uint64_t{1} << 30;
+
 // The memory the program can write (its heap, stacks, anonymous and writable
 // data): where a copy of a secret could be. Read-only mappings of files hold
 // only what was in the files.
@@ -70,8 +74,12 @@ std::vector<Region> writable_regions(pid_t pid) {
     if (perms[1] != 'w' && !name.empty() && name[0] != '[') continue;
     if (name == "[vvar]" || name == "[vsyscall]") continue;
     const std::size_t dash = range.find('-');
-    regions.push_back({std::stoull(range.substr(0, dash), nullptr, 16),
-                       std::stoull(range.substr(dash + 1), nullptr, 16), name});
+    const Region region{std::stoull(range.substr(0, dash), nullptr, 16),
+                        std::stoull(range.substr(dash + 1), nullptr, 16), name};
+    // A sanitizer build reserves terabytes of shadow memory that only
+    // describes the program's memory: too big to read, and no copy of it.
+    if (region.end - region.start > kLargestRegion) continue;
+    regions.push_back(region);
   }
   return regions;
 }
@@ -88,17 +96,26 @@ std::string secret_pieces_in_memory(pid_t pid, bool& readable) {
   if (!readable) return {};
   std::string found;
   std::size_t bytes_read = 0;
+  // Read in chunks that overlap by a piece's length less one, so that a piece
+  // across two chunks is seen.
+  constexpr std::uint64_t kChunk = 1 << 20;
+  constexpr std::uint64_t kOverlap = 5;
+  std::string bytes;
   for (const Region& region : writable_regions(pid)) {
-    std::string bytes(region.end - region.start, '\0');
-    const ssize_t count =
-        pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(region.start));
-    if (count <= 0) continue;
-    bytes.resize(static_cast<std::size_t>(count));
-    bytes_read += bytes.size();
-    for (const std::string& piece : pieces) {
-      for (std::size_t at = bytes.find(piece); at != std::string::npos;
-           at = bytes.find(piece, at + 1)) {
-        found += "\"" + piece + "\" at " + std::to_string(at) + " in " + region.name + "\n";
+    for (std::uint64_t at = region.start; at < region.end; at += kChunk) {
+      bytes.assign(std::min(kChunk + kOverlap, region.end - at), '\0');
+      const ssize_t count = pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(at));
+      if (count <= 0) break;
+      bytes.resize(static_cast<std::size_t>(count));
+      bytes_read += bytes.size();
+      for (const std::string& piece : pieces) {
+        for (std::size_t hit = bytes.find(piece); hit != std::string::npos;
+             hit = bytes.find(piece, hit + 1)) {
+          std::ostringstream where;
+          where << '"' << piece << "\" at 0x" << std::hex << at + hit << " in " << region.name
+                << '\n';
+          found += where.str();
+        }
       }
     }
   }

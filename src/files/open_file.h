@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,8 @@ inline constexpr std::size_t kBlockSize = 512;
 class OpenFile {
  public:
   // Opens `path` (a host path, see host_path). Raises the failure of a
-  // refused opening; nothing stays open then.
+  // refused opening, and "Device unavailable" for a terminal to write to;
+  // nothing stays open then.
   OpenFile(FileSystem& file_system, const std::string& path, Mode mode);
   // Gives the handle back if close() did not, without writing anything. A
   // refusal then has nobody to hear it: every file branch closes first.

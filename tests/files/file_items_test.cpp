@@ -1,3 +1,6 @@
+// Reading items from a source file, through the encode branch (every item,
+// joined) and the decode branch (the first item).
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -3,6 +3,7 @@
 # make install - build mero and install it under PREFIX (default /usr/local), honouring DESTDIR
 # make package - build the Debian package $(BUILD)/mero_<version>_<arch>.deb
 # make bench   - build and run the benchmarks
+# make fuzz    - build the fuzz targets with clang and run each for FUZZ_SECONDS
 
 BUILD       ?= build
 BUILD_TYPE  ?= RelWithDebInfo
@@ -16,12 +17,16 @@ BUILD_PACKAGES   := cmake ninja-build g++
 TEST_PACKAGES    := clang libgtest-dev libvterm-dev pkg-config
 PACKAGE_PACKAGES := dpkg-dev file lintian mandoc
 PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
+# libFuzzer's runtime comes with clang's runtime libraries.
+FUZZ_PACKAGES    := $(BUILD_PACKAGES) $(TEST_PACKAGES) libclang-rt-dev
+FUZZ_BUILD       ?= build-fuzz
+FUZZ_SECONDS     ?= 60
 
 # Whether configure switches the tests on (ON), off (OFF), or keeps what an
 # existing build directory has (empty; a new one then gets none).
 TESTING ?=
 
-.PHONY: run test install package bench build program configure deps clean
+.PHONY: run test install package bench fuzz build program configure deps clean
 
 run: PACKAGES := $(BUILD_PACKAGES)
 run: deps program
@@ -42,6 +47,13 @@ package: deps program
 bench: build
 	cmake --build $(BUILD) --target benches
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+fuzz: PACKAGES := $(FUZZ_PACKAGES)
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	  -DCMAKE_CXX_COMPILER=clang++ -DMERO_WERROR=ON -DMERO_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) --target fuzzers
+	tests/fuzz/run_fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 build: configure
 	cmake --build $(BUILD)

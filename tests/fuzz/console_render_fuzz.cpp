@@ -1,0 +1,302 @@
+// The console model and the renderer together. The console is driven by any
+// sequence of operations (printing, output bytes, edited lines with any keys,
+// a terminal that changes size, is given back and taken again); every frame
+// the renderer sends goes to a terminal emulator. After each frame:
+// - the terminal shows the model's grid and its cursor (what fits of them);
+// - the console's last row is blank on both, as is the terminal beyond it;
+// - before the first clear the screen found at start is untouched;
+// - the bytes hold no control byte or sequence but the renderer's own, and
+//   every glyph is one of the code page's.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dialogue/console.h"
+#include "failure/failure.h"
+#include "fuzz_input.h"
+#include "support/fake_keyboard.h"
+#include "support/vterm_screen.h"
+#include "terminal/cp437.h"
+#include "terminal/renderer.h"
+
+namespace mero::fuzz {
+namespace {
+
+// The sequences the renderer sends: CSI with its final byte (and the only
+// intermediate it uses, for the cursor shape), and ESC D (index).
+struct OwnSequence {
+  char final;
+  std::string_view intermediates;
+};
+constexpr std::array<OwnSequence, 12> kOwnSequences = {{
+    {'H', ""}, {'J', ""}, {'r', ""}, {'m', ""}, {'A', ""}, {'B', ""},
+    {'C', ""}, {'D', ""}, {'G', ""}, {'@', ""}, {'P', ""}, {'q', " "},
+}};
+constexpr char kBackspace = '\b';
+
+bool own_sequence(std::string_view parameters, std::string_view intermediates, char final) {
+  if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return false;
+  return std::any_of(kOwnSequences.begin(), kOwnSequences.end(), [&](const OwnSequence& own) {
+    return own.final == final && own.intermediates == intermediates;
+  });
+}
+
+const std::set<char32_t>& glyphs() {
+  static const std::set<char32_t> all = [] {
+    std::set<char32_t> set;
+    for (int byte = 0; byte < 256; ++byte) {
+      set.insert(terminal::cp437_codepoint(static_cast<std::uint8_t>(byte)));
+    }
+    return set;
+  }();
+  return all;
+}
+
+// Walks the bytes for the terminal: sequences, the renderer's own control
+// bytes and UTF-8 glyphs; anything else breaks the property.
+void expect_own_bytes(std::string_view out) {
+  const auto bad = [&](std::size_t at, const char* what) {
+    broken(what, "at byte " + std::to_string(at) + " of " + printable(out));
+  };
+  std::size_t i = 0;
+  while (i < out.size()) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (byte == 0x1B) {
+      if (i + 1 < out.size() && out[i + 1] == 'D') {
+        i += 2;
+        continue;
+      }
+      if (i + 1 >= out.size() || out[i + 1] != '[') bad(i, "only the renderer's own sequences");
+      std::size_t j = i + 2;
+      const std::size_t parameters = j;
+      while (j < out.size() && out[j] >= 0x30 && out[j] <= 0x3F) ++j;
+      const std::size_t intermediates = j;
+      while (j < out.size() && out[j] >= 0x20 && out[j] <= 0x2F) ++j;
+      if (j >= out.size() || !own_sequence(out.substr(parameters, intermediates - parameters),
+                                           out.substr(intermediates, j - intermediates), out[j])) {
+        bad(i, "only the renderer's own sequences");
+      }
+      i = j + 1;
+    } else if (byte == kBackspace) {
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      bad(i, "no control byte but the renderer's own");
+    } else if (byte < 0x80) {
+      ++i;
+    } else {
+      const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 0;
+      if (length == 0 || i + length > out.size()) bad(i, "glyphs are whole UTF-8");
+      char32_t c = byte & (0x7F >> length);
+      for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(out[i + k]);
+        if ((next & 0xC0) != 0x80) bad(i, "glyphs are whole UTF-8");
+        c = (c << 6) | (next & 0x3F);
+      }
+      if (!glyphs().contains(c)) bad(i, "every glyph is one of the code page's");
+      i += length;
+    }
+  }
+}
+
+// A Display that renders every frame into a terminal emulator and checks it.
+class CheckedTerminal : public Display {
+ public:
+  CheckedTerminal(int width, int height, int terminal_width, int terminal_height)
+      : renderer_(terminal_width, terminal_height),
+        terminal_(terminal_height, terminal_width),
+        last_(width, height) {
+    // Something on every row, the last one too: it must stay until the first clear.
+    for (int row = 1; row <= terminal_height; ++row) {
+      terminal_.feed("\x1b[" + std::to_string(row) + "Hfound " + std::to_string(row));
+    }
+    terminal_.feed("\x1b[H");
+    for (int row = 1; row <= terminal_height; ++row) found_.push_back(terminal_.row_text(row));
+  }
+
+  void show(Screen& screen) override {
+    send(renderer_.render(screen));
+    if (released_) {
+      fuzz_expect(sent_.empty(), "nothing is sent while the terminal is given back",
+                  printable(sent_));
+    }
+    last_ = screen;
+    if (!released_) check();
+  }
+  void bell() override {}
+  void transcript_text(std::string_view) override {}
+  void transcript_line_end() override {}
+  void transcript_bytes(std::string_view) override {}
+
+  void release() {
+    send(renderer_.release());
+    // Before the first clear there is nothing to give back.
+    if (!started_) return;
+    released_ = true;
+    fuzz_expect(terminal_.cursor_shape() == VtermCursorShape::Block,
+                "the default cursor shape once given back", terminal_.dump());
+    expect_cursor();
+  }
+  void resume() {
+    send(renderer_.resume());
+    released_ = false;
+    check();
+  }
+  void resize(int width, int height) {
+    terminal_.resize(height, width);
+    send(renderer_.resize(width, height));
+    found_.clear();  // the terminal itself changed what it shows
+    if (!released_) check();
+  }
+
+ private:
+  void send(const std::string& bytes) {
+    sent_ = bytes;
+    expect_own_bytes(bytes);
+    fuzz_expect(bytes.find('\a') == std::string::npos, "the renderer sends no bell");
+    terminal_.feed(bytes);
+    if (!bytes.empty()) started_ = true;
+    fuzz_expect(terminal_.replies().empty(), "nothing asks the terminal a question",
+                printable(terminal_.replies()));
+    fuzz_expect(!terminal_.alternate_screen(), "the main screen");
+  }
+
+  void expect_cursor() {
+    const int row = std::min(last_.cursor_row(), terminal_.rows());
+    const int column = std::min(last_.cursor_column(), terminal_.cols());
+    fuzz_expect(terminal_.cursor_row() == row && terminal_.cursor_column() == column,
+                "the terminal's cursor is the model's",
+                "model " + std::to_string(last_.cursor_row()) + "," +
+                    std::to_string(last_.cursor_column()) + "\n" + terminal_.dump());
+  }
+
+  void check() {
+    if (!started_) {
+      for (int row = 1; row <= static_cast<int>(found_.size()); ++row) {
+        fuzz_expect(terminal_.row_text(row) == found_[static_cast<std::size_t>(row - 1)],
+                    "the screen found at start stays until the first clear", terminal_.dump());
+      }
+      return;
+    }
+    for (int column = 1; column <= last_.width(); ++column) {
+      fuzz_expect(last_.cell(last_.height(), column) == Screen::kBlank,
+                  "the console never writes its last row");
+    }
+    for (int row = 1; row <= terminal_.rows(); ++row) {
+      for (int column = 1; column <= terminal_.cols(); ++column) {
+        const bool on_model = row <= last_.height() && column <= last_.width();
+        const std::string_view want =
+            on_model ? terminal::cp437_utf8(last_.cell(row, column)) : std::string_view(" ");
+        if (terminal_.cell_text(row, column) != want || terminal_.cell_styled(row, column)) {
+          broken("the terminal shows the model's grid",
+                 "cell " + std::to_string(row) + "," + std::to_string(column) + " shows \"" +
+                     terminal_.cell_text(row, column) + "\", the model holds \"" +
+                     std::string(want) + "\"\n" + terminal_.dump());
+        }
+      }
+    }
+    expect_cursor();
+    const VtermCursorShape shape = last_.cursor_shape() == CursorShape::Overwrite
+                                       ? VtermCursorShape::Underline
+                                       : VtermCursorShape::Bar;
+    fuzz_expect(terminal_.cursor_shape() == shape, "the cursor shape of the mode");
+  }
+
+  terminal::Renderer renderer_;
+  VtermScreen terminal_;
+  Screen last_;  // the frame last shown
+  std::vector<std::string> found_;
+  std::string sent_;
+  bool started_ = false;
+  bool released_ = false;
+};
+
+// The keys a user may press while a line is edited.
+constexpr std::array<std::uint8_t, 20> kScanCodes = {
+    scan::kLeft,     scan::kRight,     scan::kHome,     scan::kEnd,     scan::kDelete,
+    scan::kInsert,   scan::kCtrlLeft,  scan::kCtrlRight, scan::kCtrlEnd, scan::kCtrlHome,
+    scan::kUp,       scan::kDown,      scan::kPageUp,   scan::kPageDown, scan::kF1,
+    scan::kShiftTab, scan::kCtrlPageUp, scan::kF12,     0,              130,
+};
+
+std::vector<Key> typed(FuzzInput& in) {
+  std::vector<Key> keys;
+  const std::size_t count = in.flag() ? in.number(0, 8) : in.number(0, 300);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t choice = in.byte();
+    if (choice < 0xE0) {
+      // Mostly printable characters, now and then any byte.
+      const std::uint8_t c = choice < 0xC0 ? static_cast<std::uint8_t>(' ' + choice % 95) : in.byte();
+      keys.push_back(Key::character(c));
+    } else {
+      keys.push_back(Key::scan(kScanCodes[choice % kScanCodes.size()]));
+    }
+  }
+  if (!in.flag()) keys.push_back(Key::character('\r'));
+  return keys;
+}
+
+std::string text(FuzzInput& in) {
+  return in.flag() ? in.bytes(20) : in.bytes(300);
+}
+
+void run(FuzzInput& in) {
+  const int width = static_cast<int>(in.number(1, 90));
+  const int height = static_cast<int>(in.number(2, 30));
+  // Mostly a terminal of the console's size, now and then another.
+  int terminal_width = width;
+  int terminal_height = height;
+  if (in.number(0, 7) == 0) {
+    terminal_width = static_cast<int>(in.number(1, 100));
+    terminal_height = static_cast<int>(in.number(1, 32));
+  }
+  CheckedTerminal terminal(width, height, terminal_width, terminal_height);
+  ScriptedKeyboard keyboard;
+  Console console(terminal, keyboard, width, height);
+
+  for (int step = 0; step < 64 && !in.empty(); ++step) {
+    try {
+      switch (in.number(0, 12)) {
+        case 0: console.clear_screen(); break;
+        case 1: console.print_line(text(in)); break;
+        case 2: console.print_inline(text(in)); break;
+        case 3: console.write_output(text(in)); break;
+        case 4:
+          keyboard.then(typed(in));
+          console.input_line(in.flag() ? Echo::Masked : Echo::Plain);
+          break;
+        case 5:
+          keyboard.then(typed(in));
+          console.input_answer();
+          break;
+        case 6: console.read_key(); break;
+        case 7:
+          keyboard.then(typed(in));
+          console.wait_for_key();
+          break;
+        case 8:
+          terminal.resize(static_cast<int>(in.number(1, 100)), static_cast<int>(in.number(1, 32)));
+          break;
+        case 9: terminal.release(); break;
+        case 10: terminal.resume(); break;
+        default: console.flush(); break;
+      }
+    } catch (const Break&) {
+    } catch (const Failure&) {
+      // The end of the keys typed: "Input past end of file".
+    }
+  }
+  console.flush();
+}
+
+}  // namespace
+}  // namespace mero::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  mero::fuzz::FuzzInput in(data, size);
+  mero::fuzz::run(in);
+  return 0;
+}

@@ -1,0 +1,117 @@
+// Both transforms on any text, passphrase and passkey:
+// - never a longer result than the text;
+// - with a passkey of 0s and 1s (not empty): a result as long as the text,
+//   each symbol of the alphabet encoded into the encoded alphabet (so never
+//   a space or a comma) and every other byte in its place unchanged;
+//   decoding gives back a text without "=" and "-", and encoding gives back
+//   a text without space and comma that was decoded;
+// - a passphrase in capitals acts as the same one in lower case.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cipher/transform.h"
+#include "fuzz_input.h"
+
+namespace mero::fuzz {
+namespace {
+
+constexpr std::string_view kPlain =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !',./:;<>?@";
+constexpr std::string_view kEncoded =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=!'-./:;<>?@";
+
+bool in_set(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+
+// Bytes drawn mostly from the alphabets, now and then any byte.
+std::string symbols(FuzzInput& in, std::size_t most) {
+  const std::size_t count = in.number(0, static_cast<std::uint32_t>(most));
+  std::string out;
+  for (std::size_t i = 0; i < count && !in.empty(); ++i) {
+    const std::uint8_t choice = in.byte();
+    if (choice < 0xE0) {
+      out += (choice & 1) ? kPlain[choice % kPlain.size()] : kEncoded[choice % kEncoded.size()];
+    } else {
+      out += static_cast<char>(in.byte());
+    }
+  }
+  return out;
+}
+
+std::string without(std::string text, std::string_view these, char instead) {
+  for (char& c : text) {
+    if (in_set(these, c)) c = instead;
+  }
+  return text;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+void run(FuzzInput& in) {
+  const std::string passphrase = symbols(in, 40);
+  const bool binary = in.number(0, 3) != 0;
+  std::string passkey;
+  if (binary) {
+    const std::size_t digits = in.number(1, 30);
+    for (std::size_t i = 0; i < digits; ++i) passkey += in.flag() ? '1' : '0';
+  } else {
+    passkey = symbols(in, 30);
+  }
+  const std::string text = symbols(in, 2000);
+  const std::string detail = "text " + printable(text.substr(0, 200)) + "\npassphrase " +
+                             printable(passphrase) + "\npasskey " + printable(passkey);
+
+  const Text encoded = encode_text(Text(text), Text(passphrase), Text(passkey));
+  const Text decoded = decode_text(Text(text), Text(passphrase), Text(passkey));
+  fuzz_expect(encoded.size() <= text.size() && decoded.size() <= text.size(),
+              "never longer than the text", detail);
+  fuzz_expect(encode_text(Text(text), Text(upper(passphrase)), Text(passkey)) ==
+                  encode_text(Text(text), Text(lower(passphrase)), Text(passkey)),
+              "capitals in the passphrase act as lower case", detail);
+  if (!binary) return;
+
+  fuzz_expect(encoded.size() == text.size() && decoded.size() == text.size(),
+              "as long as the text", detail);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char in_text = text[i];
+    const char out = static_cast<char>(encoded[i]);
+    if (in_set(kPlain, in_text)) {
+      fuzz_expect(in_set(kEncoded, out), "each symbol is encoded into the encoded alphabet",
+                  detail + "\nat " + std::to_string(i));
+    } else {
+      fuzz_expect(out == in_text, "every other byte stays in its place",
+                  detail + "\nat " + std::to_string(i));
+    }
+  }
+
+  const std::string plain = without(text, "=-", '#');
+  fuzz_expect(decode_text(encode_text(Text(plain), Text(passphrase), Text(passkey)),
+                          Text(passphrase), Text(passkey)) == plain,
+              "decoding gives back what was encoded", detail);
+  const std::string coded = without(text, " ,", '#');
+  fuzz_expect(encode_text(decode_text(Text(coded), Text(passphrase), Text(passkey)),
+                          Text(passphrase), Text(passkey)) == coded,
+              "encoding gives back what was decoded", detail);
+}
+
+}  // namespace
+}  // namespace mero::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  mero::fuzz::FuzzInput in(data, size);
+  mero::fuzz::run(in);
+  return 0;
+}

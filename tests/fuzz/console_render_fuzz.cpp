@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialogue/console.h"
+#include "dialogue/grid_display.h"
 #include "failure/failure.h"
 #include "fuzz_input.h"
 #include "support/fake_keyboard.h"
@@ -102,8 +103,9 @@ void expect_own_bytes(std::string_view out) {
   }
 }
 
-// A Display that renders every frame into a terminal emulator and checks it.
-class CheckedTerminal : public Display {
+// A grid display that renders every frame into a terminal emulator and
+// checks it.
+class CheckedTerminal : public GridDisplay {
  public:
   CheckedTerminal(int width, int height, int terminal_width, int terminal_height)
       : renderer_(terminal_width, terminal_height),
@@ -127,9 +129,6 @@ class CheckedTerminal : public Display {
     if (!released_) check();
   }
   void bell() override {}
-  void transcript_text(std::string_view) override {}
-  void transcript_line_end() override {}
-  void transcript_bytes(std::string_view) override {}
 
   void release() {
     send(renderer_.release());
@@ -255,7 +254,7 @@ void run(FuzzInput& in) {
   }
   CheckedTerminal terminal(width, height, terminal_width, terminal_height);
   ScriptedKeyboard keyboard;
-  Console console(terminal, keyboard, width, height);
+  Console console(Display(terminal), keyboard, width, height);
 
   for (int step = 0; step < 64 && !in.empty(); ++step) {
     try {
@@ -272,10 +271,10 @@ void run(FuzzInput& in) {
           keyboard.then(typed(in));
           console.input_answer();
           break;
-        case 6: console.read_key(); break;
+        case 6: console.discard_keys(); break;
         case 7:
           keyboard.then(typed(in));
-          console.wait_for_key();
+          console.wait_for_key(in.flag() ? Console::BreakKey::Counts : Console::BreakKey::Dropped);
           break;
         case 8:
           terminal.resize(static_cast<int>(in.number(1, 100)), static_cast<int>(in.number(1, 32)));

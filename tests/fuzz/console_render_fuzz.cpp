@@ -132,8 +132,9 @@ class CheckedTerminal : public GridDisplay {
 
   void release() {
     send(renderer_.release());
-    // Before the first clear there is nothing to give back.
-    if (!started_) return;
+    // Before the first clear there is nothing to give back, and what was
+    // given back stays so.
+    if (!started_ || released_) return;
     released_ = true;
     fuzz_expect(terminal_.cursor_shape() == VtermCursorShape::Block,
                 "the default cursor shape once given back", terminal_.dump());
@@ -169,7 +170,8 @@ class CheckedTerminal : public GridDisplay {
     fuzz_expect(terminal_.cursor_row() == row && terminal_.cursor_column() == column,
                 "the terminal's cursor is the model's",
                 "model " + std::to_string(last_.cursor_row()) + "," +
-                    std::to_string(last_.cursor_column()) + "\n" + terminal_.dump());
+                    std::to_string(last_.cursor_column()) + "\nlast sent " + printable(sent_) +
+                    "\n" + terminal_.dump());
   }
 
   void check() {
@@ -193,7 +195,8 @@ class CheckedTerminal : public GridDisplay {
           broken("the terminal shows the model's grid",
                  "cell " + std::to_string(row) + "," + std::to_string(column) + " shows \"" +
                      terminal_.cell_text(row, column) + "\", the model holds \"" +
-                     std::string(want) + "\"\n" + terminal_.dump());
+                     std::string(want) + "\"\nlast sent " + printable(sent_) + "\n" +
+                     terminal_.dump());
         }
       }
     }

@@ -9,14 +9,10 @@
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
 #include "support/fake_keyboard.h"
+#include "support/keys.h"
 
 namespace mero {
 namespace {
-
-Key ch(char c) { return Key::character(static_cast<std::uint8_t>(c)); }
-// The character that Ctrl with `c` gives: ctrl('B') is 2, ctrl(']') is 29.
-Key ctrl(char c) { return Key::character(static_cast<std::uint8_t>(c & 0x1f)); }
-Key sc(std::uint8_t code) { return Key::scan(code); }
 
 const Key kEnter = ctrl('M');
 const Key kBackspace = ctrl('H');

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -37,26 +36,19 @@ int unread_input(int slave) {
 }  // namespace
 
 PtySession::PtySession(int rows, int columns, const TempDir* directory, PtyStart start)
-    : screen_(rows, columns), directory_(directory != nullptr ? directory : &own_directory_) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-    ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    ended_ = true;
-    return;
-  }
-  fcntl(master_, F_SETFD, FD_CLOEXEC);
-  fcntl(slave_, F_SETFD, FD_CLOEXEC);
-  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    : pty_(rows, columns),
+      screen_(rows, columns),
+      directory_(directory != nullptr ? directory : &own_directory_) {
+  fcntl(pty_.master(), F_SETFL, fcntl(pty_.master(), F_GETFL) | O_NONBLOCK);
+  const int terminal = pty_.slave();
   if (!start.output_processing) {
     termios modes{};
-    tcgetattr(slave_, &modes);
+    tcgetattr(terminal, &modes);
     modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(slave_, TCSANOW, &modes);
+    tcsetattr(terminal, TCSANOW, &modes);
   }
-  tcgetattr(slave_, &modes_before_);
-  pid_ = start_program({slave_, slave_, slave_, directory_->path(), slave_,
+  tcgetattr(terminal, &modes_before_);
+  pid_ = start_program({terminal, terminal, terminal, directory_->path(), terminal,
                         std::move(start.arguments), std::move(start.term)});
 }
 
@@ -65,14 +57,12 @@ PtySession::~PtySession() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  if (master_ >= 0) close(master_);
-  if (slave_ >= 0) close(slave_);
 }
 
 void PtySession::send(std::string_view bytes) {
   const auto deadline = Clock::now() + kWaitLimit;
   while (!bytes.empty() && Clock::now() < deadline) {
-    const ssize_t put = write(master_, bytes.data(), bytes.size());
+    const ssize_t put = write(pty_.master(), bytes.data(), bytes.size());
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put < 0 && errno != EINTR && errno != EAGAIN) {
@@ -97,7 +87,7 @@ bool PtySession::wait_until_idle() {
       read_until_quiet();
       return false;
     }
-    const bool idle = waits_for_input(pid_) && unread_input(slave_) == 0;
+    const bool idle = waits_for_input(pid_) && unread_input(pty_.slave()) == 0;
     idle_checks = idle ? idle_checks + 1 : 0;
     if (idle_checks >= kIdleChecks) return true;
   }
@@ -128,17 +118,17 @@ void PtySession::signal(int signal) {
 
 termios PtySession::modes_now() const {
   termios modes{};
-  tcgetattr(slave_, &modes);
+  tcgetattr(pty_.slave(), &modes);
   return modes;
 }
 
 bool PtySession::read_output() {
-  pollfd fd{master_, POLLIN, 0};
+  pollfd fd{pty_.master(), POLLIN, 0};
   if (poll(&fd, 1, kQuietMs) <= 0 || (fd.revents & POLLIN) == 0) return false;
   char buffer[4096];
   bool any = false;
   for (;;) {
-    const ssize_t got = read(master_, buffer, sizeof buffer);
+    const ssize_t got = read(pty_.master(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     const std::string_view bytes(buffer, static_cast<std::size_t>(got));

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include "support/pty.h"
 #include "support/run_program.h"
 #include "support/vterm_screen.h"
 
@@ -67,11 +68,10 @@ class PtySession {
   // Reads until a whole check interval passes without output.
   void read_until_quiet();
 
+  Pty pty_;  // the slave side stays open: its modes can be read after the program ends
   VtermScreen screen_;
   TempDir own_directory_;
   const TempDir* directory_;
-  int master_ = -1;
-  int slave_ = -1;  // kept open: its modes can be read after the program ends
   pid_t pid_ = -1;
   bool ended_ = false;
   ExitStatus status_;

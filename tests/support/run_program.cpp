@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -21,6 +20,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/pipe.h"
+#include "support/pty.h"
 
 namespace mero {
 namespace {
@@ -60,31 +62,6 @@ void feed(int fd, std::string& pending) {
     pending.erase(0, static_cast<std::size_t>(put));
   }
 }
-
-// A pipe whose two ends close with the object.
-struct Pipe {
-  int read_end = -1;
-  int write_end = -1;
-  Pipe() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) == 0) {
-      read_end = fds[0];
-      write_end = fds[1];
-    }
-  }
-  ~Pipe() {
-    close_read();
-    close_write();
-  }
-  void close_read() {
-    if (read_end >= 0) close(read_end);
-    read_end = -1;
-  }
-  void close_write() {
-    if (write_end >= 0) close(write_end);
-    write_end = -1;
-  }
-};
 
 // A regular file outside the working directory for standard output, so the
 // run's own files are the only ones there.
@@ -287,24 +264,23 @@ RunResult run_program(std::string_view input, const RunOptions& options) {
   Pipe out;
   Pipe err;
   OutputFile file;
-  const int output = options.output_to_file ? file.fd() : out.write_end;
+  const int output = options.output_to_file ? file.fd() : out.write_end();
 
-  Child child(start_program({in.read_end, output, err.write_end, directory.path(), -1,
+  Child child(start_program({in.read_end(), output, err.write_end(), directory.path(), -1,
                              options.arguments, options.term}),
               Clock::now() + options.time_limit);
-  in.close_read();
-  out.close_write();
-  err.close_write();
-  set_nonblocking(in.write_end);
-  set_nonblocking(out.read_end);
-  set_nonblocking(err.read_end);
+  in.close_read_end();
+  out.close_write_end();
+  err.close_write_end();
+  set_nonblocking(in.write_end());
+  set_nonblocking(out.read_end());
+  set_nonblocking(err.read_end());
 
   RunResult result;
   Watch watch;
-  watch.input = in.write_end;
-  in.write_end = -1;  // the watch closes it after the last byte
-  watch.output = options.output_to_file ? -1 : out.read_end;
-  watch.errors = err.read_end;
+  watch.input = in.release_write_end();  // the watch closes it after the last byte
+  watch.output = options.output_to_file ? -1 : out.read_end();
+  watch.errors = err.read_end();
   watch.pending = std::string(input);
   watch_until_end(child, watch, result);
   if (options.output_to_file) result.output = file.contents();
@@ -314,33 +290,24 @@ RunResult run_program(std::string_view input, const RunOptions& options) {
 RunResult run_program_on_tty_input(std::string_view input, const RunOptions& options) {
   TempDir fresh;
   const TempDir& directory = options.directory != nullptr ? *options.directory : fresh;
-  int master = -1;
-  int slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  RunResult result;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    return result;
-  }
-  fcntl(master, F_SETFD, FD_CLOEXEC);
-  fcntl(slave, F_SETFD, FD_CLOEXEC);
+  Pty terminal(25, 80);
+  const int slave = terminal.slave();
   termios before{};
   tcgetattr(slave, &before);
   Pipe err;
   OutputFile file;
 
-  Child child(start_program({slave, file.fd(), err.write_end, directory.path(), slave,
+  Child child(start_program({slave, file.fd(), err.write_end(), directory.path(), slave,
                              options.arguments, options.term}),
               Clock::now() + options.time_limit);
-  err.close_write();
-  set_nonblocking(master);
-  set_nonblocking(err.read_end);
+  err.close_write_end();
+  set_nonblocking(terminal.master());
+  set_nonblocking(err.read_end());
 
+  RunResult result;
   Watch watch;
-  watch.terminal = master;
-  watch.errors = err.read_end;
+  watch.terminal = terminal.master();
+  watch.errors = err.read_end();
   watch.pending = std::string(input);
   watch.input_started = false;
   watch_until_end(child, watch, result);
@@ -349,8 +316,6 @@ RunResult run_program_on_tty_input(std::string_view input, const RunOptions& opt
   termios after{};
   tcgetattr(slave, &after);
   result.terminal_modes_kept = same_terminal_modes(before, after);
-  close(master);
-  close(slave);
   return result;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/keys.h"
+
 namespace mero::terminal {
 namespace {
 
@@ -16,8 +18,6 @@ using Time = KeyDecoder::Time;
 
 const Time kStart = Time{} + 1h;
 
-Key ch(std::uint8_t c) { return Key::character(c); }
-Key sc(std::uint8_t s) { return Key::scan(s); }
 const Key kUnknown = Key::unknown();
 
 std::vector<Key> drain(KeyDecoder& decoder, Time now) {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "support/input_fixtures.h"
+#include "support/keys.h"
+#include "support/pipe.h"
+#include "support/scripted_interrupts.h"
 
 namespace mero::terminal {
 namespace {
 
 using namespace std::string_view_literals;
-
-Key ch(std::uint8_t c) { return Key::character(c); }
 
 // Every key up to and including the first end of input.
 std::vector<Key> keys_of(std::string_view bytes) {

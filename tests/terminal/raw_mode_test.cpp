@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
 
-#include "support/input_fixtures.h"
+#include "support/pipe.h"
+#include "support/pty.h"
+#include "support/run_program.h"
 
 namespace mero::terminal {
 namespace {
@@ -15,12 +16,6 @@ termios state_of(int fd) {
   termios state{};
   EXPECT_EQ(tcgetattr(fd, &state), 0);
   return state;
-}
-
-bool same_state(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 TEST(RawMode, SwitchesOffEchoLineEditingSignalKeysAndFlowControl) {
@@ -49,11 +44,11 @@ TEST(RawMode, RestoreGivesBackTheStateExactlyAndIsIdempotent) {
   RawMode raw(pty.slave());
   ASSERT_TRUE(raw.enter());
   ASSERT_TRUE(raw.enter());
-  EXPECT_FALSE(same_state(state_of(pty.slave()), before));
+  EXPECT_FALSE(same_terminal_modes(state_of(pty.slave()), before));
   raw.restore();
-  EXPECT_TRUE(same_state(state_of(pty.slave()), before));
+  EXPECT_TRUE(same_terminal_modes(state_of(pty.slave()), before));
   raw.restore();
-  EXPECT_TRUE(same_state(state_of(pty.slave()), before));
+  EXPECT_TRUE(same_terminal_modes(state_of(pty.slave()), before));
 }
 
 TEST(RawMode, EnteringAgainStartsFromTheFirstSavedState) {
@@ -67,7 +62,7 @@ TEST(RawMode, EnteringAgainStartsFromTheFirstSavedState) {
   ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &raw_state), 0);
   ASSERT_TRUE(raw.enter());
   raw.restore();
-  EXPECT_TRUE(same_state(state_of(pty.slave()), before));
+  EXPECT_TRUE(same_terminal_modes(state_of(pty.slave()), before));
 }
 
 TEST(RawMode, DestructorRestores) {
@@ -77,7 +72,7 @@ TEST(RawMode, DestructorRestores) {
     RawMode raw(pty.slave());
     ASSERT_TRUE(raw.enter());
   }
-  EXPECT_TRUE(same_state(state_of(pty.slave()), before));
+  EXPECT_TRUE(same_terminal_modes(state_of(pty.slave()), before));
 }
 
 TEST(RawMode, KeysTypedBeforeEnteringAreKept) {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "support/input_fixtures.h"
+#include "support/keys.h"
+#include "support/pty.h"
+#include "support/scripted_interrupts.h"
 #include "terminal/raw_mode.h"
 
 namespace mero::terminal {
 namespace {
-
-Key ch(std::uint8_t c) { return Key::character(c); }
 
 // A keyboard on the slave side of a pty in raw mode.
 class TtyKeyboardTest : public testing::Test {

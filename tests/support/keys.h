@@ -1,0 +1,17 @@
+#pragma once
+// Short makers for the keys a test types: ch() a character key, sc() a key
+// known by its PC scan code, ctrl() the character that Ctrl with a key gives.
+
+#include <cstdint>
+
+#include "dialogue/key.h"
+
+namespace mero {
+
+// Takes a char literal ('a', '\xE9') or a byte value (0x82) alike.
+constexpr Key ch(int byte) { return Key::character(static_cast<std::uint8_t>(byte)); }
+constexpr Key sc(std::uint8_t code) { return Key::scan(code); }
+// ctrl('B') is 2, ctrl(']') is 29.
+constexpr Key ctrl(char c) { return Key::character(static_cast<std::uint8_t>(c & 0x1f)); }
+
+}  // namespace mero

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/terminal_size.h"
 
 namespace mero {
 namespace {
@@ -19,13 +19,6 @@ constexpr std::string_view kPassphraseQuestion =
     "Assign a passphrase to your text (letters, spaces, .!?)";
 constexpr std::string_view kBadPasskey =
     "Your passkey must consist only of 1s and 0s. For example: 1101";
-
-struct Size {
-  int rows;
-  int columns;
-};
-
-void PrintTo(const Size& size, std::ostream* out) { *out << size.columns << "x" << size.rows; }
 
 // Results pinned as literals: the code table is the format of saved files.
 constexpr const char* kHelloEncoded = "11ge'";  // "hello", passphrase "secret", passkey 1
@@ -60,10 +53,7 @@ testing::AssertionResult cursor_at(const PtySession& session, int row, int colum
 class Dialogue : public testing::TestWithParam<Size> {};
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Dialogue, testing::Values(Size{25, 80}, Size{40, 120}),
-                         [](const testing::TestParamInfo<Size>& info) {
-                           return std::to_string(info.param.columns) + "x" +
-                                  std::to_string(info.param.rows);
-                         });
+                         SizeName());
 
 TEST_P(Dialogue, ModeQuestionWaitsBehindTheQuestionMark) {
   auto session = start(GetParam());

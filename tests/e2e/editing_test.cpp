@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cipher/transform.h"
 #include "support/pty_session.h"
+#include "support/terminal_size.h"
 
 namespace mero {
 namespace {
@@ -27,13 +27,6 @@ constexpr std::string_view kInsert = "\x1b[2~";
 constexpr std::string_view kDelete = "\x1b[3~";
 constexpr std::string_view kEsc = "\x1b";
 constexpr std::string_view kBackspace = "\x7f";
-
-struct Size {
-  int rows;
-  int columns;
-};
-
-void PrintTo(const Size& size, std::ostream* out) { *out << size.columns << "x" << size.rows; }
 
 std::string repeat(std::string_view keys, int times) {
   std::string all;
@@ -105,10 +98,7 @@ class Editing : public testing::TestWithParam<Size> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Editing, testing::Values(Size{25, 80}, Size{40, 120}),
-                         [](const testing::TestParamInfo<Size>& info) {
-                           return std::to_string(info.param.columns) + "x" +
-                                  std::to_string(info.param.rows);
-                         });
+                         SizeName());
 
 // A line of `width` + 20 characters with blanks and commas in it.
 std::string two_row_line(int width) {

@@ -7,39 +7,11 @@
 #include <string_view>
 
 #include "support/pty_session.h"
+#include "support/report_location.h"
 #include "support/run_program.h"
 
 namespace mero {
 namespace {
-
-constexpr std::string_view kInModule = " in module MERO     at address ";
-constexpr std::size_t kLocationSize = 9;  // "SSSS:OOOO"
-
-bool is_location(std::string_view text) {
-  if (text.size() != kLocationSize || text[4] != ':') return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (i == 4) continue;
-    const char c = text[i];
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-  }
-  return true;
-}
-
-// The location of the report of `message` that ends `output`, or "" when
-// the output does not end with exactly that report.
-std::string report_location(std::string_view output, std::string_view message) {
-  const std::string head = "\r\n" + std::string(message) + std::string(kInModule);
-  const std::size_t size = head.size() + kLocationSize + 2;
-  if (output.size() < size) return {};
-  const std::string_view tail = output.substr(output.size() - size);
-  if (tail.substr(0, head.size()) != head || tail.substr(size - 2) != "\r\n") return {};
-  const std::string_view location = tail.substr(head.size(), kLocationSize);
-  return is_location(location) ? std::string(location) : std::string();
-}
-
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 // Standard input that ends while a line is being read fails "Input past end
 // of file" at whatever prompt it happens; at the last key wait it is a
@@ -148,7 +120,7 @@ TEST(PipedBreak, ByteThreeBreaksAnyLineInput) {
     SCOPED_TRACE(c.prompt);
     const RunResult run = run_program(c.input);
     EXPECT_EQ(run.status, ExitStatus::exited(130));
-    EXPECT_TRUE(ends_with(run.output, c.ending)) << visible(run.output);
+    EXPECT_TRUE(run.output.ends_with(c.ending)) << visible(run.output);
     EXPECT_EQ(run.output.find(kInModule), std::string::npos) << visible(run.output);
   }
 }
@@ -185,7 +157,7 @@ TEST(TtyInputFileOutput, NoKeyIsAwaited) {
     EXPECT_FALSE(run.status.timed_out) << "the program waited for a key";
     EXPECT_EQ(run.status, ExitStatus::exited(c.status));
     if (c.ending != nullptr) {
-      EXPECT_TRUE(ends_with(run.output, c.ending)) << visible(run.output);
+      EXPECT_TRUE(run.output.ends_with(c.ending)) << visible(run.output);
     } else {
       EXPECT_NE(report_location(run.output, "File not found"), "") << visible(run.output);
     }

@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "support/pty_session.h"
+#include "support/report_location.h"
 #include "support/run_program.h"
 
 namespace mero {
 namespace {
-
-constexpr std::string_view kInModule = " in module MERO     at address ";
 
 // Typed text encoded with passphrase "secret" and passkey "1", saved as `name`.
 std::string save_input(std::string_view text, std::string_view name) {
@@ -35,14 +34,6 @@ RunResult run_in(const TempDir& directory, std::string_view input) {
   RunOptions options;
   options.directory = &directory;
   return run_program(input, options);
-}
-
-// Whether `output` ends with the one-line report of `message`.
-bool ends_with_report(std::string_view output, std::string_view message) {
-  const std::string head = "\r\n" + std::string(message) + std::string(kInModule);
-  const std::size_t size = head.size() + 9 + 2;  // "SSSS:OOOO" CR LF
-  return output.size() >= size && output.substr(output.size() - size, head.size()) == head &&
-         output.substr(output.size() - 2) == "\r\n";
 }
 
 TEST(FilesRun, SavedResultDecodesInALaterRun) {
@@ -145,7 +136,7 @@ TEST(FilesRun, RefusedNamesEndWithTheirReport) {
     ASSERT_EQ(::chmod(directory.file("readonly.txt").c_str(), 0444), 0);
     const RunResult run = run_in(directory, save_input("hi", c.name));
     EXPECT_EQ(run.status, ExitStatus::exited(1));
-    EXPECT_TRUE(ends_with_report(run.output, c.message)) << visible(run.output);
+    EXPECT_NE(report_location(run.output, c.message), "") << visible(run.output);
     EXPECT_TRUE(run.output.find("Enter filename.\n" + std::string(c.name) + "\n\r\n") !=
                 std::string::npos)
         << visible(run.output);
@@ -173,7 +164,7 @@ TEST(FilesRun, AFailedFileAtATerminalKeepsItsModes) {
     options.directory = &directory;
     const RunResult run = run_program_on_tty_input(c.typed, options);
     EXPECT_EQ(run.status, ExitStatus::exited(1));
-    EXPECT_TRUE(ends_with_report(run.output, c.message)) << visible(run.output);
+    EXPECT_NE(report_location(run.output, c.message), "") << visible(run.output);
     EXPECT_TRUE(run.terminal_modes_kept);
   }
 }
@@ -229,7 +220,7 @@ TEST(FilesRun, SourceFilesThatFail) {
     directory.write("huge.txt", std::string(40000, 'h'));
     const RunResult run = run_in(directory, c.input);
     EXPECT_EQ(run.status, ExitStatus::exited(1));
-    EXPECT_TRUE(ends_with_report(run.output, c.message)) << visible(run.output);
+    EXPECT_NE(report_location(run.output, c.message), "") << visible(run.output);
   }
 }
 

@@ -37,10 +37,6 @@ std::string encode_transcript(std::string_view text, std::string_view result) {
          "Press any key to continue...\n";
 }
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 TEST(PipedRun, WholeDialoguesLeaveTheirTranscript) {
   const std::string hello_encoded(kHelloWorldEncoded);
   const struct {
@@ -193,7 +189,7 @@ TEST(PipedRun, InputEndingInsideALineFailsWithTheReport) {
     const RunResult run = run_program(input);
     EXPECT_NE(run.output.find("\r\nInput past end of file in module "), std::string::npos)
         << visible(run.output);
-    EXPECT_TRUE(ends_with(run.output, "\r\n")) << visible(run.output);
+    EXPECT_TRUE(run.output.ends_with("\r\n")) << visible(run.output);
     EXPECT_EQ(run.output.find("Hit any key"), std::string::npos) << visible(run.output);
     EXPECT_EQ(run.status, ExitStatus::exited(1));
   }

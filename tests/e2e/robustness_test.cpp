@@ -21,13 +21,13 @@
 
 #include "cipher/transform.h"
 #include "support/pty_session.h"
+#include "support/report_location.h"
 #include "support/run_program.h"
+#include "support/terminal_size.h"
 #include "terminal/cp437.h"
 
 namespace mero {
 namespace {
-
-constexpr std::string_view kReportPlace = " in module MERO     at address ";
 
 // ---------------------------------------------------------------------------
 // Checking what a run wrote
@@ -152,22 +152,18 @@ testing::AssertionResult plain_transcript(std::string_view bytes) {
   return testing::AssertionSuccess();
 }
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // The exit code must match what the transcript says about the end: 130 after
 // "*Break*", 1 after a failure report, 0 with neither.
 testing::AssertionResult end_agrees_with_transcript(const RunResult& run) {
   if (run.status.signal != 0 || run.status.timed_out) {
     return testing::AssertionFailure() << "the run ended as " << run.status;
   }
-  const bool broke = ends_with(run.output, "*Break*");
-  const bool failed = run.output.find(kReportPlace) != std::string::npos;
+  const bool broke = run.output.ends_with("*Break*");
+  const bool failed = run.output.find(kInModule) != std::string::npos;
   bool agrees = false;
   switch (run.status.code) {
     case 0: agrees = !broke && !failed; break;
-    case 1: agrees = failed && !broke && ends_with(run.output, "\r\n"); break;
+    case 1: agrees = failed && !broke && run.output.ends_with("\r\n"); break;
     case 130: agrees = broke && !failed; break;
   }
   if (agrees) return testing::AssertionSuccess();
@@ -359,7 +355,7 @@ TEST(Robustness, RandomPipedInputEndsCleanly) {
       }
       if (kind.saves) {
         EXPECT_EQ(run.status, ExitStatus::exited(0));
-        EXPECT_TRUE(ends_with(directory.read("out.txt"), "\r\n"));
+        EXPECT_TRUE(directory.read("out.txt").ends_with("\r\n"));
       }
     }
   }
@@ -456,11 +452,6 @@ ExitStatus drive_to_end(PtySession& session) {
   return session.wait_exit();
 }
 
-struct Size {
-  int rows;
-  int columns;
-};
-
 // However the keys drove it, the run ended by itself with one of its exit
 // codes, gave the terminal its modes back and sent it nothing but glyphs
 // and the renderer's sequences.
@@ -474,10 +465,6 @@ void expect_clean_end(PtySession& session, const std::string& typed) {
       << "\nafter: " << describe_terminal_modes(session.modes_now());
   EXPECT_TRUE(only_renderer_bytes(session.output())) << "after typing " << visible(typed);
   EXPECT_EQ(session.screen().replies(), "") << "the program asked the terminal something";
-}
-
-std::string size_name(Size size) {
-  return std::to_string(size.columns) + "x" + std::to_string(size.rows);
 }
 
 // Each run is a test of its own, so that they run side by side.
@@ -559,9 +546,7 @@ class LongLinesOnATinyTerminal : public testing::TestWithParam<Size> {};
 
 INSTANTIATE_TEST_SUITE_P(Robustness, LongLinesOnATinyTerminal,
                          testing::Values(Size{5, 20}, Size{7, 23}),
-                         [](const testing::TestParamInfo<Size>& info) {
-                           return size_name(info.param);
-                         });
+                         SizeName());
 
 TEST_P(LongLinesOnATinyTerminal, EditingKeysWorkOnTheWholeLine) {
   const Size size = GetParam();
@@ -631,9 +616,7 @@ std::string every_typeable_byte() {
 class EveryByteValue : public testing::TestWithParam<Size> {};
 
 INSTANTIATE_TEST_SUITE_P(Robustness, EveryByteValue, testing::Values(Size{25, 80}, Size{5, 20}),
-                         [](const testing::TestParamInfo<Size>& info) {
-                           return size_name(info.param);
-                         });
+                         SizeName());
 
 TEST_P(EveryByteValue, ReachesTheTerminalAsGlyphsOrTheRendererSequences) {
   const Size size = GetParam();

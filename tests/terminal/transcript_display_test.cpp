@@ -1,41 +1,18 @@
 #include "terminal/transcript_display.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "support/write_recorder.h"
+
 namespace mero::terminal {
 namespace {
 
-// Each write() arrives as one message, so the writes can be told apart.
-struct Writes {
-  Writes() {
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  }
-  ~Writes() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  std::vector<std::string> take() {
-    std::vector<std::string> writes;
-    char buffer[4096];
-    for (ssize_t n; (n = recv(fds[0], buffer, sizeof buffer, 0)) >= 0;) {
-      writes.emplace_back(buffer, static_cast<std::size_t>(n));
-    }
-    return writes;
-  }
-  int fds[2];
-};
-
 TEST(TranscriptDisplay, WritesPlainTextOncePerFlush) {
-  Writes writes;
-  TranscriptDisplay display(writes.fds[1]);
+  WriteRecorder writes;
+  TranscriptDisplay display(writes.fd());
   display.text("Enter the text.");
   display.line_end();
   display.text(std::string("a\0b\x01\x1b[2J\x7f\x9b\xff~ ", 13));
@@ -49,9 +26,9 @@ TEST(TranscriptDisplay, WritesPlainTextOncePerFlush) {
 }
 
 TEST(TranscriptDisplay, ReportBytesGoOutExactly) {
-  Writes writes;
+  WriteRecorder writes;
   {
-    TranscriptDisplay display(writes.fds[1]);
+    TranscriptDisplay display(writes.fd());
     display.text("abc");
     display.bytes("\r\nFile not found in 0002:0010\r\n\x01\x1b");
   }  // the rest goes out at the end

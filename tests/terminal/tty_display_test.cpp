@@ -1,9 +1,5 @@
 #include "terminal/tty_display.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,45 +7,13 @@
 #include <vector>
 
 #include "support/vterm_screen.h"
+#include "support/write_recorder.h"
 
 namespace mero::terminal {
 namespace {
 
-// A datagram-like socket keeps every write() apart, so the test sees how
-// many writes a show made and what each held.
-class Writes {
- public:
-  Writes() {
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0);
-    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
-  }
-  ~Writes() {
-    if (fds_[0] >= 0) close(fds_[0]);
-    close(fds_[1]);
-  }
-  int fd() const { return fds_[1]; }
-  void close_reader() {
-    close(fds_[0]);
-    fds_[0] = -1;
-  }
-  // Every write made since the last call, in order.
-  std::vector<std::string> take() {
-    std::vector<std::string> writes;
-    std::vector<char> buffer(1 << 20);
-    for (;;) {
-      const ssize_t n = recv(fds_[0], buffer.data(), buffer.size(), 0);
-      if (n < 0) break;
-      writes.emplace_back(buffer.data(), static_cast<std::size_t>(n));
-    }
-    return writes;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
 TEST(TtyDisplay, ShowSendsTheFrameInOneWrite) {
-  Writes writes;
+  WriteRecorder writes;
   TtyDisplay display(writes.fd(), 120, 40);
   Screen screen(120, 40);
   screen.clear();
@@ -72,7 +36,7 @@ TEST(TtyDisplay, ShowSendsTheFrameInOneWrite) {
 }
 
 TEST(TtyDisplay, BellWaitsForTheNextShow) {
-  Writes writes;
+  WriteRecorder writes;
   TtyDisplay display(writes.fd(), 20, 5);
   Screen screen(20, 5);
   screen.clear();
@@ -91,7 +55,7 @@ TEST(TtyDisplay, BellWaitsForTheNextShow) {
 }
 
 TEST(TtyDisplay, ReleaseResumeAndResizeWriteAtOnce) {
-  Writes writes;
+  WriteRecorder writes;
   TtyDisplay display(writes.fd(), 20, 5);
   Screen screen(20, 5);
   screen.clear();
@@ -127,7 +91,7 @@ TEST(TtyDisplay, ReleaseResumeAndResizeWriteAtOnce) {
 TEST(TtyDisplay, AVanishedTerminalIsIgnored) {
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
   {
-    Writes writes;
+    WriteRecorder writes;
     TtyDisplay display(writes.fd(), 20, 5);
     writes.close_reader();
     Screen screen(20, 5);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pipe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
 
@@ -100,21 +101,16 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
     SCOPED_TRACE(option);
     const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    int errors[2];
     ASSERT_GE(nothing, 0);
     ASSERT_GE(full, 0);
-    ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    Pipe errors;
     TempDir directory;
-    const pid_t pid = start_program({nothing, full, errors[1], directory.path(), -1, {option}});
-    close(errors[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t got; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
-      said.append(buffer, static_cast<std::size_t>(got));
-    }
+    const pid_t pid =
+        start_program({nothing, full, errors.write_end(), directory.path(), -1, {option}});
+    errors.close_write_end();
+    const std::string said = errors.read_all();
     int status = 0;
     waitpid(pid, &status, 0);
-    close(errors[0]);
     close(full);
     close(nothing);
     EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(1));

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/pipe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
 
@@ -230,16 +231,14 @@ bool read_until(int fd, std::string_view wanted, std::string& got) {
 TEST(Secrecy, NotDumpableAndNoCoreFileOnSIGABRT) {
   TempDir directory;
   ASSERT_EQ(chmod(directory.path().c_str(), 0777), 0);
-  int input[2];
-  int output[2];
-  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-  const pid_t pid = start_as_ordinary_user(directory, input[0], output[1]);
-  close(input[0]);
-  close(output[1]);
+  Pipe input;
+  Pipe output;
+  const pid_t pid = start_as_ordinary_user(directory, input.read_end(), output.write_end());
+  input.close_read_end();
+  output.close_write_end();
 
   std::string shown;
-  EXPECT_TRUE(read_until(output[0], "Do you want to encode(1) or decode(2)?", shown)) << shown;
+  EXPECT_TRUE(read_until(output.read_end(), "Do you want to encode(1) or decode(2)?", shown)) << shown;
   const std::string proc = "/proc/" + std::to_string(pid);
   const uid_t user = getuid() == 0 ? kOrdinaryUser : getuid();
   // The program runs as that user, yet its /proc files are root's.
@@ -257,8 +256,8 @@ TEST(Secrecy, NotDumpableAndNoCoreFileOnSIGABRT) {
   ASSERT_EQ(kill(pid, SIGABRT), 0);
   int wait_status = 0;
   ASSERT_EQ(waitpid(pid, &wait_status, 0), pid);
-  close(input[1]);
-  close(output[0]);
+  input.close_write_end();
+  output.close_read_end();
   ASSERT_TRUE(WIFSIGNALED(wait_status));
   EXPECT_EQ(WTERMSIG(wait_status), SIGABRT);
   EXPECT_FALSE(WCOREDUMP(wait_status));

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-#include <pty.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,6 +20,8 @@
 #include "failure/failure_numbers.h"
 #include "failure/report.h"
 #include "files/refusals.h"
+#include "support/pipe.h"
+#include "support/pty.h"
 #include "support/run_program.h"
 
 namespace mero::files {
@@ -150,15 +151,11 @@ TEST_F(PosixFileSystemTest, CharacterDevices) {
 }
 
 TEST_F(PosixFileSystemTest, APseudoTerminalIsATerminal) {
-  int master = -1;
-  int slave = -1;
-  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(file_system.open_for_writing(::ttyname(slave), handle), Refusal::None);
+  Pty pty;
+  ASSERT_EQ(file_system.open_for_writing(::ttyname(pty.slave()), handle), Refusal::None);
   EXPECT_TRUE(file_system.is_character_device(handle));
   EXPECT_TRUE(file_system.is_terminal(handle));
   EXPECT_EQ(file_system.close(handle), Refusal::None);
-  ::close(slave);
-  ::close(master);
 }
 
 TEST_F(PosixFileSystemTest, APipeWithoutReaderDoesNotHang) {
@@ -232,50 +229,45 @@ std::thread interrupt_then(std::function<void()> unblock) {
 // An interrupted wait on a pipe is made again: the bytes that come later
 // arrive whole, the bytes waiting to go all go.
 TEST_F(PosixFileSystemTest, AnInterruptedReadWaitsAgain) {
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
+  Pipe pipe;
   InterruptingSignal signal;
-  std::thread helper = interrupt_then([&] { ASSERT_EQ(::write(pipe_ends[1], "late", 4), 4); });
+  std::thread helper = interrupt_then([&] { pipe.write("late"); });
   unsigned char into[16];
   std::size_t count = 0;
-  EXPECT_EQ(file_system.read(pipe_ends[0], into, count), Refusal::None);
+  EXPECT_EQ(file_system.read(pipe.read_end(), into, count), Refusal::None);
   helper.join();
   EXPECT_EQ(std::string(into, into + count), "late");
-  ::close(pipe_ends[0]);
-  ::close(pipe_ends[1]);
 }
 
 TEST_F(PosixFileSystemTest, AnInterruptedWriteWaitsAgain) {
-  int pipe_ends[2];
-  ASSERT_EQ(::pipe2(pipe_ends, O_CLOEXEC), 0);
-  ::fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096);
+  Pipe pipe;
+  ::fcntl(pipe.write_end(), F_SETPIPE_SZ, 4096);
   // Fill the pipe, so that the next write waits for room.
-  ASSERT_EQ(::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK), 0);
+  ASSERT_EQ(::fcntl(pipe.write_end(), F_SETFL, O_NONBLOCK), 0);
   std::size_t filled = 0;
-  while (::write(pipe_ends[1], "f", 1) == 1) ++filled;
-  ASSERT_EQ(::fcntl(pipe_ends[1], F_SETFL, 0), 0);
+  while (::write(pipe.write_end(), "f", 1) == 1) ++filled;
+  ASSERT_EQ(::fcntl(pipe.write_end(), F_SETFL, 0), 0);
   const std::string block(512, 'w');
   std::string drained;
   InterruptingSignal signal;
   std::thread helper = interrupt_then([&] {
     char chunk[1024];
     while (drained.size() < filled + block.size()) {
-      const ssize_t got = ::read(pipe_ends[0], chunk, sizeof chunk);
+      const ssize_t got = ::read(pipe.read_end(), chunk, sizeof chunk);
       if (got <= 0) break;
       drained.append(chunk, static_cast<std::size_t>(got));
     }
   });
   std::size_t written = 0;
-  EXPECT_EQ(file_system.write(pipe_ends[1],
+  EXPECT_EQ(file_system.write(pipe.write_end(),
                               std::span(reinterpret_cast<const unsigned char*>(block.data()),
                                         block.size()),
                               written),
             Refusal::None);
-  ::close(pipe_ends[1]);  // a helper still draining sees the end
+  pipe.close_write_end();  // a helper still draining sees the end
   helper.join();
   EXPECT_EQ(written, block.size());
   EXPECT_EQ(drained, std::string(filled, 'f') + block);
-  ::close(pipe_ends[0]);
 }
 
 }  // namespace

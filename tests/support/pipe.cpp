@@ -25,6 +25,17 @@ Pipe::~Pipe() {
 
 void Pipe::write(std::string_view bytes) const { write_bytes(fds_[1], bytes); }
 
+std::string Pipe::read_all() const {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(fds_[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
 void Pipe::close_write_end() {
   if (fds_[1] >= 0) close(fds_[1]);
   fds_[1] = -1;

@@ -3,6 +3,7 @@
 // test can feed a reader, or see what a writer sent, without leaking a
 // descriptor on an early return.
 
+#include <string>
 #include <string_view>
 
 namespace mero {
@@ -19,6 +20,8 @@ class Pipe {
   int write_end() const { return fds_[1]; }
   // Writes every byte into the pipe (blocking); throws when it cannot.
   void write(std::string_view bytes) const;
+  // Reads until the end of the stream (every writer gone).
+  std::string read_all() const;
   // The writing end closed: a reader sees the end of the stream.
   void close_write_end();
   // The reading end closed: a writer gets EPIPE.

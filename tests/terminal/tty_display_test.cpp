@@ -88,6 +88,7 @@ TEST(TtyDisplay, ReleaseResumeAndResizeWriteAtOnce) {
   EXPECT_TRUE(screen_shows(vt, {"", "x"}));
 }
 
+// A terminal that went away is no error of the run: nothing is raised.
 TEST(TtyDisplay, AVanishedTerminalIsIgnored) {
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
   {
@@ -98,13 +99,13 @@ TEST(TtyDisplay, AVanishedTerminalIsIgnored) {
     screen.clear();
     screen.put(1, 1, 'a');
     display.bell();
-    display.show(screen);
-    display.release();
+    EXPECT_NO_THROW(display.show(screen));
+    EXPECT_NO_THROW(display.release());
   }
   TtyDisplay closed(-1, 20, 5);
   Screen screen(20, 5);
   screen.clear();
-  closed.show(screen);
+  EXPECT_NO_THROW(closed.show(screen));
   std::signal(SIGPIPE, old_handler);
 }
 

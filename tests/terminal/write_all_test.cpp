@@ -9,41 +9,39 @@
 #include <string>
 #include <thread>
 
+#include "support/pipe.h"
+
 namespace mero::terminal {
 namespace {
 
 // A frame larger than the pipe, into a non-blocking pipe: partial writes
 // and EAGAIN, and still every byte arrives in order.
 TEST(WriteAll, DeliversEverythingThroughAFullNonBlockingPipe) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  fcntl(fds[1], F_SETPIPE_SZ, 4096);
-  fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  Pipe pipe;
+  fcntl(pipe.write_end(), F_SETPIPE_SZ, 4096);
+  fcntl(pipe.write_end(), F_SETFL, O_NONBLOCK);
   std::string bytes;
   for (int i = 0; i < 100000; ++i) bytes += static_cast<char>('a' + i % 26);
 
   std::thread writer([&] {
-    write_all(fds[1], bytes);
-    close(fds[1]);
+    write_all(pipe.write_end(), bytes);
+    pipe.close_write_end();
   });
-  std::string received;
-  char buffer[1000];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
-    received.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string received = pipe.read_all();
   writer.join();
-  close(fds[0]);
   EXPECT_EQ(received, bytes);
 }
 
+// Output nobody can take any more is no error of the run: nothing is raised,
+// and the call returns instead of trying again.
 TEST(WriteAll, GivesUpQuietlyWhenNobodyReads) {
   const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  close(fds[0]);
-  write_all(fds[1], "lost");  // EPIPE: returns
-  close(fds[1]);
-  write_all(fds[1], "lost");  // EBADF: returns
+  Pipe pipe;
+  pipe.close_read_end();
+  EXPECT_NO_THROW(write_all(pipe.write_end(), "lost"));  // EPIPE
+  const int closed = pipe.release_write_end();
+  close(closed);
+  EXPECT_NO_THROW(write_all(closed, "lost"));  // EBADF
   std::signal(SIGPIPE, old_handler);
 }
 

@@ -228,7 +228,7 @@ bool read_until(int fd, std::string_view wanted, std::string& got) {
   return got.find(wanted) != std::string::npos;
 }
 
-TEST(Secrecy, NotDumpableAndNoCoreFileOnSIGABRT) {
+TEST(Secrecy, NotDumpableMemoryLockedAndNoCoreFileOnSIGABRT) {
   TempDir directory;
   ASSERT_EQ(chmod(directory.path().c_str(), 0777), 0);
   Pipe input;
@@ -252,6 +252,16 @@ TEST(Secrecy, NotDumpableAndNoCoreFileOnSIGABRT) {
   core_limit >> word >> word >> word >> word >> soft >> hard;
   EXPECT_EQ(soft, "0");
   EXPECT_EQ(hard, "0");
+  // The line buffer, taken before the first question, is locked where the
+  // limit allows it.
+  std::istringstream lock_limit(first_line_with(proc + "/limits", "Max locked memory"));
+  lock_limit >> word >> word >> word >> soft;
+  std::istringstream locked_now(first_line_with(proc + "/status", "VmLck:"));
+  long locked_kb = 0;
+  locked_now >> word >> locked_kb;
+  if (soft != "0") {
+    EXPECT_GT(locked_kb, 0) << "nothing locked under a limit of " << soft;
+  }
 
   ASSERT_EQ(kill(pid, SIGABRT), 0);
   int wait_status = 0;

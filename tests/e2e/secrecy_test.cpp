@@ -222,6 +222,18 @@ TEST(Secrecy, TheMemoryScanFindsALineBeingTyped) {
   EXPECT_NE(found.find("\"Correc\""), std::string::npos) << found;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The user that a root test runs the program as: with root itself every
 // /proc file belongs to root anyway.
 constexpr uid_t kOrdinaryUser = 65534;
@@ -296,13 +308,13 @@ TEST(Secrecy, NotDumpableMemoryLockedAndNoCoreFileOnSIGABRT) {
   EXPECT_EQ(soft, "0");
   EXPECT_EQ(hard, "0");
   // The line buffer, taken before the first question, is locked where the
-  // limit allows it.
+  // limit allows it (not in a sanitizer build: there mlock does nothing).
   std::istringstream lock_limit(first_line_with(proc + "/limits", "Max locked memory"));
   lock_limit >> word >> word >> word >> soft;
   std::istringstream locked_now(first_line_with(proc + "/status", "VmLck:"));
   long locked_kb = 0;
   locked_now >> word >> locked_kb;
-  if (soft != "0") {
+  if (soft != "0" && !kSanitized) {
     EXPECT_GT(locked_kb, 0) << "nothing locked under a limit of " << soft;
   }
 

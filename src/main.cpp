@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,22 @@ int reply(const mero::cli::CommandLineAnswer& answer) {
   return answer.status;
 }
 
+// Standard input and output taken for the run, or nothing when it cannot
+// start; then the reason is on standard error.
+std::unique_ptr<mero::terminal::Host> open_host() {
+  using namespace mero::terminal;
+  try {
+    open_missing_standard_descriptors();
+    keep_secrets_private();
+    return Host::open();
+  } catch (const StartRefused& refused) {
+    write_error_line(refused.what());
+  } catch (const std::bad_alloc&) {
+    write_error_line("out of memory");
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,8 +88,9 @@ int main(int argc, char** argv) {
   const auto answer = cli::answer_command_line(arguments);
   if (!answer.runs_dialogue) return reply(answer);
 
-  terminal::keep_secrets_private();
-  auto host = terminal::Host::open();
+  constexpr int kCannotStart = 1;
+  auto host = open_host();
+  if (!host) return kCannotStart;
   Console console(host->display(), host->keyboard(), host->width(), host->height());
   // A terminating signal ends the run also while a file read or write waits.
   files::PosixFileSystem file_system([&host] { host->act_on_signals(); });

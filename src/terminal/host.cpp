@@ -1,27 +1,35 @@
 #include "terminal/host.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 #include "failure/failure.h"
+#include "terminal/fatal_signals.h"
 #include "terminal/pipe_keyboard.h"
 #include "terminal/raw_mode.h"
 #include "terminal/signals.h"
 #include "terminal/transcript_display.h"
 #include "terminal/tty_display.h"
 #include "terminal/tty_keyboard.h"
+#include "terminal/write_all.h"
 
 namespace mero::terminal {
 namespace {
 
 constexpr int kInput = 0;
 constexpr int kOutput = 1;
+constexpr int kErrors = 2;
 
 struct Size {
   int width;
@@ -29,10 +37,9 @@ struct Size {
 };
 
 constexpr Size kDefaultSize{80, 25};
-// The console is never smaller than this, so that its prompts and the line
-// editor always have rows and columns to work in; a smaller terminal shows
-// the part that fits. The upper bound keeps the grid's memory sensible.
-constexpr Size kSmallest{20, 5};
+constexpr Size kSmallest{kSmallestWidth, kSmallestHeight};
+// Keeps the grid's memory sensible; a terminal larger still shows the
+// console in its top left part.
 constexpr Size kLargest{1024, 1024};
 
 std::optional<Size> terminal_size(int fd) {
@@ -58,13 +65,23 @@ bool draws_screens() {
   return term == nullptr || std::string_view(term) != "dumb";
 }
 
-Size console_size(Size terminal) {
+bool too_small(Size size) { return size.width < kSmallest.width || size.height < kSmallest.height; }
+
+// On a screen the console has exactly the terminal's size. Without one
+// nothing is drawn, and a size given by a terminal on standard input alone
+// is only raised to the smallest.
+Size console_size(Size terminal, bool screens) {
+  if (screens) return terminal;
   return {std::max(terminal.width, kSmallest.width), std::max(terminal.height, kSmallest.height)};
+}
+
+std::string system_message(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
 }
 
 class LinuxHost final : public Host, private Interrupts {
  public:
-  LinuxHost();
+  LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Size terminal);
   ~LinuxHost() override { restore(); }
 
   Display display() override {
@@ -87,11 +104,12 @@ class LinuxHost final : public Host, private Interrupts {
   void take_terminal_again();
   void resize();
 
-  const bool input_is_tty_ = isatty(kInput) == 1;
-  const bool output_is_tty_ = isatty(kOutput) == 1;
+  const bool input_is_tty_;
+  const bool output_is_tty_;
   Size terminal_;
   Size console_;
   Signals signals_;
+  FatalSignals fatal_signals_;
   RawMode raw_mode_{kInput};
   std::unique_ptr<TtyDisplay> tty_display_;        // a terminal that moves its cursor
   std::unique_ptr<TranscriptDisplay> transcript_;  // a file, a pipe, or TERM=dumb
@@ -99,9 +117,14 @@ class LinuxHost final : public Host, private Interrupts {
   bool restored_ = false;
 };
 
-LinuxHost::LinuxHost() : terminal_(size_at_start()), console_(console_size(terminal_)) {
+LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Size terminal)
+    : input_is_tty_(input_is_tty),
+      output_is_tty_(output_is_tty),
+      terminal_(terminal),
+      console_(console_size(terminal, screens)),
+      fatal_signals_(screens ? kOutput : -1) {
   signals_.install();
-  if (output_is_tty_ && draws_screens()) {
+  if (screens) {
     tty_display_ = std::make_unique<TtyDisplay>(kOutput, terminal_.width, terminal_.height);
   } else {
     // Raw mode leaves output processing as found, which may make LF a bare
@@ -110,7 +133,10 @@ LinuxHost::LinuxHost() : terminal_(size_at_start()), console_(console_size(termi
   }
   Interrupts* interrupts = this;
   if (input_is_tty_) {
-    raw_mode_.enter();
+    if (!raw_mode_.enter()) {
+      throw StartRefused(system_message("cannot set the terminal's modes", errno));
+    }
+    fatal_signals_.keep_modes(kInput, *raw_mode_.saved());
     keyboard_ = std::make_unique<TtyKeyboard>(kInput, interrupts, raw_mode_.typed_ahead());
   } else {
     keyboard_ = std::make_unique<PipeKeyboard>(kInput, interrupts);
@@ -120,9 +146,16 @@ LinuxHost::LinuxHost() : terminal_(size_at_start()), console_(console_size(termi
 void LinuxHost::restore() {
   if (restored_) return;
   restored_ = true;
-  if (tty_display_) tty_display_->release();
-  raw_mode_.restore();
-  signals_.restore();
+  if (tty_display_) tty_display_->finish();
+  if (!raw_mode_.restore()) {
+    write_error_line(system_message("cannot restore the terminal's modes", errno));
+  }
+  fatal_signals_.restore();
+  try {
+    signals_.restore();
+  } catch (const std::system_error& error) {
+    write_error_line(error.what());
+  }
 }
 
 std::optional<Key> LinuxHost::handle() {
@@ -161,7 +194,7 @@ std::optional<Key> LinuxHost::act_on(int signo) {
 // taken back at once.
 void LinuxHost::stop() {
   if (tty_display_) tty_display_->release();
-  raw_mode_.restore();
+  if (!raw_mode_.restore()) throw Terminated{SIGHUP};
   signals_.stop();
   take_terminal_again();
 }
@@ -171,10 +204,9 @@ void LinuxHost::stop() {
 // a SIGSTOP raw mode still counts as on, but the shell will have put its own
 // modes back: it is left and entered again, from the state found at start.
 void LinuxHost::take_terminal_again() {
-  if (input_is_tty_) {
-    raw_mode_.restore();
-    raw_mode_.enter();
-  }
+  // A terminal whose modes can no longer be set has gone away, as after a
+  // hangup; the run cannot go on reading keys from it.
+  if (input_is_tty_ && (!raw_mode_.restore() || !raw_mode_.enter())) throw Terminated{SIGHUP};
   if (tty_display_) tty_display_->resume();
 }
 
@@ -188,6 +220,40 @@ void LinuxHost::resize() {
 
 }  // namespace
 
-std::unique_ptr<Host> Host::open() { return std::make_unique<LinuxHost>(); }
+void open_missing_standard_descriptors() {
+  for (int fd = 0; fd <= kErrors; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free descriptor: this one.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) throw StartRefused(system_message("cannot open /dev/null", errno));
+    if (opened != fd) {
+      close(opened);
+      throw StartRefused("cannot open /dev/null in place of a closed descriptor");
+    }
+  }
+}
+
+void write_error_line(std::string_view message) {
+  std::string line = "mero: ";
+  line.append(message);
+  line += '\n';
+  write_all(kErrors, line);
+}
+
+std::unique_ptr<Host> Host::open() {
+  const bool input_is_tty = isatty(kInput) == 1;
+  const bool output_is_tty = isatty(kOutput) == 1;
+  const bool screens = output_is_tty && draws_screens();
+  const Size terminal = size_at_start();
+  if (screens && too_small(terminal)) {
+    throw StartRefused("the terminal is too small (at least " + std::to_string(kSmallest.width) +
+                       "x" + std::to_string(kSmallest.height) + " is needed)");
+  }
+  try {
+    return std::make_unique<LinuxHost>(input_is_tty, output_is_tty, screens, terminal);
+  } catch (const std::system_error& error) {
+    throw StartRefused(error.what());
+  }
+}
 
 }  // namespace mero::terminal

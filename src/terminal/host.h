@@ -5,24 +5,52 @@
 // gives the terminal back exactly as it found it.
 
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 
 #include "dialogue/display.h"
 #include "dialogue/keyboard.h"
 
 namespace mero::terminal {
 
+// Why a run could not start; nothing has been drawn and the terminal is as
+// it was found.
+class StartRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The smallest terminal a run starts on: the longest message the dialogue
+// shows at once, the passkey refusal of 62 characters, still fits whole in
+// the viewport (every row but the last, which output never writes).
+inline constexpr int kSmallestWidth = 20;
+inline constexpr int kSmallestHeight = 5;
+
+// Opens any of descriptors 0, 1 and 2 that is closed on /dev/null, so that
+// no descriptor the run opens later takes its place (a closed standard input
+// then reads as the end of the input). The first thing a run does. Throws
+// StartRefused when /dev/null cannot be opened.
+void open_missing_standard_descriptors();
+
+// Writes "mero: <message>" and a line end to standard error.
+void write_error_line(std::string_view message);
+
 class Host {
  public:
   virtual ~Host() = default;
 
   // Takes standard input and output as they are: raw mode (TCSANOW) when
-  // standard input is a terminal, handlers for the signals.
+  // standard input is a terminal, handlers for the signals. Throws
+  // StartRefused, before it changes anything, when standard output is a
+  // terminal smaller than kSmallestWidth x kSmallestHeight, or when the
+  // terminal's modes or the signals cannot be set.
   static std::unique_ptr<Host> open();
 
   // A terminal's grid display, or the transcript when standard output is no terminal.
   virtual Display display() = 0;
   virtual Keyboard& keyboard() = 0;
   // The console size: the terminal's at start, 80x25 when it gives none.
+  // On a terminal, exactly its size.
   virtual int width() const = 0;
   virtual int height() const = 0;
   // True when standard input and standard output are both terminals.

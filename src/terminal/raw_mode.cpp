@@ -49,10 +49,10 @@ bool RawMode::enter() {
   return true;
 }
 
-void RawMode::restore() {
-  if (!active_) return;
-  set_state(fd_, original_);
+bool RawMode::restore() {
+  if (!active_) return true;
   active_ = false;
+  return set_state(fd_, original_) == 0;
 }
 
 }  // namespace mero::terminal

@@ -12,7 +12,7 @@ namespace mero::terminal {
 class RawMode {
  public:
   explicit RawMode(int fd) : fd_(fd) {}
-  ~RawMode() { restore(); }
+  ~RawMode() { (void)restore(); }  // nobody is left to tell
   RawMode(const RawMode&) = delete;
   RawMode& operator=(const RawMode&) = delete;
 
@@ -21,10 +21,13 @@ class RawMode {
   // after restore() starts from the state first saved. False when the fd is
   // no terminal.
   bool enter();
-  // The saved state back, exactly. Does nothing when not in raw mode.
-  void restore();
+  // The saved state back, exactly. Does nothing when not in raw mode. False
+  // (with errno set) when the terminal refused it.
+  bool restore();
 
   bool active() const { return active_; }
+  // The state found by the first enter(); null before.
+  const termios* saved() const { return saved_ ? &original_ : nullptr; }
 
   // The bytes already waiting when raw mode was first entered. They were
   // typed under the terminal's own settings, which may have turned the

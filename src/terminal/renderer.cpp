@@ -92,6 +92,20 @@ std::string Renderer::release() {
   return out;
 }
 
+// The last row is never written, so a row below the output always exists.
+std::string Renderer::finish() {
+  if (!started_ || released_) return {};
+  int last = 0;
+  for (int row = 1; row <= frame_.height(); ++row) {
+    for (int column = 1; column <= frame_.width(); ++column) {
+      if (frame_.cell(row, column) != Screen::kBlank) last = row;
+    }
+  }
+  const int below = std::max(last + 1, frame_.cursor_row());
+  frame_.set_cursor(std::min({below, frame_.height(), height_}), 1);
+  return release();
+}
+
 // After a stop that could not be prepared for (SIGSTOP) the terminal was
 // not released, and whoever had it meanwhile may have changed the cursor's
 // shape: it is sent again with the repaint.

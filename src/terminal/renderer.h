@@ -36,6 +36,9 @@ class Renderer {
   // console had it, the default cursor shape. Frames rendered while the
   // terminal is given back are kept for resume() but not sent.
   std::string release();
+  // As release(), with the cursor at the start of the first row below all
+  // that is shown, where a shell's prompt can follow: the end of a run.
+  std::string finish();
   // Takes the terminal again and repaints the whole last frame.
   std::string resume();
   // The terminal is now `width` x `height`: repaint what fits.

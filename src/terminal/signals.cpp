@@ -4,19 +4,16 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
+#include <system_error>
 
 namespace mero::terminal {
 namespace {
 
-// SIGPIPE comes last: it is ignored, not handled.
-constexpr std::array<int, 8> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-                                         SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
-constexpr std::size_t kHandled = kSignals.size() - 1;
-
-// The pipe the handler writes to; set before any handler is installed.
+// The pipes the handler writes to; set before any handler is installed.
 volatile std::sig_atomic_t g_wake_fd = -1;
+volatile std::sig_atomic_t g_ending_write_fd = -1;
+volatile std::sig_atomic_t g_ending_read_fd = -1;
 // Set while stop() stops the process: the SIGCONT that ends that stop is
 // stop()'s own business, not news for the keyboard.
 volatile std::sig_atomic_t g_stopping = 0;
@@ -31,12 +28,26 @@ bool ends_the_run(int signo) { return signo == SIGTERM || signo == SIGHUP || sig
 
 extern "C" void record_signal(int signo) {
   if (signo == SIGCONT && g_stopping) return;
-  if (ends_the_run(signo)) g_ending = 1;
   const int saved_errno = errno;
   const auto byte = static_cast<unsigned char>(signo);
   // A full pipe drops the byte: the same signal is already waiting in it.
   [[maybe_unused]] const ssize_t written = write(g_wake_fd, &byte, 1);
+  if (ends_the_run(signo)) {
+    g_ending = 1;
+    [[maybe_unused]] const ssize_t marked = write(g_ending_write_fd, &byte, 1);
+  }
   errno = saved_errno;
+}
+
+// Every signal number fits the byte that the handler writes.
+static_assert(SIGXFSZ < 256 && SIGWINCH < 256);
+
+// sigaction fails only for a bad signal number or action: a fault of this
+// program, not of its host.
+void set_action(int signo, const struct sigaction& action) {
+  if (sigaction(signo, &action, nullptr) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot set a signal's handling");
+  }
 }
 
 void set_handler(int signo, void (*handler)(int)) {
@@ -44,30 +55,62 @@ void set_handler(int signo, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = ends_the_run(signo) ? 0 : SA_RESTART;
-  sigaction(signo, &action, nullptr);
+  set_action(signo, action);
+}
+
+void make_pipe(int& read_end, int& write_end) {
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot create the signal pipe");
+  }
+  read_end = fds[0];
+  write_end = fds[1];
+}
+
+void close_if_open(int fd) {
+  if (fd >= 0) close(fd);
 }
 
 }  // namespace
 
 Signals::Signals() {
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-    read_fd_ = fds[0];
-    write_fd_ = fds[1];
+  make_pipe(read_fd_, write_fd_);
+  try {
+    make_pipe(ending_read_fd_, ending_write_fd_);
+  } catch (...) {
+    close(read_fd_);
+    close(write_fd_);
+    throw;
   }
 }
 
 Signals::~Signals() {
-  restore();
-  if (read_fd_ >= 0) close(read_fd_);
-  if (write_fd_ >= 0) close(write_fd_);
+  try {
+    restore();
+  } catch (const std::system_error&) {
+    // The handlers stay; they write into pipes that are closed now, which
+    // costs them an EBADF and nothing else.
+  }
+  if (g_wake_fd == write_fd_) {
+    g_wake_fd = -1;
+    g_ending_write_fd = -1;
+    g_ending_read_fd = -1;
+  }
+  close_if_open(read_fd_);
+  close_if_open(write_fd_);
+  close_if_open(ending_read_fd_);
+  close_if_open(ending_write_fd_);
 }
 
 void Signals::install() {
-  if (installed_ || write_fd_ < 0) return;
+  if (installed_) return;
   g_wake_fd = write_fd_;
+  g_ending_write_fd = ending_write_fd_;
+  g_ending_read_fd = ending_read_fd_;
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    sigaction(kSignals[i], nullptr, &found_[i]);
+    if (sigaction(kSignals[i], nullptr, &found_[i]) != 0) {
+      throw std::system_error(errno, std::generic_category(), "cannot read a signal's handling");
+    }
     if (found_[i].sa_handler == SIG_IGN) continue;
     set_handler(kSignals[i], i < kHandled ? record_signal : SIG_IGN);
   }
@@ -76,11 +119,13 @@ void Signals::install() {
 
 void Signals::restore() {
   if (!installed_) return;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &found_[i], nullptr);
   installed_ = false;
+  for (std::size_t i = 0; i < kSignals.size(); ++i) set_action(kSignals[i], found_[i]);
 }
 
 bool Signals::ending() { return g_ending != 0; }
+
+int Signals::ending_fd() { return g_ending_read_fd; }
 
 std::vector<int> Signals::take() {
   g_ending = 0;

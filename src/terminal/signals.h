@@ -3,6 +3,7 @@
 // the signal's number into a pipe; the keyboards watch the pipe while they
 // wait and act on the signals outside the handler, where anything is safe.
 
+#include <array>
 #include <csignal>
 #include <optional>
 #include <vector>
@@ -13,8 +14,16 @@ namespace mero::terminal {
 
 class Signals {
  public:
+  // Every signal whose handling a run changes: the handled ones first, the
+  // ignored ones last.
+  static constexpr std::array<int, 9> kSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH,
+                                                  SIGTSTP, SIGCONT, SIGPIPE, SIGXFSZ};
+  static constexpr std::size_t kHandled = 7;
+
   // The signals handled: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP
-  // and SIGCONT. SIGPIPE is ignored, so that a closed output gives EPIPE.
+  // and SIGCONT. SIGPIPE and SIGXFSZ are ignored, so that a closed output
+  // gives EPIPE and a file-size limit EFBIG, both reported like any failure.
+  // Throws std::system_error when the pipes cannot be made.
   Signals();
   ~Signals();
   Signals(const Signals&) = delete;
@@ -32,6 +41,11 @@ class Signals {
   std::vector<int> take();
   // True once a terminating signal has arrived that take() has not given yet.
   static bool ending();
+  // A descriptor that becomes readable once a terminating signal has arrived
+  // and stays so for the rest of the run (take() does not drain it): a wait
+  // for output room watches it, so that it never outlasts the run. -1 before
+  // install().
+  static int ending_fd();
   // Stops the process as SIGTSTP's default action does, and returns when it
   // runs again, with the handler back in place. The SIGCONT that continued
   // it is not recorded.
@@ -40,8 +54,10 @@ class Signals {
  private:
   int read_fd_ = -1;
   int write_fd_ = -1;
+  int ending_read_fd_ = -1;
+  int ending_write_fd_ = -1;
   bool installed_ = false;
-  struct sigaction found_[8] = {};
+  std::array<struct sigaction, kSignals.size()> found_{};
 };
 
 // What a waiting keyboard does when the signal pipe wakes it.

@@ -21,6 +21,12 @@ void TtyDisplay::release() {
   send(bytes + renderer_.release());
 }
 
+void TtyDisplay::finish() {
+  std::string bytes(static_cast<std::size_t>(bells_), '\a');
+  bells_ = 0;
+  send(bytes + renderer_.finish());
+}
+
 void TtyDisplay::resume() { send(renderer_.resume()); }
 
 void TtyDisplay::resize(int width, int height) { send(renderer_.resize(width, height)); }

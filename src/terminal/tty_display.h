@@ -21,6 +21,8 @@ class TtyDisplay final : public GridDisplay {
   // Gives the terminal back (scroll region reset, default cursor shape,
   // cursor left where the console had it); used at the end and on Ctrl-Z.
   void release();
+  // As release(), with the cursor on a fresh line below the output: the end.
+  void finish();
   // Takes the terminal again after release() and repaints the last frame.
   void resume();
   // The terminal changed size: repaint what fits of the last frame.

@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -304,6 +306,80 @@ TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
   session.signal(SIGTERM);
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+// An abort or a fault ends the program by that very signal, so that the
+// shell sees it, but only after the terminal is given back: its modes, the
+// scroll region, the cursor's shape, and the cursor on a fresh line.
+TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
+  for (const int signo : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    SCOPED_TRACE(strsignal(signo));
+    PtySession session(25, 80);
+    in_the_passphrase(session);
+    answer(session, "\x1b[2~");  // Ins: the insert mode's bar cursor
+    ASSERT_EQ(session.screen().cursor_shape(), VtermCursorShape::Bar);
+    session.signal(signo);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(signo));
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+        << describe_terminal_modes(session.modes_now());
+    // The reset follows the last frame.
+    EXPECT_TRUE(session.output().ends_with("\x1b[6 q\x1b" "7\x1b[r\x1b" "8\x1b[0 q\r\r\n"))
+        << visible(session.output().substr(session.output().size() - 40));
+    EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
+    EXPECT_EQ(session.screen().cursor_row(), 3);
+    EXPECT_EQ(session.screen().cursor_column(), 1);
+  }
+}
+
+// Lowers the file-size limit of the programs started while it lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &found_);
+    rlimit lower = found_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &found_); }
+
+ private:
+  rlimit found_{};
+};
+
+// A save beyond the file-size limit is a full disk, not a death by SIGXFSZ;
+// a closed output pipe gives EPIPE, not a death by SIGPIPE: the run ends as it
+// would have, with its report and status.
+TEST(TerminalEnd, FileSizeLimitAndAClosedOutputAreNoDeath) {
+  {
+    TempDir directory;
+    RunResult run;
+    {
+      FileSizeLimit limit(4);
+      run = run_program("1\nn\nhello\nsecret\n1\ny\nout.txt\n", {.directory = &directory});
+    }
+    EXPECT_EQ(run.status, ExitStatus::exited(1));
+    EXPECT_NE(run.output.find("Save to file? Y/N\n? y\nEnter filename.\nout.txt\n\r\nDisk full in "),
+              std::string::npos)
+        << visible(run.output);
+    EXPECT_EQ(directory.read("out.txt"), "11ge");
+  }
+  {
+    TempDir directory;
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = start_program({in[0], out[1], out[1], directory.path()});
+    close(in[0]);
+    close(out[1]);
+    close(out[0]);  // nobody reads what it writes
+    const std::string input = "1\nn\nhello\nsecret\n1\ny\nout.txt\n";
+    ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    close(in[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(0));
+    EXPECT_EQ(directory.read("out.txt"), "11ge'\r\n");
+  }
 }
 
 }  // namespace

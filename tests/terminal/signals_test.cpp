@@ -1,6 +1,7 @@
 #include "terminal/signals.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,17 +30,40 @@ TEST(Signals, HandledSignalsAreRecordedInOrder) {
 TEST(Signals, RestorePutsBackTheHandlersFound) {
   const auto found_int = handler_of(SIGINT);
   const auto found_pipe = handler_of(SIGPIPE);
+  const auto found_xfsz = handler_of(SIGXFSZ);
   {
     Signals signals;
     signals.install();
     EXPECT_NE(handler_of(SIGINT), found_int);
     EXPECT_EQ(handler_of(SIGPIPE), SIG_IGN);
+    EXPECT_EQ(handler_of(SIGXFSZ), SIG_IGN);
     signals.restore();
     EXPECT_EQ(handler_of(SIGINT), found_int);
     EXPECT_EQ(handler_of(SIGPIPE), found_pipe);
+    EXPECT_EQ(handler_of(SIGXFSZ), found_xfsz);
     signals.install();
   }
   EXPECT_EQ(handler_of(SIGINT), found_int);  // the destructor restores too
+}
+
+bool readable(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  return poll(&ready, 1, 0) == 1;
+}
+
+// The ending descriptor wakes a wait for output room only for a signal that
+// ends the run, and once woken stays so: the end's own output never waits.
+TEST(Signals, EndingDescriptorStaysReadableOnceARunEnds) {
+  Signals signals;
+  signals.install();
+  raise(SIGWINCH);
+  raise(SIGINT);
+  EXPECT_FALSE(readable(Signals::ending_fd()));
+  raise(SIGHUP);
+  EXPECT_TRUE(readable(Signals::ending_fd()));
+  EXPECT_EQ(signals.take(), (std::vector<int>{SIGWINCH, SIGINT, SIGHUP}));
+  EXPECT_TRUE(readable(Signals::ending_fd()));
+  EXPECT_FALSE(readable(signals.fd()));
 }
 
 TEST(Signals, ASignalIgnoredAtStartStaysIgnored) {

@@ -1,0 +1,38 @@
+#pragma once
+// FatalSignals: when the program aborts or faults (SIGABRT, SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL), gives the terminal back and then dies by the same signal,
+// so that the shell sees how it ended and gets a usable terminal.
+
+#include <termios.h>
+
+#include <array>
+#include <csignal>
+
+namespace mero::terminal {
+
+class FatalSignals {
+ public:
+  static constexpr std::array<int, 5> kSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+  // Installs the handlers, saving the ones found. `terminal_output`: the
+  // terminal on standard output, or -1 when it is none; it is sent the scroll
+  // region reset, the default cursor shape and a line end.
+  explicit FatalSignals(int terminal_output);
+  ~FatalSignals();
+  FatalSignals(const FatalSignals&) = delete;
+  FatalSignals& operator=(const FatalSignals&) = delete;
+
+  // From now on the handler also puts `modes` back on the terminal `fd`.
+  void keep_modes(int fd, const termios& modes);
+  // The handlers found back. Safe to call more than once.
+  void restore();
+
+  // The bytes sent to the terminal before dying.
+  static const char* reset_bytes();
+
+ private:
+  bool installed_ = false;
+  std::array<struct sigaction, kSignals.size()> found_{};
+};
+
+}  // namespace mero::terminal

@@ -62,6 +62,18 @@ int reply(const mero::cli::CommandLineAnswer& answer) {
   return answer.status;
 }
 
+// File transfers wait through the host, so that signals and a break act
+// while they wait.
+class HostWaits final : public mero::files::TransferWaits {
+ public:
+  explicit HostWaits(mero::terminal::Host& host) : host_(host) {}
+  bool until_ready(int fd, short events) override { return host_.wait_ready(fd, events); }
+  void check(int fd) override { host_.check_arrivals(fd); }
+
+ private:
+  mero::terminal::Host& host_;
+};
+
 // Standard input and output taken for the run, or nothing when it cannot
 // start; then the reason is on standard error.
 std::unique_ptr<mero::terminal::Host> open_host() {
@@ -92,11 +104,12 @@ int main(int argc, char** argv) {
   auto host = open_host();
   if (!host) return kCannotStart;
   Console console(host->display(), host->keyboard(), host->width(), host->height());
-  // A terminating signal ends the run also while a file read or write waits.
-  files::PosixFileSystem file_system([&host] { host->act_on_signals(); });
+  HostWaits waits(*host);
+  files::PosixFileSystem file_system(&waits);
   files::TextFiles text_files(file_system);
 
   const RunEnd end = run(console, text_files);
+  host->enter_end();
   terminal::SystemClock clock;
   const int status = end_run(end, console, text_files, host->interactive(), clock);
   host->restore();

@@ -2,10 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <memory>
 
 namespace mero::files {
@@ -39,18 +41,16 @@ Refusal refuse_and_close(int fd, Refusal refusal) {
   return refusal;
 }
 
-// Opens without waiting (a pipe without a writer would block the open),
-// then lets transfers wait as usual.
-Refusal open_handle(const std::string& path, int flags, FileSystem::Handle& handle) {
+// Opens without waiting (a pipe without a writer would block the open). The
+// handle stays non-blocking: every transfer waits in a poll instead, where
+// signals and keys are watched too.
+Refusal open_handle(const std::string& path, int flags, FileSystem::Handle& handle,
+                    const std::function<bool()>& interrupted) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
+    fd = ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
+  } while (fd < 0 && errno == EINTR && interrupted());
   if (fd < 0) return refusal_for_path(errno, path);
-  const int status_flags = ::fcntl(fd, F_GETFL);
-  if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
-    return refuse_and_close(fd, refusal_for_errno(errno));
-  }
   handle = fd;
   return Refusal::None;
 }
@@ -98,7 +98,8 @@ Refusal refusal_for_errno(int error) {
 
 Refusal PosixFileSystem::open_for_reading(const std::string& path, Handle& handle) {
   int fd = -1;
-  if (const Refusal refusal = open_handle(path, O_RDONLY, fd); refusal != Refusal::None) {
+  if (const Refusal refusal = open_handle(path, O_RDONLY, fd, [this] { return check(-1); });
+      refusal != Refusal::None) {
     return refusal;
   }
   struct stat status {};
@@ -110,7 +111,8 @@ Refusal PosixFileSystem::open_for_reading(const std::string& path, Handle& handl
 
 Refusal PosixFileSystem::open_for_writing(const std::string& path, Handle& handle) {
   int fd = -1;
-  if (const Refusal refusal = open_handle(path, O_WRONLY, fd); refusal != Refusal::None) {
+  if (const Refusal refusal = open_handle(path, O_WRONLY, fd, [this] { return check(-1); });
+      refusal != Refusal::None) {
     return refusal;
   }
   struct stat status {};
@@ -126,26 +128,52 @@ Refusal PosixFileSystem::open_for_writing(const std::string& path, Handle& handl
 
 Refusal PosixFileSystem::create_empty(const std::string& path) {
   int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, kNewFileMode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return refusal_for_path(errno, path);
-  return ::close(fd) == 0 || errno == EINTR ? Refusal::None : refusal_for_errno(errno);
+  if (const Refusal refusal =
+          open_handle(path, O_WRONLY | O_CREAT, fd, [this] { return check(-1); });
+      refusal != Refusal::None) {
+    return refusal;
+  }
+  return close(fd);
 }
 
-bool PosixFileSystem::interrupted() {
+bool PosixFileSystem::check(int fd) {
   const int saved = errno;
-  if (check_) check_();
+  if (waits_) waits_->check(fd);
   errno = saved;
   return true;
 }
 
+bool PosixFileSystem::wait_until_ready(int fd, short events) {
+  if (waits_) return waits_->until_ready(fd, events);
+  pollfd ready{fd, events, 0};
+  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+// The handle is non-blocking: a transfer is tried first and waited for in a
+// poll only when the handle has nothing or no room yet (at the run's end, a
+// handle with no room fails with EAGAIN instead). Tried first, because
+// a pipe that no writer has opened yet is at its end, though poll would wait.
+template <typename Transfer>
+ssize_t PosixFileSystem::transfer(Handle handle, short events, Transfer call) {
+  for (;;) {
+    const ssize_t done = call();
+    if (done >= 0) {
+      check(handle);
+      return done;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!wait_until_ready(handle, events)) return done;
+    } else if (errno != EINTR || !check(handle)) {
+      return done;
+    }
+  }
+}
+
 Refusal PosixFileSystem::read(Handle handle, std::span<unsigned char> into, std::size_t& count) {
-  ssize_t got = -1;
-  do {
-    got = ::read(handle, into.data(), into.size());
-  } while (got < 0 && errno == EINTR && interrupted());
-  interrupted();
+  const ssize_t got =
+      transfer(handle, POLLIN, [&] { return ::read(handle, into.data(), into.size()); });
   if (got < 0) return refusal_for_errno(errno);
   count = static_cast<std::size_t>(got);
   return Refusal::None;
@@ -153,10 +181,8 @@ Refusal PosixFileSystem::read(Handle handle, std::span<unsigned char> into, std:
 
 Refusal PosixFileSystem::write(Handle handle, std::span<const unsigned char> bytes,
                                std::size_t& written) {
-  ssize_t put = -1;
-  do {
-    put = ::write(handle, bytes.data(), bytes.size());
-  } while (put < 0 && errno == EINTR && interrupted());
+  const ssize_t put =
+      transfer(handle, POLLOUT, [&] { return ::write(handle, bytes.data(), bytes.size()); });
   if (put < 0) return refusal_for_errno(errno);
   written = static_cast<std::size_t>(put);
   return Refusal::None;

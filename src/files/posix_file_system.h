@@ -2,21 +2,32 @@
 // PosixFileSystem: FileSystem on the POSIX calls of the host, the only place
 // in the file layer that makes system calls.
 
-#include <functional>
+#include <sys/types.h>
 
 #include "files/file_system.h"
 
 namespace mero::files {
 
+// How a transfer waits, so that the run is never stuck in one: the host
+// watches its signals and its keyboard meanwhile.
+class TransferWaits {
+ public:
+  virtual ~TransferWaits() = default;
+  // Returns true once `fd` is ready for `events` (POLLIN or POLLOUT), or
+  // false when it is not and must not be waited for (the run is ending).
+  // May end the run by throwing.
+  virtual bool until_ready(int fd, short events) = 0;
+  // Acts on what has arrived, without waiting: after every transfer on `fd`,
+  // so that work that never waits (an endless device) still notices a
+  // signal or a break, and after a call that a signal interrupted (`fd` -1
+  // when there is no handle yet). May end the run by throwing.
+  virtual void check(int fd) = 0;
+};
+
 class PosixFileSystem : public FileSystem {
  public:
-  // Called after every read and when a signal interrupts a read or a write
-  // that was waiting (on a pipe or a device); it may end the run by
-  // throwing, else an interrupted call is made again. After every read,
-  // because an endless device never waits and so is never interrupted.
-  using InterruptCheck = std::function<void()>;
-
-  explicit PosixFileSystem(InterruptCheck check = {}) : check_(std::move(check)) {}
+  // Without `waits`, a transfer waits for its handle alone.
+  explicit PosixFileSystem(TransferWaits* waits = nullptr) : waits_(waits) {}
 
   Refusal open_for_reading(const std::string& path, Handle& handle) override;
   Refusal open_for_writing(const std::string& path, Handle& handle) override;
@@ -33,10 +44,13 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> list_directory(const std::string& path) override;
 
  private:
-  // Runs the check; true, so that an interrupted call is made again.
-  bool interrupted();
+  template <typename Transfer>
+  ssize_t transfer(Handle handle, short events, Transfer call);
+  bool wait_until_ready(int fd, short events);
+  // Acts on what arrived; true, so that an interrupted call is made again.
+  bool check(int fd);
 
-  InterruptCheck check_;
+  TransferWaits* waits_;
 };
 
 // The kind of refusal that an errno value stands for. ENOENT is a missing

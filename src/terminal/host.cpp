@@ -1,7 +1,9 @@
 #include "terminal/host.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,15 +93,22 @@ class LinuxHost final : public Host, private Interrupts {
   int width() const override { return console_.width; }
   int height() const override { return console_.height; }
   bool interactive() const override { return input_is_tty_ && output_is_tty_; }
-  void act_on_signals() override {
-    if (Signals::ending()) (void)handle();
+  bool wait_ready(int fd, short events) override;
+  void check_arrivals(int fd) override {
+    if (!ending_) watch(fd, 0, 0);
   }
+  void enter_end() override { ending_ = true; }
   void restore() override;
 
  private:
   int fd() const override { return signals_.fd(); }
   std::optional<Key> handle() override;
   std::optional<Key> act_on(int signo);
+  // Waits up to `timeout_ms` (-1: no limit) for `fd` to be ready for
+  // `events` (none: not waited for), acting on the signals and typed breaks
+  // that arrive meanwhile.
+  void watch(int fd, short events, int timeout_ms);
+  bool is_the_keyboard(int fd) const;
   void stop();
   void take_terminal_again();
   void resize();
@@ -113,8 +122,10 @@ class LinuxHost final : public Host, private Interrupts {
   RawMode raw_mode_{kInput};
   std::unique_ptr<TtyDisplay> tty_display_;        // a terminal that moves its cursor
   std::unique_ptr<TranscriptDisplay> transcript_;  // a file, a pipe, or TERM=dumb
+  TtyKeyboard* tty_keyboard_ = nullptr;            // keyboard_ when it is a terminal
   std::unique_ptr<Keyboard> keyboard_;
   bool restored_ = false;
+  bool ending_ = false;  // enter_end() was called
 };
 
 LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Size terminal)
@@ -137,7 +148,9 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Size t
       throw StartRefused(system_message("cannot set the terminal's modes", errno));
     }
     fatal_signals_.keep_modes(kInput, *raw_mode_.saved());
-    keyboard_ = std::make_unique<TtyKeyboard>(kInput, interrupts, raw_mode_.typed_ahead());
+    auto keyboard = std::make_unique<TtyKeyboard>(kInput, interrupts, raw_mode_.typed_ahead());
+    tty_keyboard_ = keyboard.get();
+    keyboard_ = std::move(keyboard);
   } else {
     keyboard_ = std::make_unique<PipeKeyboard>(kInput, interrupts);
   }
@@ -156,6 +169,41 @@ void LinuxHost::restore() {
   } catch (const std::system_error& error) {
     write_error_line(error.what());
   }
+}
+
+bool LinuxHost::wait_ready(int fd, short events) {
+  if (!ending_) {
+    watch(fd, events, -1);
+    return true;
+  }
+  pollfd ready{fd, events, 0};
+  return poll(&ready, 1, 0) > 0;
+}
+
+void LinuxHost::watch(int fd, short events, int timeout_ms) {
+  for (;;) {
+    // A standard input on a pipe holds the input to come, not keys typed
+    // meanwhile: it is not read ahead.
+    pollfd fds[3] = {
+        {events != 0 ? fd : -1, events, 0}, {signals_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    if (tty_keyboard_ && !is_the_keyboard(fd)) fds[2].fd = kInput;
+    const int ready = poll(fds, 3, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    // poll itself failing leaves nothing to watch with: the transfer then
+    // waits or fails on its own.
+    if (ready <= 0) return;
+    // SIGINT gives Ctrl-Break: a break here as at a line input.
+    if (fds[1].revents != 0 && handle()) throw Break{};
+    if (fds[2].revents != 0 && tty_keyboard_->take_typed_break()) throw Break{};
+    if (events == 0 || fds[0].revents != 0) return;
+  }
+}
+
+bool LinuxHost::is_the_keyboard(int fd) const {
+  struct stat file {};
+  struct stat keyboard {};
+  return fd >= 0 && fstat(fd, &file) == 0 && S_ISCHR(file.st_mode) &&
+         fstat(kInput, &keyboard) == 0 && file.st_rdev == keyboard.st_rdev;
 }
 
 std::optional<Key> LinuxHost::handle() {

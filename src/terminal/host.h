@@ -55,11 +55,21 @@ class Host {
   virtual int height() const = 0;
   // True when standard input and standard output are both terminals.
   virtual bool interactive() const = 0;
-  // Throws Terminated when a terminating signal has arrived while no key was
-  // awaited; cheap (no system call) when none has. The other signals then
-  // waiting are acted on too; Ctrl-Break from outside is dropped, since no
-  // line is being entered.
-  virtual void act_on_signals() = 0;
+  // For work outside a key wait (a file transfer): returns once `fd` is
+  // ready for `events` (POLLIN or POLLOUT), acting meanwhile on the signals
+  // and watching the keyboard, unless `fd` is that very terminal (its typed
+  // bytes are then the file's). Throws Break for SIGINT or a Ctrl-C typed at
+  // the terminal (the other keys typed stay queued for the next input), and
+  // Terminated for a terminating signal. After enter_end(), returns false
+  // at once instead when `fd` is not ready.
+  virtual bool wait_ready(int fd, short events) = 0;
+  // The same without waiting, after a transfer on `fd` (-1 for none).
+  virtual void check_arrivals(int fd) = 0;
+  // The run has ended and its end begins (the report, the files closed, the
+  // key wait): from now on a file transfer neither waits nor acts on
+  // signals, so that a file nobody reads cannot hold the end up. The
+  // signals are left for the end's key wait.
+  virtual void enter_end() = 0;
   // Terminal modes, scroll region and cursor shape back as found. Safe to
   // call more than once.
   virtual void restore() = 0;

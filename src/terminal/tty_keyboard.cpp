@@ -16,6 +16,8 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 
+constexpr std::uint8_t kCtrlC = 3;
+
 // Milliseconds until `deadline`, rounded up so that the wait never ends
 // just short of it.
 int milliseconds_until(KeyDecoder::Time deadline) {
@@ -49,6 +51,14 @@ void TtyKeyboard::discard_keys() {
   tcflush(fd_, TCIFLUSH);
   typed_ahead_.bytes = 0;
   drop_waiting_interrupts(interrupts_);
+}
+
+bool TtyKeyboard::take_typed_break() {
+  read_input();
+  while (const auto key = decoder_.next(Clock::now())) keys_.push_back(*key);
+  return std::any_of(keys_.begin(), keys_.end(), [](const Key& key) {
+    return key.kind == Key::Kind::Break || key.is_character(kCtrlC);
+  });
 }
 
 void TtyKeyboard::pump(int timeout_ms) {

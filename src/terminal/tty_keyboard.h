@@ -23,6 +23,10 @@ class TtyKeyboard : public Keyboard {
   Key wait_key() override;
   // Drops the decoded keys, the bytes held back and the terminal's input queue.
   void discard_keys() override;
+  // For a wait elsewhere that the terminal woke: takes what it holds into
+  // the queue, and tells whether a break (Ctrl-C, Ctrl-Break) is waiting
+  // there. Throws Terminated{SIGHUP} when the terminal hangs up.
+  bool take_typed_break();
 
  private:
   // Waits up to `timeout_ms` (-1: no limit) for input or a signal, then takes

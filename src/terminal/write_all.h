@@ -1,7 +1,8 @@
 #pragma once
 // write_all: hands bytes to a terminal or a pipe in as few write() calls as
 // it takes (one, unless the other side takes only part), dropping quietly
-// what a vanished reader or terminal (EIO, EPIPE) can no longer take.
+// what a vanished reader or terminal (EIO, EPIPE) can no longer take, and
+// what a blocked output cannot take once a terminating signal has come.
 
 #include <string_view>
 

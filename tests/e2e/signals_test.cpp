@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -331,6 +332,16 @@ TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
   }
 }
 
+// mero with standard input from `input`, standard output and error to `output`.
+pid_t start_on_pipes(int input, int output, const TempDir& directory) {
+  ChildSetup setup;
+  setup.input = input;
+  setup.output = output;
+  setup.errors = output;
+  setup.directory = directory.path();
+  return start_program(setup);
+}
+
 // Lowers the file-size limit of the programs started while it lives.
 class FileSizeLimit {
  public:
@@ -355,7 +366,9 @@ TEST(TerminalEnd, FileSizeLimitAndAClosedOutputAreNoDeath) {
     RunResult run;
     {
       FileSizeLimit limit(4);
-      run = run_program("1\nn\nhello\nsecret\n1\ny\nout.txt\n", {.directory = &directory});
+      RunOptions options;
+      options.directory = &directory;
+      run = run_program("1\nn\nhello\nsecret\n1\ny\nout.txt\n", options);
     }
     EXPECT_EQ(run.status, ExitStatus::exited(1));
     EXPECT_NE(run.output.find("Save to file? Y/N\n? y\nEnter filename.\nout.txt\n\r\nDisk full in "),
@@ -368,7 +381,7 @@ TEST(TerminalEnd, FileSizeLimitAndAClosedOutputAreNoDeath) {
     int in[2], out[2];
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = start_program({in[0], out[1], out[1], directory.path()});
+    const pid_t pid = start_on_pipes(in[0], out[1], directory);
     close(in[0]);
     close(out[1]);
     close(out[0]);  // nobody reads what it writes
@@ -379,6 +392,222 @@ TEST(TerminalEnd, FileSizeLimitAndAClosedOutputAreNoDeath) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(0));
     EXPECT_EQ(directory.read("out.txt"), "11ge'\r\n");
+  }
+}
+
+// Ends a break: "*Break*" behind what was shown, the key wait, status 130,
+// the terminal's modes as before.
+void expect_a_break(PtySession& session) {
+  ASSERT_TRUE(session.wait_until_idle()) << session.screen().dump();
+  EXPECT_NE(session.output().find("*Break*"), std::string::npos) << session.screen().dump();
+  EXPECT_NE(session.output().find("Hit any key to return to system"), std::string::npos);
+  session.send(" ");
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+bool wait_until_open(pid_t pid, const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!has_open(pid, path) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return has_open(pid, path);
+}
+
+// A source file that never ends (an endless device) or never comes (a pipe
+// whose writer does not write): Ctrl-C and SIGINT break the read as they
+// break a line input.
+TEST(FileWait, CtrlCAndSigintBreakAReadThatWaitsOrRunsLong) {
+  const struct {
+    const char* name;
+    bool endless;      // /dev/zero, else a pipe without data
+    const char* keys;  // typed to break; null: SIGINT instead
+  } cases[] = {
+      {"endless device, Ctrl-C", true, "\x03"},
+      {"endless device, SIGINT", true, nullptr},
+      {"waiting pipe, Ctrl-C", false, "\x03"},
+      {"waiting pipe, SIGINT", false, nullptr},
+      {"waiting pipe, keys and then Ctrl-C", false, "abc\x03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir directory;
+    const std::string fifo = directory.file("slow");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    PtySession session(25, 80, &directory);
+    ASSERT_TRUE(session.wait_until_idle());
+    answer(session, "1\r");
+    answer(session, "y\r");
+    if (c.endless) {
+      session.send("/dev/zero\r");
+      ASSERT_TRUE(wait_until_open(session.pid(), "/dev/zero"));
+    } else {
+      answer(session, "slow\r");
+    }
+    if (c.keys != nullptr) {
+      session.send(c.keys);
+    } else {
+      session.signal(SIGINT);
+    }
+    expect_a_break(session);
+    close(writer);
+  }
+}
+
+// Keys typed while a file read waits are the answers to the questions that
+// follow it, in order.
+TEST(FileWait, KeysTypedWhileAReadWaitsStayQueued) {
+  TempDir directory;
+  const std::string fifo = directory.file("slow");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  PtySession session(25, 80, &directory);
+  ASSERT_TRUE(session.wait_until_idle());
+  answer(session, "1\r");
+  answer(session, "y\r");
+  answer(session, "slow\r");
+  answer(session, "secret\r");  // typed ahead: the passphrase
+  ASSERT_EQ(write(writer, "hello", 5), 5);
+  close(writer);  // the end of the source file
+  ASSERT_TRUE(session.wait_until_idle());
+  EXPECT_TRUE(screen_shows(session.screen(),
+                           {"Assign a passphrase to your text (letters, spaces, .!?)", "******",
+                            "Assign a 5 digit passkey consisting of 1s and 0s."}))
+      << session.screen().dump();
+  answer(session, "1\r");
+  EXPECT_EQ(session.screen().row_trimmed(1), "11ge'") << session.screen().dump();
+  session.signal(SIGTERM);
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
+}
+
+// A save into a pipe whose reader takes nothing: the write waits, and a
+// break or a terminating signal still ends the run.
+TEST(FileWait, AWriteThatWaitsIsBrokenOrEnded) {
+  const struct {
+    const char* name;
+    const char* keys;  // null: `signal` instead
+    int signal;
+    ExitStatus status;
+  } cases[] = {
+      {"Ctrl-C", "\x03", 0, ExitStatus::exited(130)},
+      {"SIGINT", nullptr, SIGINT, ExitStatus::exited(130)},
+      {"SIGTERM", nullptr, SIGTERM, ExitStatus::exited(128 + SIGTERM)},
+      {"SIGHUP", nullptr, SIGHUP, ExitStatus::exited(128 + SIGHUP)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir directory;
+    directory.write("big.txt", std::string(6000, 'a'));
+    const std::string fifo = directory.file("out");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    PtySession session(25, 80, &directory);
+    ASSERT_TRUE(session.wait_until_idle());
+    for (const char* line : {"1\r", "y\r", "big.txt\r", "secret\r", "1\r", "y\r", "out\r"}) {
+      answer(session, line);  // the last one waits in the save
+    }
+    EXPECT_TRUE(has_open(session.pid(), fifo));
+    if (c.keys != nullptr) {
+      session.send(c.keys);
+    } else {
+      session.signal(c.signal);
+    }
+    if (c.status == ExitStatus::exited(130)) {
+      expect_a_break(session);
+    } else {
+      EXPECT_EQ(session.wait_exit(), c.status);
+      EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+    }
+    close(reader);
+  }
+}
+
+// The system call that process `pid` is in and its first argument, as
+// /proc gives them.
+std::string wait_call(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string number, first;
+  in >> number >> first;
+  return number + " " + first;
+}
+
+// Standard output that takes nothing more (a pipe nobody reads, a terminal
+// whose output is suspended): a terminating signal still ends the run at
+// once with its status, and the terminal gets its modes back.
+TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
+  const struct {
+    const char* name;
+    bool terminal;  // a suspended terminal, else a full pipe
+    int signal;
+  } cases[] = {
+      {"full pipe, SIGTERM", false, SIGTERM},
+      {"full pipe, SIGHUP", false, SIGHUP},
+      {"full pipe, SIGQUIT", false, SIGQUIT},
+      {"suspended terminal, SIGTERM", true, SIGTERM},
+      {"suspended terminal, SIGHUP", true, SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Blocked in a wait with no time limit other than the one it was in
+    // before (`before`, the first argument of that call: its own frame).
+    const auto stuck = [](pid_t pid, const std::string& before) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < deadline) {
+        if (waits_for_input(pid) && wait_call(pid) != before) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return false;
+    };
+    if (c.terminal) {
+      PtySession session(25, 80);
+      in_the_passphrase(session);
+      const int terminal = open(("/proc/" + std::to_string(session.pid()) + "/fd/0").c_str(),
+                                O_RDWR | O_NOCTTY);
+      ASSERT_GE(terminal, 0);
+      ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
+      const std::string key_wait = wait_call(session.pid());
+      session.send("cdefgh");  // their echo cannot go out
+      ASSERT_TRUE(stuck(session.pid(), key_wait));
+      session.signal(c.signal);
+      EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + c.signal));
+      EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+      tcflow(terminal, TCOON);
+      close(terminal);
+      continue;
+    }
+    TempDir directory;
+    directory.write("big.txt", std::string(6000, 'a'));
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(fcntl(out[0], F_SETPIPE_SZ, 4096), 4096);
+    const pid_t pid = start_on_pipes(in[0], out[1], directory);
+    close(in[0]);
+    close(out[1]);
+    ASSERT_TRUE(stuck(pid, ""));  // the first key wait
+    const std::string key_wait = wait_call(pid);
+    const std::string input = "1\ny\nbig.txt\nsecret\n1\n";  // a result of 6000 bytes
+    ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ASSERT_TRUE(stuck(pid, key_wait));
+    kill(pid, c.signal);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "still running after the signal";
+    }
+    EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(128 + c.signal));
+    close(in[1]);
+    close(out[0]);
   }
 }
 

@@ -83,6 +83,7 @@ void FatalSignals::keep_modes(int fd, const termios& modes) {
 void FatalSignals::restore() {
   if (!installed_) return;
   installed_ = false;
+  // Actions that were in place a moment ago are always accepted back.
   for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &found_[i], nullptr);
   g_output_fd = -1;
   g_modes_fd = -1;

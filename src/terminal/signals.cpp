@@ -18,12 +18,9 @@ volatile std::sig_atomic_t g_ending_read_fd = -1;
 // stop()'s own business, not news for the keyboard.
 volatile std::sig_atomic_t g_stopping = 0;
 
-// Set when a terminating signal arrives, so that long work can notice it
-// without a system call.
-volatile std::sig_atomic_t g_ending = 0;
-
-// The signals that end the run. They also interrupt a blocking call (a read
-// of a pipe named as the source file, say), so that the run does not wait on.
+// The signals that end the run. They also interrupt a blocking call (a write
+// to an output that takes nothing, say), so that the run does not wait on,
+// and mark the ending pipe for good.
 bool ends_the_run(int signo) { return signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT; }
 
 extern "C" void record_signal(int signo) {
@@ -33,7 +30,6 @@ extern "C" void record_signal(int signo) {
   // A full pipe drops the byte: the same signal is already waiting in it.
   [[maybe_unused]] const ssize_t written = write(g_wake_fd, &byte, 1);
   if (ends_the_run(signo)) {
-    g_ending = 1;
     [[maybe_unused]] const ssize_t marked = write(g_ending_write_fd, &byte, 1);
   }
   errno = saved_errno;
@@ -123,12 +119,9 @@ void Signals::restore() {
   for (std::size_t i = 0; i < kSignals.size(); ++i) set_action(kSignals[i], found_[i]);
 }
 
-bool Signals::ending() { return g_ending != 0; }
-
 int Signals::ending_fd() { return g_ending_read_fd; }
 
 std::vector<int> Signals::take() {
-  g_ending = 0;
   std::vector<int> signals;
   unsigned char bytes[64];
   for (;;) {

@@ -39,8 +39,6 @@ class Signals {
   int fd() const { return read_fd_; }
   // The signals recorded since the last call, oldest first.
   std::vector<int> take();
-  // True once a terminating signal has arrived that take() has not given yet.
-  static bool ending();
   // A descriptor that becomes readable once a terminating signal has arrived
   // and stays so for the rest of the run (take() does not drain it): a wait
   // for output room watches it, so that it never outlasts the run. -1 before

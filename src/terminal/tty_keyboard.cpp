@@ -48,6 +48,7 @@ Key TtyKeyboard::wait_key() {
 void TtyKeyboard::discard_keys() {
   wipe_keys(keys_);
   decoder_.clear();
+  // A terminal that refuses the flush has hung up: the next read says so.
   tcflush(fd_, TCIFLUSH);
   typed_ahead_.bytes = 0;
   drop_waiting_interrupts(interrupts_);

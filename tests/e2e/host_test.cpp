@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,7 +50,7 @@ struct ClosedRun {
 };
 
 ClosedRun run_with_closed(const std::vector<int>& closed, const std::string& input,
-                          const TempDir& directory) {
+                          const TempDir& directory, rlim_t max_files = RLIM_INFINITY) {
   int in[2], out[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -63,6 +64,10 @@ ClosedRun run_with_closed(const std::vector<int>& closed, const std::string& inp
     dup2(out[1], 2);
     for (const int fd : closed) close(fd);
     close_range(3, ~0U, 0);
+    if (max_files != RLIM_INFINITY) {
+      const rlimit limit{max_files, max_files};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     if (chdir(directory.path().c_str()) == 0) {
       char* const argv[] = {const_cast<char*>("mero"), nullptr};
       char* const envp[] = {const_cast<char*>("TERM=xterm-256color"), nullptr};
@@ -121,6 +126,15 @@ TEST(ClosedDescriptors, AreOpenedOnDevNull) {
       EXPECT_EQ(directory.read("out.txt"), "11ge'\r\n");
     }
   }
+}
+
+// A run that cannot make its signal pipe does not start without its
+// signals: it says why and ends.
+TEST(StartRefused, NoRoomForTheSignalPipe) {
+  TempDir directory;
+  const ClosedRun run = run_with_closed({0}, "", directory, 4);
+  EXPECT_EQ(run.status, ExitStatus::exited(1));
+  EXPECT_EQ(run.output, "mero: cannot create the signal pipe: Too many open files\n");
 }
 
 // On a terminal the console is exactly the terminal's size; one smaller than
@@ -207,6 +221,7 @@ TEST(TerminalEnd, CursorOnAFreshLineAfterEveryEnd) {
     if (c.last_key != nullptr) session.send(c.last_key);
     EXPECT_EQ(session.wait_exit(), c.status);
     EXPECT_TRUE(on_a_fresh_line(session.screen(), 25));
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -268,6 +269,85 @@ TEST_F(PosixFileSystemTest, AnInterruptedWriteWaitsAgain) {
   helper.join();
   EXPECT_EQ(written, block.size());
   EXPECT_EQ(drained, std::string(filled, 'f') + block);
+}
+
+// Waits that a test scripts: each wait runs `on_wait` (which may throw, or
+// make the handle ready) and answers `ready`; every call is noted.
+struct ScriptedWaits : TransferWaits {
+  bool until_ready(int, short events) override {
+    calls += events == POLLIN ? "in " : "out ";
+    if (on_wait) on_wait();
+    return ready;
+  }
+  void check(int) override { calls += "check "; }
+
+  std::function<void()> on_wait;
+  bool ready = true;
+  std::string calls;
+};
+
+struct Thrown {};
+
+// A transfer that cannot go ahead waits through the host's waits (which may
+// end the run, or at the end refuse to wait), and every transfer is followed
+// by a check, also on a file that never waits.
+TEST_F(PosixFileSystemTest, TransfersWaitThroughTheHost) {
+  const auto fifo = path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int writer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  unsigned char into[16];
+  std::size_t count = 0;
+  {
+    ScriptedWaits waits;
+    PosixFileSystem host_file_system(&waits);
+    ASSERT_EQ(host_file_system.open_for_reading(path("file"), handle), Refusal::None);
+    EXPECT_EQ(host_file_system.read(handle, into, count), Refusal::None);
+    EXPECT_EQ(host_file_system.close(handle), Refusal::None);
+    EXPECT_EQ(waits.calls, "check ");
+  }
+  {
+    SCOPED_TRACE("a pipe with nothing yet: waited for, then read");
+    ScriptedWaits waits;
+    waits.on_wait = [&] { ASSERT_EQ(::write(writer, "late", 4), 4); };
+    PosixFileSystem host_file_system(&waits);
+    ASSERT_EQ(host_file_system.open_for_reading(fifo, handle), Refusal::None);
+    EXPECT_EQ(host_file_system.read(handle, into, count), Refusal::None);
+    EXPECT_EQ(std::string(into, into + count), "late");
+    EXPECT_EQ(waits.calls, "in check ");
+
+    SCOPED_TRACE("a wait that ends the run");
+    waits.on_wait = [] { throw Thrown{}; };
+    EXPECT_THROW(host_file_system.read(handle, into, count), Thrown);
+
+    SCOPED_TRACE("at the end: not waited for");
+    waits.on_wait = nullptr;
+    waits.ready = false;
+    EXPECT_NE(host_file_system.read(handle, into, count), Refusal::None);
+    EXPECT_EQ(host_file_system.close(handle), Refusal::None);
+  }
+  {
+    SCOPED_TRACE("a full pipe: waited for room");
+    ScriptedWaits waits;
+    PosixFileSystem host_file_system(&waits);
+    ASSERT_EQ(host_file_system.open_for_writing(fifo, handle), Refusal::None);
+    ::fcntl(handle, F_SETPIPE_SZ, 4096);
+    const std::string page(4096, 'f');
+    std::size_t written = 0;
+    const auto bytes = [](const std::string& text) {
+      return std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    };
+    char drained[8192];
+    while (::read(writer, drained, sizeof drained) > 0) {
+    }
+    EXPECT_EQ(host_file_system.write(handle, bytes(page), written), Refusal::None);
+    waits.on_wait = [&] { ASSERT_GT(::read(writer, drained, sizeof drained), 0); };
+    EXPECT_EQ(host_file_system.write(handle, bytes("more"), written), Refusal::None);
+    EXPECT_EQ(written, 4u);
+    EXPECT_EQ(waits.calls, "check out check ");
+    EXPECT_EQ(host_file_system.close(handle), Refusal::None);
+  }
+  ::close(writer);
 }
 
 }  // namespace

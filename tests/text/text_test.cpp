@@ -74,16 +74,19 @@ TEST(Text, ReportsOverflowAtTheCallersLine) {
       {"byte", __LINE__, [](Text& t) { t.append(static_cast<unsigned char>('y')); }},
       {"view", __LINE__, [](Text& t) { t.append(std::string_view("y")); }},
       {"text", __LINE__, [](Text& t) { t.append(Text("y")); }},
+      {"char", __LINE__, [](Text& t) { t.append('b'); }},
   };
   for (const auto& test : cases) {
     try {
       test.grow(text);
       ADD_FAILURE() << test.name << ": no failure raised";
     } catch (const Failure& failure) {
+      EXPECT_EQ(failure.number, failure::kIllegalFunctionCall) << test.name;
       EXPECT_EQ(failure.where.file, location_of(__builtin_FILE(), 0).file) << test.name;
       EXPECT_EQ(failure.where.line, test.line) << test.name;
     }
   }
+  EXPECT_EQ(text.size(), Text::kMaxLength);
 }
 
 TEST(Text, LowerCaseChangesOnlyCapitalLetters) {

@@ -1,3 +1,5 @@
+#include "failure/source_files.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -5,23 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "failure/failure.h"
-#include "failure/failure_numbers.h"
-#include "failure/source_files.h"
-#include "text/text.h"
-
 namespace mero {
 namespace {
-
-Failure caught(void (*raise)()) {
-  try {
-    raise();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "nothing was raised";
-  return Failure{0, {}};
-}
 
 TEST(FailureLocation, ListedFilesKeepTheirNumberWhereverTheCheckoutLies) {
   const struct {
@@ -72,33 +59,6 @@ TEST(FailureLocation, EverySourceFileThatRaisesIsListed) {
         << entry.path() << " raises failures but has no number in source_files.cpp";
   }
   EXPECT_GT(raising, 0);
-}
-
-void raise_here() { raise_failure(failure::kDiskFull); }
-void raise_there() { raise_failure(failure::kDiskFull); }
-
-TEST(FailureLocation, TwoRaiseSitesGiveTwoLocations) {
-  const Failure here = caught(raise_here);
-  const Failure there = caught(raise_there);
-  EXPECT_EQ(here.where.file, source_file_number(__FILE__));
-  EXPECT_EQ(there.where.file, here.where.file);
-  EXPECT_EQ(there.where.line, here.where.line + 1);
-}
-
-// A text that would grow too long fails where the caller grows it, so the
-// location names the routine at work, not the text type.
-TEST(FailureLocation, TextGrowthFailsAtTheCallersLine) {
-  Text text(std::string(Text::kMaxLength, 'a'));
-  int line = 0;
-  try {
-    line = __LINE__; text.append('b');  // one line: the line it must name
-    FAIL() << "a text of 32768 characters was accepted";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.number, failure::kIllegalFunctionCall);
-    EXPECT_EQ(failure.where.file, source_file_number(__FILE__));
-    EXPECT_EQ(failure.where.line, line);
-  }
-  EXPECT_EQ(text.size(), Text::kMaxLength);
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 namespace mero {
 namespace {
 
-const Key kEnter = ctrl('M');
-const Key kBackspace = ctrl('H');
 const Key kTab = ctrl('I');
 const Key kEsc = Key::character(27);
 const Key kCtrlC = ctrl('C');

@@ -12,6 +12,7 @@
 #include "files/text_files.h"
 #include "support/fake_display.h"
 #include "support/fake_keyboard.h"
+#include "support/keys.h"
 #include "support/memory_file_system.h"
 
 namespace mero::files {
@@ -31,7 +32,7 @@ struct BasicFileSession {
   // The name is typed and ended with Enter.
   explicit BasicFileSession(std::string_view typed_name = "file.txt") {
     std::vector<Key> keys = typed_keys(typed_name);
-    keys.push_back(Key::character(13));
+    keys.push_back(kEnter);
     keyboard.then(keys);
   }
 

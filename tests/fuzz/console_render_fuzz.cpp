@@ -122,7 +122,7 @@ class CheckedTerminal : public GridDisplay {
   void show(Screen& screen) override {
     send(renderer_.render(screen));
     if (released_) {
-      fuzz_expect(sent_.empty(), "nothing is sent while the terminal is given back",
+      FUZZ_EXPECT(sent_.empty(), "nothing is sent while the terminal is given back",
                   printable(sent_));
     }
     last_ = screen;
@@ -136,7 +136,7 @@ class CheckedTerminal : public GridDisplay {
     // given back stays so.
     if (!started_ || released_) return;
     released_ = true;
-    fuzz_expect(terminal_.cursor_shape() == VtermCursorShape::Block,
+    FUZZ_EXPECT(terminal_.cursor_shape() == VtermCursorShape::Block,
                 "the default cursor shape once given back", terminal_.dump());
     expect_cursor();
   }
@@ -156,18 +156,18 @@ class CheckedTerminal : public GridDisplay {
   void send(const std::string& bytes) {
     sent_ = bytes;
     expect_own_bytes(bytes);
-    fuzz_expect(bytes.find('\a') == std::string::npos, "the renderer sends no bell");
+    FUZZ_EXPECT(bytes.find('\a') == std::string::npos, "the renderer sends no bell");
     terminal_.feed(bytes);
     if (!bytes.empty()) started_ = true;
-    fuzz_expect(terminal_.replies().empty(), "nothing asks the terminal a question",
+    FUZZ_EXPECT(terminal_.replies().empty(), "nothing asks the terminal a question",
                 printable(terminal_.replies()));
-    fuzz_expect(!terminal_.alternate_screen(), "the main screen");
+    FUZZ_EXPECT(!terminal_.alternate_screen(), "the main screen");
   }
 
   void expect_cursor() {
     const int row = std::min(last_.cursor_row(), terminal_.rows());
     const int column = std::min(last_.cursor_column(), terminal_.cols());
-    fuzz_expect(terminal_.cursor_row() == row && terminal_.cursor_column() == column,
+    FUZZ_EXPECT(terminal_.cursor_row() == row && terminal_.cursor_column() == column,
                 "the terminal's cursor is the model's",
                 "model " + std::to_string(last_.cursor_row()) + "," +
                     std::to_string(last_.cursor_column()) + "\nlast sent " + printable(sent_) +
@@ -177,13 +177,13 @@ class CheckedTerminal : public GridDisplay {
   void check() {
     if (!started_) {
       for (int row = 1; row <= static_cast<int>(found_.size()); ++row) {
-        fuzz_expect(terminal_.row_text(row) == found_[static_cast<std::size_t>(row - 1)],
+        FUZZ_EXPECT(terminal_.row_text(row) == found_[static_cast<std::size_t>(row - 1)],
                     "the screen found at start stays until the first clear", terminal_.dump());
       }
       return;
     }
     for (int column = 1; column <= last_.width(); ++column) {
-      fuzz_expect(last_.cell(last_.height(), column) == Screen::kBlank,
+      FUZZ_EXPECT(last_.cell(last_.height(), column) == Screen::kBlank,
                   "the console never writes its last row");
     }
     for (int row = 1; row <= terminal_.rows(); ++row) {
@@ -204,7 +204,7 @@ class CheckedTerminal : public GridDisplay {
     const VtermCursorShape shape = last_.cursor_shape() == CursorShape::Overwrite
                                        ? VtermCursorShape::Underline
                                        : VtermCursorShape::Bar;
-    fuzz_expect(terminal_.cursor_shape() == shape, "the cursor shape of the mode");
+    FUZZ_EXPECT(terminal_.cursor_shape() == shape, "the cursor shape of the mode");
   }
 
   terminal::Renderer renderer_;

@@ -168,12 +168,12 @@ void run(FuzzInput& in) {
     text_files.close_all();
     outcome = failure.number;
   }
-  fuzz_expect(file_system.open_handles() == 0, "the file is closed after reading");
+  FUZZ_EXPECT(file_system.open_handles() == 0, "the file is closed after reading");
 
   // A disk file ends at its end-of-file mark; a device passes it on.
   const std::string seen = device ? bytes : bytes.substr(0, bytes.find(kEndOfFileMark));
   const Outcome expected = encoded ? expected_encoded(seen) : expected_source(seen);
-  fuzz_expect(outcome == expected, "the text read is what the item rules give",
+  FUZZ_EXPECT(outcome == expected, "the text read is what the item rules give",
               std::string(device ? "device" : "disk file") + (encoded ? ", first item" : ", all items") +
                   ": " + std::to_string(bytes.size()) + " bytes " +
                   printable(bytes.substr(0, 200)) + "\ngives    " + describe(outcome) +

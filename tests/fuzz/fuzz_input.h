@@ -3,9 +3,10 @@
 // in a range, a run of bytes). Once the bytes run out every choice is the
 // smallest one, so any input, however short, is a whole case.
 //
-// fuzz_expect: a property that must hold. When it does not, the message goes
-// to standard error and the process aborts, which the fuzzer keeps as a crash
-// and a replay of the corpus reports as a failed test.
+// FUZZ_EXPECT: a property that must hold. When it does not, the message (and
+// the detail, worked out only then) goes to standard error and the process
+// aborts, which the fuzzer keeps as a crash and a replay of the corpus
+// reports as a failed test.
 
 #include <cstddef>
 #include <cstdint>
@@ -71,13 +72,15 @@ inline std::string printable(std::string_view bytes) {
   return out;
 }
 
-[[noreturn]] inline void broken(const char* property, const std::string& detail) {
+[[noreturn]] inline void broken(const char* property, const std::string& detail = {}) {
   std::fprintf(stderr, "broken: %s\n%s\n", property, detail.c_str());
   std::abort();
 }
 
-inline void fuzz_expect(bool holds, const char* property, const std::string& detail = {}) {
-  if (!holds) broken(property, detail);
-}
-
 }  // namespace mero::fuzz
+
+// FUZZ_EXPECT(holds, property[, detail])
+#define FUZZ_EXPECT(holds, ...)                      \
+  do {                                               \
+    if (!(holds)) ::mero::fuzz::broken(__VA_ARGS__); \
+  } while (false)

@@ -198,7 +198,7 @@ void run(FuzzInput& in) {
   Outcome outcome;
   try {
     const std::string host = files::host_path(name, file_system);
-    fuzz_expect(host.starts_with('/'), "a host path is absolute", host);
+    FUZZ_EXPECT(host.starts_with('/'), "a host path is absolute", host);
     std::string trimmed = host;
     if (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.pop_back();
     std::vector<std::string> parts = split(trimmed, [](char c) { return c == '/'; });
@@ -217,21 +217,21 @@ void run(FuzzInput& in) {
       !std::holds_alternative<int>(expected)) {
     // The one rule the walk above leaves out: the drive-letter path is at
     // most 129 characters, which only a long name or directory can reach.
-    fuzz_expect(longest_path(name, working_directory) > files::kMaxPathLength,
+    FUZZ_EXPECT(longest_path(name, working_directory) > files::kMaxPathLength,
                 "only a name that says a bad path is refused", detail);
     return;
   }
   if (std::holds_alternative<int>(expected)) {
-    fuzz_expect(outcome == expected, "a bad name gives its message", detail);
+    FUZZ_EXPECT(outcome == expected, "a bad name gives its message", detail);
     return;
   }
-  fuzz_expect(std::holds_alternative<std::vector<std::string>>(outcome),
+  FUZZ_EXPECT(std::holds_alternative<std::vector<std::string>>(outcome),
               "a good name gives a path", detail);
   const auto& got = std::get<std::vector<std::string>>(outcome);
   const auto& want = std::get<std::vector<std::string>>(expected);
   bool same = got.size() == want.size();
   for (std::size_t i = 0; same && i < got.size(); ++i) same = lowered(got[i]) == lowered(want[i]);
-  fuzz_expect(same, "the path is the one the name says", detail);
+  FUZZ_EXPECT(same, "the path is the one the name says", detail);
 
   // A component that no entry matches is made lower case; one that entries
   // match is the exact one, else the first in byte order.
@@ -242,7 +242,7 @@ void run(FuzzInput& in) {
       if (lowered(entry) == lowered(component)) matches.push_back(entry);
     }
     std::sort(matches.begin(), matches.end());
-    fuzz_expect(matches.empty() ? component == lowered(component)
+    FUZZ_EXPECT(matches.empty() ? component == lowered(component)
                                 : std::find(matches.begin(), matches.end(), component) !=
                                       matches.end(),
                 "each component is an entry of its directory, or lower case", detail);

@@ -48,7 +48,7 @@ void whole_or_torn(const std::string& stream, FuzzInput& splits) {
   std::vector<Key> whole_keys;
   drain(whole, start, whole_keys);
   drain(whole, start + KeyDecoder::kTimeout, whole_keys);
-  fuzz_expect(whole.idle() && !whole.deadline(), "no byte is held back after the timeout",
+  FUZZ_EXPECT(whole.idle() && !whole.deadline(), "no byte is held back after the timeout",
               printable(stream));
 
   KeyDecoder torn;
@@ -63,7 +63,7 @@ void whole_or_torn(const std::string& stream, FuzzInput& splits) {
     now += milliseconds(splits.number(0, KeyDecoder::kTimeout.count() - 1));
   }
   drain(torn, now + KeyDecoder::kTimeout, torn_keys);
-  fuzz_expect(torn_keys == whole_keys, "the same keys whole and torn",
+  FUZZ_EXPECT(torn_keys == whole_keys, "the same keys whole and torn",
               printable(stream) + "\nwhole: " + describe(whole_keys) +
                   "\ntorn:  " + describe(torn_keys));
 }
@@ -262,14 +262,14 @@ void whole_sequences(FuzzInput& in) {
       at += piece;
       drain(decoder, now, keys);
       if (at < unit.bytes.size()) {
-        fuzz_expect(keys.size() == keys_due, "no key before its sequence is complete",
+        FUZZ_EXPECT(keys.size() == keys_due, "no key before its sequence is complete",
                     printable(stream) + "\nkeys: " + describe(keys));
       }
       now += milliseconds(in.number(0, KeyDecoder::kTimeout.count() - 1));
     }
     if (unit.needs_pause) {
       drain(decoder, now, keys);
-      fuzz_expect(keys.size() == keys_due, "no key before the timeout decides",
+      FUZZ_EXPECT(keys.size() == keys_due, "no key before the timeout decides",
                   printable(stream) + "\nkeys: " + describe(keys));
       now += KeyDecoder::kTimeout;
     }
@@ -277,14 +277,14 @@ void whole_sequences(FuzzInput& in) {
     const std::vector<Key> given(keys.begin() + static_cast<std::ptrdiff_t>(
                                                     std::min(keys_due, keys.size())),
                                  keys.end());
-    fuzz_expect(keys.size() >= keys_due && unit.expected.matches(given),
+    FUZZ_EXPECT(keys.size() >= keys_due && unit.expected.matches(given),
                 "each sequence gives its keys once it is complete",
                 "unit " + printable(unit.bytes) + " of " + printable(stream) +
                     "\nkeys: " + describe(keys));
     keys_due += unit.expected.count;
   }
   drain(decoder, now + KeyDecoder::kTimeout, keys);
-  fuzz_expect(keys.size() == keys_due && decoder.idle(), "no byte left over",
+  FUZZ_EXPECT(keys.size() == keys_due && decoder.idle(), "no byte left over",
               printable(stream) + "\nkeys: " + describe(keys));
 }
 

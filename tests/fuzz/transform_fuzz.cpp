@@ -76,33 +76,33 @@ void run(FuzzInput& in) {
 
   const Text encoded = encode_text(Text(text), Text(passphrase), Text(passkey));
   const Text decoded = decode_text(Text(text), Text(passphrase), Text(passkey));
-  fuzz_expect(encoded.size() <= text.size() && decoded.size() <= text.size(),
+  FUZZ_EXPECT(encoded.size() <= text.size() && decoded.size() <= text.size(),
               "never longer than the text", detail);
-  fuzz_expect(encode_text(Text(text), Text(upper(passphrase)), Text(passkey)) ==
+  FUZZ_EXPECT(encode_text(Text(text), Text(upper(passphrase)), Text(passkey)) ==
                   encode_text(Text(text), Text(lower(passphrase)), Text(passkey)),
               "capitals in the passphrase act as lower case", detail);
   if (!binary) return;
 
-  fuzz_expect(encoded.size() == text.size() && decoded.size() == text.size(),
+  FUZZ_EXPECT(encoded.size() == text.size() && decoded.size() == text.size(),
               "as long as the text", detail);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char in_text = text[i];
     const char out = static_cast<char>(encoded[i]);
     if (in_set(kPlain, in_text)) {
-      fuzz_expect(in_set(kEncoded, out), "each symbol is encoded into the encoded alphabet",
+      FUZZ_EXPECT(in_set(kEncoded, out), "each symbol is encoded into the encoded alphabet",
                   detail + "\nat " + std::to_string(i));
     } else {
-      fuzz_expect(out == in_text, "every other byte stays in its place",
+      FUZZ_EXPECT(out == in_text, "every other byte stays in its place",
                   detail + "\nat " + std::to_string(i));
     }
   }
 
   const std::string plain = without(text, "=-", '#');
-  fuzz_expect(decode_text(encode_text(Text(plain), Text(passphrase), Text(passkey)),
+  FUZZ_EXPECT(decode_text(encode_text(Text(plain), Text(passphrase), Text(passkey)),
                           Text(passphrase), Text(passkey)) == plain,
               "decoding gives back what was encoded", detail);
   const std::string coded = without(text, " ,", '#');
-  fuzz_expect(encode_text(decode_text(Text(coded), Text(passphrase), Text(passkey)),
+  FUZZ_EXPECT(encode_text(decode_text(Text(coded), Text(passphrase), Text(passkey)),
                           Text(passphrase), Text(passkey)) == coded,
               "encoding gives back what was decoded", detail);
 }

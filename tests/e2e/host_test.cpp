@@ -128,9 +128,24 @@ TEST(ClosedDescriptors, AreOpenedOnDevNull) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A run that cannot make its signal pipe does not start without its
 // signals: it says why and ends.
 TEST(StartRefused, NoRoomForTheSignalPipe) {
+  if (kSanitized) {
+    GTEST_SKIP() << "the sanitizers' own checks need the descriptors that the limit takes away";
+  }
   TempDir directory;
   const ClosedRun run = run_with_closed({0}, "", directory, 4);
   EXPECT_EQ(run.status, ExitStatus::exited(1));

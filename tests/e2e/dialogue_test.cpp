@@ -34,13 +34,6 @@ std::unique_ptr<PtySession> start(Size size) {
   return session;
 }
 
-// Types `keys` and waits until the program asks for more.
-void type(PtySession& session, std::string_view keys) {
-  session.send(keys);
-  EXPECT_TRUE(session.wait_until_idle()) << "ended after " << visible(keys) << "\n"
-                                         << session.screen().dump();
-}
-
 testing::AssertionResult cursor_at(const PtySession& session, int row, int column) {
   const VtermScreen& screen = session.screen();
   if (screen.cursor_row() == row && screen.cursor_column() == column) {
@@ -76,7 +69,7 @@ TEST_P(Dialogue, ModeAnswersChooseThePath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("answer '") + c.answer + "'");
     auto session = start(GetParam());
-    type(*session, std::string(c.answer) + "\r");
+    session->type(std::string(c.answer) + "\r");
     EXPECT_TRUE(screen_shows(session->screen(), c.screen));
     EXPECT_TRUE(cursor_at(*session, c.cursor_row, 3));
   }
@@ -84,25 +77,25 @@ TEST_P(Dialogue, ModeAnswersChooseThePath) {
 
 TEST_P(Dialogue, DecodeAsksForTheTextOnTheFirstScreen) {
   auto session = start(GetParam());
-  type(*session, "2\rn\rab,c d");
+  session->type("2\rn\rab,c d");
   EXPECT_TRUE(screen_shows(session->screen(),
                            {kModeQuestion, "? 2", "Read from file? Y/N", "? n",
                             "Please enter your text to decode.", "ab,c d"}));
   EXPECT_TRUE(cursor_at(*session, 6, 7));
 
-  type(*session, "\r");
+  session->type("\r");
   EXPECT_TRUE(screen_shows(session->screen(), {"Enter the passphrase."}));
   EXPECT_TRUE(cursor_at(*session, 2, 1));
 }
 
 TEST_P(Dialogue, RefusedAnswerAsksAgainBelowRedoFromStart) {
   auto session = start(GetParam());
-  type(*session, "1,2\r");
+  session->type("1,2\r");
   EXPECT_TRUE(screen_shows(session->screen(), {kModeQuestion, "? 1,2", "", "Redo from start", "?"}));
   EXPECT_TRUE(cursor_at(*session, 5, 3));
 
   // The question stands; the next good answer is taken.
-  type(*session, "2\r");
+  session->type("2\r");
   EXPECT_TRUE(screen_shows(session->screen(), {kModeQuestion, "? 1,2", "", "Redo from start",
                                                "? 2", "Read from file? Y/N", "?"}));
 }
@@ -119,7 +112,7 @@ TEST_P(Dialogue, PasskeyQuestionAnnouncesALengthFromThePassphrase) {
   for (const auto& c : cases) {
     SCOPED_TRACE("passphrase of " + std::to_string(c.passphrase.size()));
     auto session = start(GetParam());
-    type(*session, "1\rn\rhello\r" + c.passphrase + "\r");
+    session->type("1\rn\rhello\r" + c.passphrase + "\r");
     EXPECT_TRUE(screen_shows(session->screen(), {kPassphraseQuestion,
                                                  std::string(c.passphrase.size(), '*'),
                                                  assign_line(c.number)}));
@@ -136,18 +129,18 @@ TEST_P(Dialogue, EncodeRefusesAPassphraseThatGivesNoOffset) {
     const std::string masked(std::string_view(passphrase).size(), '*');
     {
       auto session = start(GetParam());
-      type(*session, "1\rn\rMeet me at noon.\r" + std::string(passphrase) + "\r");
+      session->type("1\rn\rMeet me at noon.\r" + std::string(passphrase) + "\r");
       EXPECT_TRUE(screen_shows(session->screen(),
                                {kPassphraseQuestion, masked, weak, kPassphraseQuestion, ""}));
       EXPECT_TRUE(cursor_at(*session, 5, 1));
-      type(*session, "secret\r1\r");
+      session->type("secret\r1\r");
       EXPECT_TRUE(screen_shows(session->screen(),
                                {"A1AJrQUGz64@NNSa", "", "Save to file? Y/N", "?"}));
     }
     {
       // Decoding takes every passphrase, so texts encoded under one still decode.
       auto session = start(GetParam());
-      type(*session, "2\rn\rMeet me at noon.\r" + std::string(passphrase) + "\r");
+      session->type("2\rn\rMeet me at noon.\r" + std::string(passphrase) + "\r");
       EXPECT_TRUE(screen_shows(session->screen(),
                                {"Enter the passphrase.", masked, "Enter the passkey.", ""}));
     }
@@ -161,18 +154,18 @@ TEST_P(Dialogue, RefusedPasskeysAreAskedForAgainBelow) {
     const std::string masked(std::string_view(passkey).size(), '*');
     {
       auto session = start(GetParam());
-      type(*session, "1\rn\rhello\rsecret\r" + std::string(passkey) + "\r");
+      session->type("1\rn\rhello\rsecret\r" + std::string(passkey) + "\r");
       EXPECT_TRUE(screen_shows(session->screen(),
                                {kPassphraseQuestion, "******", assign_line(" 5"), masked,
                                 kBadPasskey, assign_line(" 5")}));
       EXPECT_TRUE(cursor_at(*session, 7, 1));
-      type(*session, "1\r");
+      session->type("1\r");
       EXPECT_TRUE(screen_shows(session->screen(),
                                {kHelloEncoded, "", "Save to file? Y/N", "?"}));
     }
     {
       auto session = start(GetParam());
-      type(*session, "2\rn\rhello\rsecret\r" + std::string(passkey) + "\r");
+      session->type("2\rn\rhello\rsecret\r" + std::string(passkey) + "\r");
       EXPECT_TRUE(screen_shows(session->screen(),
                                {"Enter the passphrase.", "******", "Enter the passkey.", masked,
                                 kBadPasskey, "Enter the passkey."}));
@@ -183,24 +176,24 @@ TEST_P(Dialogue, RefusedPasskeysAreAskedForAgainBelow) {
 
 TEST_P(Dialogue, SecretsAreEchoedMasked) {
   auto session = start(GetParam());
-  type(*session, "1\rn\rplain text\rpass word");
+  session->type("1\rn\rplain text\rpass word");
   EXPECT_TRUE(screen_shows(session->screen(), {kPassphraseQuestion, "*********"}));
   EXPECT_TRUE(cursor_at(*session, 2, 10));
 
-  type(*session, "\r1010");
+  session->type("\r1010");
   EXPECT_TRUE(screen_shows(session->screen(),
                            {kPassphraseQuestion, "*********", assign_line(" 5"), "****"}));
   EXPECT_TRUE(cursor_at(*session, 4, 5));
 
   // The secrets themselves are what was typed: the result is theirs.
-  type(*session, "\r");
+  session->type("\r");
   EXPECT_TRUE(screen_shows(session->screen(), {"3atfqcNlkK", "",
                                                "Save to file? Y/N", "?"}));
 }
 
 TEST_P(Dialogue, EmptyResultLeavesTwoEmptyRows) {
   auto session = start(GetParam());
-  type(*session, "1\rn\r\rsecret\r1\r");
+  session->type("1\rn\r\rsecret\r1\r");
   EXPECT_TRUE(screen_shows(session->screen(), {"", "", "Save to file? Y/N", "?"}));
   EXPECT_TRUE(cursor_at(*session, 4, 3));
 }
@@ -210,14 +203,14 @@ TEST_P(Dialogue, LineLongerThanTheWidthRunsOntoTheNextRow) {
   std::string text;
   for (int i = 0; i < width + 20; ++i) text += static_cast<char>('a' + i % 26);
   auto session = start(GetParam());
-  type(*session, "1\rn\r" + text);
+  session->type("1\rn\r" + text);
   EXPECT_TRUE(screen_shows(session->screen(),
                            {"Please enter your text to encode (letters, spaces, .!?:')",
                             text.substr(0, width), text.substr(width)}));
   EXPECT_TRUE(cursor_at(*session, 3, 21));
 
   // The result is as long and runs over the edge the same way.
-  type(*session, "\rsecret\r1\r");
+  session->type("\rsecret\r1\r");
   // a to z over and over, 140 characters, with passphrase "secret" and passkey 1.
   const std::string result = std::string(
       "tVU.1h213-qKQL7v/5B-:'05YYxsT9A'ZY1bngU@NAEDTJjEZ-bfVV6wBCd?3!;xdVwvCJ0U's0FXUzLW9Uh"
@@ -234,7 +227,7 @@ TEST_P(Dialogue, RowFilledToTheLastColumn) {
   {
     const std::string answer(static_cast<std::size_t>(width) - 2, 'x');
     auto session = start(GetParam());
-    type(*session, "2\r" + answer + "\r");
+    session->type("2\r" + answer + "\r");
     EXPECT_TRUE(screen_shows(session->screen(),
                              {kModeQuestion, "? 2", "Read from file? Y/N", "? " + answer, "",
                               "Please enter your text to decode."}));
@@ -243,11 +236,11 @@ TEST_P(Dialogue, RowFilledToTheLastColumn) {
   {
     const std::string text(static_cast<std::size_t>(width), 'k');
     auto session = start(GetParam());
-    type(*session, "1\rn\r" + text);
+    session->type("1\rn\r" + text);
     EXPECT_TRUE(screen_shows(session->screen(),
                              {"Please enter your text to encode (letters, spaces, .!?:')", text}));
     EXPECT_TRUE(cursor_at(*session, 3, 1));
-    type(*session, "\rsecret\r1\r");
+    session->type("\rsecret\r1\r");
     // The passphrase cycle is seven positions long, so the result repeats every seven.
     std::string result;
     while (result.size() < text.size()) result += "Znbqn;;";
@@ -260,12 +253,12 @@ TEST_P(Dialogue, RowFilledToTheLastColumn) {
 TEST_P(Dialogue, OutputScrollsAboveABlankLastRow) {
   const Size size = GetParam();
   auto session = start(size);
-  type(*session, "1\rn\rhello\rsecret\r");
+  session->type("1\rn\rhello\rsecret\r");
   std::vector<std::string> lines = {std::string(kPassphraseQuestion), "******",
                                     assign_line(" 5")};
   const int refusals = size.rows / 3 + 4;  // enough to scroll by several rows
   for (int i = 0; i < refusals; ++i) {
-    type(*session, "a\r");
+    session->type("a\r");
     lines.insert(lines.end(), {"*", std::string(kBadPasskey), assign_line(" 5")});
   }
   lines.push_back("");  // the row waiting for the next passkey
@@ -285,7 +278,7 @@ TEST_P(Dialogue, AnyKeyEndsTheRunOnAClearedScreen) {
     SCOPED_TRACE(c.name);
     auto session = start(GetParam());
     // Typed ahead in one go: every key waits in the queue for its question.
-    type(*session, "1\rn\rhello world\rsecret\r1\rn\r");
+    session->type("1\rn\rhello world\rsecret\r1\rn\r");
     EXPECT_TRUE(screen_shows(session->screen(),
                              {"11ge'9Z7Dg.", "", "Save to file? Y/N",
                               "? n", "Press any key to continue..."}));
@@ -309,11 +302,11 @@ TEST(SmallTerminal, QuestionsRunOverTheEdgeAndScroll) {
   EXPECT_TRUE(screen_shows(session->screen(), {"Do you want to encod", "e(1) or decode(2)?", "?"}));
   EXPECT_TRUE(cursor_at(*session, 3, 3));
 
-  type(*session, "1,2\r");
+  session->type("1,2\r");
   EXPECT_TRUE(screen_shows(session->screen(), {"? 1,2", "", "Redo from start", "?", ""}));
   EXPECT_TRUE(cursor_at(*session, 4, 3));
 
-  type(*session, "1\rn\r");
+  session->type("1\rn\r");
   EXPECT_TRUE(screen_shows(session->screen(), {"Please enter your te", "xt to encode (letter",
                                                "s, spaces, .!?:')"}));
   EXPECT_TRUE(cursor_at(*session, 4, 1));

@@ -22,21 +22,16 @@ PtyStart dumb_terminal() {
   return start;
 }
 
-void type(PtySession& session, std::string_view keys) {
-  session.send(keys);
-  EXPECT_TRUE(session.wait_until_idle()) << "ended after " << visible(keys);
-}
-
 TEST(DumbTerminal, AWholeRunIsWrittenAsItsTranscript) {
   PtySession session(25, 80, nullptr, dumb_terminal());
   ASSERT_TRUE(session.wait_until_idle());
-  type(session, "1\r");
-  type(session, "n\r");
+  session.type("1\r");
+  session.type("n\r");
   // Left and Ins arrive as escape sequences: "helo" becomes "hello".
-  type(session, "helo\x1b[D\x1b[2~l\r");
-  type(session, "secret\r");
-  type(session, "1\r");
-  type(session, "n\r");
+  session.type("helo\x1b[D\x1b[2~l\r");
+  session.type("secret\r");
+  session.type("1\r");
+  session.type("n\r");
   session.send("x");
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
   EXPECT_EQ(visible(session.output()),
@@ -61,9 +56,9 @@ TEST(DumbTerminal, AWholeRunIsWrittenAsItsTranscript) {
 TEST(DumbTerminal, ABreakWaitsForAKeyAtTheTerminal) {
   PtySession session(25, 80, nullptr, dumb_terminal());
   ASSERT_TRUE(session.wait_until_idle());
-  type(session, "2\r");
-  type(session, "n\r");
-  type(session, "ab\x03");
+  session.type("2\r");
+  session.type("n\r");
+  session.type("ab\x03");
   EXPECT_TRUE(session.running()) << "no key wait";
   session.send(" ");
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));

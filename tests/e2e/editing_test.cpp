@@ -65,8 +65,7 @@ class Editing : public testing::TestWithParam<Size> {
   }
 
   void type(std::string_view keys) {
-    session_->send(keys);
-    EXPECT_TRUE(session_->wait_until_idle()) << session_->screen().dump();
+    session_->type(keys);
   }
 
   // The text question with `line` under it and the cursor at `position` of it.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/pipe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
 
@@ -51,17 +52,16 @@ struct ClosedRun {
 
 ClosedRun run_with_closed(const std::vector<int>& closed, const std::string& input,
                           const TempDir& directory, rlim_t max_files = RLIM_INFINITY) {
-  int in[2], out[2];
-  EXPECT_EQ(pipe(in), 0);
-  EXPECT_EQ(pipe(out), 0);
+  Pipe in;
+  Pipe out;
   const auto is_closed = [&](int fd) {
     return std::find(closed.begin(), closed.end(), fd) != closed.end();
   };
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
+    dup2(in.read_end(), 0);
+    dup2(out.write_end(), 1);
+    dup2(out.write_end(), 2);
     for (const int fd : closed) close(fd);
     close_range(3, ~0U, 0);
     if (max_files != RLIM_INFINITY) {
@@ -75,21 +75,17 @@ ClosedRun run_with_closed(const std::vector<int>& closed, const std::string& inp
     }
     _exit(127);
   }
-  close(in[0]);
-  close(out[1]);
+  in.close_read_end();
+  out.close_write_end();
   ClosedRun run;
   if (!is_closed(0)) {
     if (wait_until([&] { return waits_for_input(pid); })) {
       for (int fd = 0; fd <= 2; ++fd) run.links.push_back(link_of(pid, fd));
     }
-    EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    in.write(input);
   }
-  close(in[1]);
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) {
-    run.output.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(out[0]);
+  in.close_write_end();
+  run.output = out.read_all();
   int status = 0;
   waitpid(pid, &status, 0);
   run.status = ExitStatus::from_wait_status(status);

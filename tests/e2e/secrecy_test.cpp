@@ -169,30 +169,28 @@ TEST(Secrecy, NoPieceOfTheSecretsIsLeftInMemoryAfterTheTransform) {
 // The same with the secrets coming through a pipe, as from a script.
 TEST(Secrecy, NoPieceOfTheSecretsIsLeftWhenTheyCameThroughAPipe) {
   TempDir directory;
-  int input[2];
-  int output[2];
-  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  Pipe input;
+  Pipe output;
   ChildSetup setup;
-  setup.input = input[0];
-  setup.output = output[1];
-  setup.errors = output[1];
+  setup.input = input.read_end();
+  setup.output = output.write_end();
+  setup.errors = output.write_end();
   setup.directory = directory.path();
   const pid_t pid = start_program(setup);
-  close(input[0]);
-  close(output[1]);
+  input.close_read_end();
+  output.close_write_end();
   const std::string lines =
       "1\nn\nMeet me at noon.\n" + std::string(kPassphrase) + "\n" + std::string(kPasskey) + "\n";
-  ASSERT_EQ(write(input[1], lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  input.write(lines);
 
   // At the save question once the program waits for its answer.
   std::string shown;
   bool waiting = false;
   for (int checks = 0; checks < 1000 && !waiting; ++checks) {
-    pollfd ready{output[0], POLLIN, 0};
+    pollfd ready{output.read_end(), POLLIN, 0};
     if (poll(&ready, 1, 10) > 0) {
       char bytes[512];
-      const ssize_t count = read(output[0], bytes, sizeof bytes);
+      const ssize_t count = read(output.read_end(), bytes, sizeof bytes);
       if (count <= 0) break;
       shown.append(bytes, static_cast<std::size_t>(count));
     }
@@ -202,8 +200,8 @@ TEST(Secrecy, NoPieceOfTheSecretsIsLeftWhenTheyCameThroughAPipe) {
   const std::string found = waiting ? secret_pieces_in_memory(pid, readable) : "";
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  close(input[1]);
-  close(output[0]);
+  input.close_write_end();
+  output.close_read_end();
   ASSERT_TRUE(waiting) << "no wait for the save answer:\n" << shown;
   if (!readable) GTEST_SKIP() << "the memory of the program cannot be read here";
   EXPECT_EQ(found, "");

@@ -18,33 +18,20 @@
 #include <string>
 #include <thread>
 
+#include "support/pipe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
 
 namespace mero {
 namespace {
 
-void answer(PtySession& session, const char* keys) {
-  session.send(keys);
-  ASSERT_TRUE(session.wait_until_idle()) << "after " << visible(keys);
-}
-
 // Typed up to the passphrase question of the encode path, "ab" typed there.
 void in_the_passphrase(PtySession& session) {
   ASSERT_TRUE(session.wait_until_idle());
-  answer(session, "1\r");
-  answer(session, "n\r");
-  answer(session, "hello\r");
-  answer(session, "ab");
-}
-
-// The state letter of process `pid` in /proc ('T' when stopped).
-char process_state(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const std::size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+  session.type("1\r");
+  session.type("n\r");
+  session.type("hello\r");
+  session.type("ab");
 }
 
 bool wait_until_stopped(pid_t pid) {
@@ -79,7 +66,7 @@ TEST(TerminalEnd, ModesRestoredAndStatusForEveryEnd) {
     SCOPED_TRACE(c.name);
     PtySession session(25, 80);
     in_the_passphrase(session);
-    if (*c.keys != '\0') answer(session, c.keys);
+    if (*c.keys != '\0') session.type(c.keys);
     if (c.signal != 0) session.signal(c.signal);
     if (c.last_key != nullptr) session.send(c.last_key);
     EXPECT_EQ(session.wait_exit(), c.status);
@@ -112,7 +99,7 @@ TEST(TerminalEnd, TerminatingSignalAtEachPrompt) {
     for (const char* line = c.keys; *line != '\0';) {
       const char* end = line;
       while (*end != '\r') ++end;
-      answer(session, std::string(line, end + 1).c_str());
+      session.type(std::string(line, end + 1).c_str());
       line = end + 1;
     }
     session.signal(c.signal);
@@ -124,9 +111,9 @@ TEST(TerminalEnd, TerminatingSignalAtEachPrompt) {
 TEST(TerminalEnd, FailureReportRestoresModes) {
   PtySession session(25, 80);
   ASSERT_TRUE(session.wait_until_idle());
-  answer(session, "1\r");
-  answer(session, "y\r");
-  answer(session, "missing.txt\r");
+  session.type("1\r");
+  session.type("y\r");
+  session.type("missing.txt\r");
   session.send("k");
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
@@ -161,7 +148,7 @@ TEST(TerminalSignal, SigintFromOutsideIsCtrlBreak) {
 TEST(TerminalSignal, SigintAtTheLastKeyWaitIsNotAKey) {
   PtySession session(25, 80);
   in_the_passphrase(session);
-  answer(session, "c\r1\rn\r");
+  session.type("c\r1\rn\r");
   session.signal(SIGINT);
   ASSERT_TRUE(session.wait_until_idle()) << "the program ended on SIGINT";
   session.send("k");
@@ -221,7 +208,7 @@ TEST(TerminalSignal, ContinueRepaintsTheScreen) {
                                                }));
     EXPECT_EQ(session.screen().cursor_row(), 2);
     EXPECT_EQ(session.screen().cursor_column(), 3);
-    answer(session, "c\r");
+    session.type("c\r");
     EXPECT_EQ(session.screen().row_trimmed(3), "Assign a 2 digit passkey consisting of 1s and 0s.");
     session.signal(SIGTERM);
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
@@ -249,7 +236,7 @@ TEST(TerminalSignal, ContinueAfterTheShellResetTheModesTakesRawModeAgain) {
   ASSERT_TRUE(session.wait_until_idle());
   const termios modes = session.modes_now();
   EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), 0u) << describe_terminal_modes(modes);
-  answer(session, "c\r");
+  session.type("c\r");
   EXPECT_EQ(session.screen().row_trimmed(3), "Assign a 2 digit passkey consisting of 1s and 0s.")
       << session.screen().dump();
   session.signal(SIGTERM);
@@ -270,9 +257,9 @@ TEST(TerminalEnd, TerminatingSignalWhileAFileReadWaits) {
 
     PtySession session(25, 80, &directory);
     ASSERT_TRUE(session.wait_until_idle());
-    answer(session, "1\r");
-    answer(session, "y\r");
-    answer(session, "slow\r");  // now blocked reading the pipe
+    session.type("1\r");
+    session.type("y\r");
+    session.type("slow\r");  // now blocked reading the pipe
     session.signal(signo);
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + signo));
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
@@ -296,8 +283,8 @@ bool has_open(pid_t pid, const std::string& path) {
 TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
   PtySession session(25, 80);
   ASSERT_TRUE(session.wait_until_idle());
-  answer(session, "1\r");
-  answer(session, "y\r");
+  session.type("1\r");
+  session.type("y\r");
   session.send("/dev/zero\r");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!has_open(session.pid(), "/dev/zero") && std::chrono::steady_clock::now() < deadline) {
@@ -317,7 +304,7 @@ TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
     SCOPED_TRACE(strsignal(signo));
     PtySession session(25, 80);
     in_the_passphrase(session);
-    answer(session, "\x1b[2~");  // Ins: the insert mode's bar cursor
+    session.type("\x1b[2~");  // Ins: the insert mode's bar cursor
     ASSERT_EQ(session.screen().cursor_shape(), VtermCursorShape::Bar);
     session.signal(signo);
     EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(signo));
@@ -378,16 +365,15 @@ TEST(TerminalEnd, FileSizeLimitAndAClosedOutputAreNoDeath) {
   }
   {
     TempDir directory;
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = start_on_pipes(in[0], out[1], directory);
-    close(in[0]);
-    close(out[1]);
-    close(out[0]);  // nobody reads what it writes
+    Pipe in;
+    Pipe out;
+    const pid_t pid = start_on_pipes(in.read_end(), out.write_end(), directory);
+    in.close_read_end();
+    out.close_write_end();
+    out.close_read_end();  // nobody reads what it writes
     const std::string input = "1\nn\nhello\nsecret\n1\ny\nout.txt\n";
-    ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    close(in[1]);
+    in.write(input);
+    in.close_write_end();
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(0));
@@ -438,13 +424,13 @@ TEST(FileWait, CtrlCAndSigintBreakAReadThatWaitsOrRunsLong) {
     ASSERT_GE(writer, 0);
     PtySession session(25, 80, &directory);
     ASSERT_TRUE(session.wait_until_idle());
-    answer(session, "1\r");
-    answer(session, "y\r");
+    session.type("1\r");
+    session.type("y\r");
     if (c.endless) {
       session.send("/dev/zero\r");
       ASSERT_TRUE(wait_until_open(session.pid(), "/dev/zero"));
     } else {
-      answer(session, "slow\r");
+      session.type("slow\r");
     }
     if (c.keys != nullptr) {
       session.send(c.keys);
@@ -466,10 +452,10 @@ TEST(FileWait, KeysTypedWhileAReadWaitsStayQueued) {
   ASSERT_GE(writer, 0);
   PtySession session(25, 80, &directory);
   ASSERT_TRUE(session.wait_until_idle());
-  answer(session, "1\r");
-  answer(session, "y\r");
-  answer(session, "slow\r");
-  answer(session, "secret\r");  // typed ahead: the passphrase
+  session.type("1\r");
+  session.type("y\r");
+  session.type("slow\r");
+  session.type("secret\r");  // typed ahead: the passphrase
   ASSERT_EQ(write(writer, "hello", 5), 5);
   close(writer);  // the end of the source file
   ASSERT_TRUE(session.wait_until_idle());
@@ -477,7 +463,7 @@ TEST(FileWait, KeysTypedWhileAReadWaitsStayQueued) {
                            {"Assign a passphrase to your text (letters, spaces, .!?)", "******",
                             "Assign a 5 digit passkey consisting of 1s and 0s."}))
       << session.screen().dump();
-  answer(session, "1\r");
+  session.type("1\r");
   EXPECT_EQ(session.screen().row_trimmed(1), "11ge'") << session.screen().dump();
   session.signal(SIGTERM);
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
@@ -509,7 +495,7 @@ TEST(FileWait, AWriteThatWaitsIsBrokenOrEnded) {
     PtySession session(25, 80, &directory);
     ASSERT_TRUE(session.wait_until_idle());
     for (const char* line : {"1\r", "y\r", "big.txt\r", "secret\r", "1\r", "y\r", "out\r"}) {
-      answer(session, line);  // the last one waits in the save
+      session.type(line);  // the last one waits in the save
     }
     EXPECT_TRUE(has_open(session.pid(), fifo));
     if (c.keys != nullptr) {
@@ -582,17 +568,16 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
     }
     TempDir directory;
     directory.write("big.txt", std::string(6000, 'a'));
-    int in[2], out[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(out), 0);
-    ASSERT_EQ(fcntl(out[0], F_SETPIPE_SZ, 4096), 4096);
-    const pid_t pid = start_on_pipes(in[0], out[1], directory);
-    close(in[0]);
-    close(out[1]);
+    Pipe in;
+    Pipe out;
+    ASSERT_EQ(fcntl(out.read_end(), F_SETPIPE_SZ, 4096), 4096);
+    const pid_t pid = start_on_pipes(in.read_end(), out.write_end(), directory);
+    in.close_read_end();
+    out.close_write_end();
     ASSERT_TRUE(stuck(pid, ""));  // the first key wait
     const std::string key_wait = wait_call(pid);
     const std::string input = "1\ny\nbig.txt\nsecret\n1\n";  // a result of 6000 bytes
-    ASSERT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    in.write(input);
     ASSERT_TRUE(stuck(pid, key_wait));
     kill(pid, c.signal);
     int status = 0;
@@ -606,8 +591,8 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
       ADD_FAILURE() << "still running after the signal";
     }
     EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(128 + c.signal));
-    close(in[1]);
-    close(out[0]);
+    in.close_write_end();
+    out.close_read_end();
   }
 }
 

@@ -75,6 +75,13 @@ void PtySession::send(std::string_view bytes) {
   if (!bytes.empty()) ADD_FAILURE() << "the program stopped taking keys";
 }
 
+bool PtySession::type(std::string_view keys) {
+  send(keys);
+  const bool waits = wait_until_idle();
+  EXPECT_TRUE(waits) << "the program ended after " << visible(keys) << "\n" << screen_.dump();
+  return waits;
+}
+
 bool PtySession::wait_until_idle() {
   const auto deadline = Clock::now() + kWaitLimit;
   int idle_checks = 0;

@@ -37,6 +37,9 @@ class PtySession {
 
   // Types `bytes` at the terminal.
   void send(std::string_view bytes);
+  // Types `keys` and waits until the program asks for more. A program that
+  // ends instead fails the test; the result says whether it waits.
+  bool type(std::string_view keys);
   // Returns true once the program's output has been quiet and it is blocked
   // waiting for input with no time limit; false when it has ended instead.
   // Fails the test after a generous limit.

@@ -333,25 +333,20 @@ std::string describe_terminal_modes(const termios& modes) {
   return out.str();
 }
 
-namespace {
-
-// Whether process `pid` is asleep in the kernel (state S in /proc/PID/stat).
-bool sleeping(pid_t pid) {
+char process_state(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   std::getline(stat, line);
   const std::size_t close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
 }
-
-}  // namespace
 
 bool waits_for_input(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   // mero is not dumpable, so only root may read its syscall file. For anyone
   // else a program asleep counts as waiting; the callers also wait for its
   // output to go quiet.
-  if (!in.is_open()) return sleeping(pid);
+  if (!in.is_open()) return process_state(pid) == 'S';
   std::string first;
   if (!(in >> first) || first == "running") return false;
   long number = -1;

@@ -50,27 +50,24 @@ TEST(WriteAll, GivesUpQuietlyWhenNobodyReads) {
 // Once a terminating signal has come, a full output is not waited for (the
 // run must end), but an output with room still gets the bytes.
 TEST(WriteAll, OnceTheRunEndsAFullOutputIsNotWaitedFor) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(fcntl(fds[1], F_SETPIPE_SZ, 4096), 4096);
-  fcntl(fds[1], F_SETFL, O_NONBLOCK);
+  Pipe pipe;
+  ASSERT_EQ(fcntl(pipe.write_end(), F_SETPIPE_SZ, 4096), 4096);
+  fcntl(pipe.write_end(), F_SETFL, O_NONBLOCK);
   const std::string page(4096, 'x');
-  ASSERT_EQ(write(fds[1], page.data(), page.size()), 4096);
-  fcntl(fds[1], F_SETFL, 0);  // blocking, as standard output usually is
+  ASSERT_EQ(write(pipe.write_end(), page.data(), page.size()), 4096);
+  fcntl(pipe.write_end(), F_SETFL, 0);  // blocking, as standard output usually is
 
   Signals signals;
   signals.install();
   raise(SIGTERM);
-  write_all(fds[1], "lost");  // returns although nothing can be written
+  write_all(pipe.write_end(), "lost");  // returns although nothing can be written
 
   char buffer[4096];
-  ASSERT_EQ(read(fds[0], buffer, sizeof buffer), 4096);
-  write_all(fds[1], "kept");
-  fcntl(fds[0], F_SETFL, O_NONBLOCK);
-  const ssize_t n = read(fds[0], buffer, sizeof buffer);
+  ASSERT_EQ(read(pipe.read_end(), buffer, sizeof buffer), 4096);
+  write_all(pipe.write_end(), "kept");
+  fcntl(pipe.read_end(), F_SETFL, O_NONBLOCK);
+  const ssize_t n = read(pipe.read_end(), buffer, sizeof buffer);
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "kept");
-  close(fds[0]);
-  close(fds[1]);
 }
 
 }  // namespace

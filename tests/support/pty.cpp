@@ -32,6 +32,11 @@ Pty::~Pty() {
 
 void Pty::type(std::string_view bytes) const { write_bytes(master_, bytes); }
 
+void Pty::type_ahead(std::string_view bytes) const {
+  type(bytes);
+  wait_until_readable();
+}
+
 void Pty::wait_until_readable() const {
   pollfd fd{slave_, POLLIN, 0};
   while (poll(&fd, 1, -1) != 1) {

@@ -19,12 +19,16 @@ class Pty {
   int slave() const { return slave_; }
   // Types every byte at the terminal (blocking).
   void type(std::string_view bytes) const;
-  // Blocks until the slave side has input to read.
-  void wait_until_readable() const;
+  // Types `bytes` and waits until they reach the slave side: keys typed
+  // ahead, before the program reads.
+  void type_ahead(std::string_view bytes) const;
   // Hangs up: the slave side reads the end (EIO).
   void close_master();
 
  private:
+  // Blocks until the slave side has input to read.
+  void wait_until_readable() const;
+
   int master_ = -1;
   int slave_ = -1;
 };

@@ -77,8 +77,7 @@ TEST(RawMode, DestructorRestores) {
 
 TEST(RawMode, KeysTypedBeforeEnteringAreKept) {
   Pty pty;
-  pty.type("typed ahead\n");
-  pty.wait_until_readable();
+  pty.type_ahead("typed ahead\n");
   RawMode raw(pty.slave());
   ASSERT_TRUE(raw.enter());
   char bytes[64] = {};
@@ -91,8 +90,7 @@ TEST(RawMode, KeysTypedBeforeEnteringAreKept) {
 // mode too; keys typed later are not.
 TEST(RawMode, CountsTheBytesTypedAhead) {
   Pty pty;
-  pty.type("1\rno");  // the terminal makes the Enter an LF
-  pty.wait_until_readable();
+  pty.type_ahead("1\rno");  // the terminal makes the Enter an LF
   RawMode raw(pty.slave());
   ASSERT_TRUE(raw.enter());
   EXPECT_EQ(raw.typed_ahead().bytes, 4u);
@@ -108,8 +106,7 @@ TEST(RawMode, EnterStaysCrWhereTheTerminalKeptIt) {
   termios found = state_of(pty.slave());
   found.c_iflag &= ~tcflag_t(ICRNL);
   ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &found), 0);
-  pty.type("1\r\n");  // without ICRNL the CR ends no line: the LF does
-  pty.wait_until_readable();
+  pty.type_ahead("1\r\n");  // without ICRNL the CR ends no line: the LF does
   RawMode raw(pty.slave());
   ASSERT_TRUE(raw.enter());
   EXPECT_EQ(raw.typed_ahead().bytes, 3u);

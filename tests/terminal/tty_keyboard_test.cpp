@@ -58,15 +58,13 @@ TEST_F(TtyKeyboardTest, LoneEscArrivesOnceNothingFollows) {
 
 TEST_F(TtyKeyboardTest, PollNeverWaits) {
   EXPECT_EQ(keyboard_.poll_key(), std::nullopt);
-  pty_.type("q");
-  pty_.wait_until_readable();
+  pty_.type_ahead("q");
   EXPECT_EQ(keyboard_.poll_key(), ch('q'));
   EXPECT_EQ(keyboard_.poll_key(), std::nullopt);
 }
 
 TEST_F(TtyKeyboardTest, DiscardDropsTypedAheadKeys) {
-  pty_.type("abc");
-  pty_.wait_until_readable();
+  pty_.type_ahead("abc");
   EXPECT_EQ(keyboard_.poll_key(), ch('a'));  // the rest is queued or still in the terminal
   keyboard_.discard_keys();
   pty_.type("d");
@@ -111,8 +109,7 @@ TEST_F(TtyKeyboardTest, HangUpEndsTheRunAsSighup) {
 // still Enter. An LF typed in raw mode is Ctrl-J.
 TEST(TtyKeyboardTypedAhead, EnterTypedBeforeRawModeIsEnter) {
   Pty pty;
-  pty.type("1\rn\r");
-  pty.wait_until_readable();
+  pty.type_ahead("1\rn\r");
   RawMode raw(pty.slave());
   ASSERT_TRUE(raw.enter());
   TtyKeyboard keyboard(pty.slave(), nullptr, raw.typed_ahead());

@@ -38,6 +38,7 @@ constexpr std::array<OwnSequence, 12> kOwnSequences = {{
     {'C', ""}, {'D', ""}, {'G', ""}, {'@', ""}, {'P', ""}, {'q', " "},
 }};
 constexpr char kBackspace = '\b';
+constexpr std::string_view kEraseScreen = "\x1b[2J";
 
 bool own_sequence(std::string_view parameters, std::string_view intermediates, char final) {
   if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return false;
@@ -157,7 +158,14 @@ class CheckedTerminal : public GridDisplay {
     sent_ = bytes;
     expect_own_bytes(bytes);
     FUZZ_EXPECT(bytes.find('\a') == std::string::npos, "the renderer sends no bell");
+    terminal_.forget_damage();
     terminal_.feed(bytes);
+    // Only a clear of the whole screen reaches the console's last row.
+    const int last_row = last_.height();
+    if (started_ && last_row <= terminal_.rows() && bytes.find(kEraseScreen) == std::string::npos) {
+      FUZZ_EXPECT(!terminal_.row_damaged(last_row), "the last row is untouched but by a clear",
+                  printable(bytes));
+    }
     if (!bytes.empty()) started_ = true;
     FUZZ_EXPECT(terminal_.replies().empty(), "nothing asks the terminal a question",
                 printable(terminal_.replies()));

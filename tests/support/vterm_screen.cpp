@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace mero {
@@ -39,7 +40,8 @@ VTermScreenCell read_cell(VTermScreen* screen, int row, int column) {
 }  // namespace
 
 VtermScreen::VtermScreen(int rows, int cols)
-    : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
+    : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols),
+      damaged_rows_(static_cast<std::size_t>(rows), false) {
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(
       vt_,
@@ -54,6 +56,9 @@ VtermScreen::VtermScreen(int rows, int cols)
       return on_settermprop(prop, value, user);
     };
     c.bell = on_bell;
+    c.damage = [](VTermRect rect, void* user) {
+      return on_damage(rect.start_row, rect.end_row, user);
+    };
     return c;
   }();
   vterm_screen_set_callbacks(screen_, &callbacks, this);
@@ -84,6 +89,15 @@ int VtermScreen::on_bell(void* user) {
   return 1;
 }
 
+int VtermScreen::on_damage(int start_row, int end_row, void* user) {
+  auto* self = static_cast<VtermScreen*>(user);
+  const int end = std::min(end_row, static_cast<int>(self->damaged_rows_.size()));
+  for (int row = std::max(start_row, 0); row < end; ++row) {
+    self->damaged_rows_[static_cast<std::size_t>(row)] = true;
+  }
+  return 1;
+}
+
 void VtermScreen::feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
@@ -92,6 +106,7 @@ void VtermScreen::feed(std::string_view bytes) {
 void VtermScreen::resize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
+  damaged_rows_.assign(static_cast<std::size_t>(rows), false);
   vterm_set_size(vt_, rows, cols);
 }
 

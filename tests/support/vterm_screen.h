@@ -49,6 +49,10 @@ class VtermScreen {
   bool cursor_visible() const { return visible_; }
   bool alternate_screen() const { return altscreen_; }
   int bells() const { return bells_; }
+  // Whether anything was drawn, erased or scrolled on row `row` (1-based)
+  // since the last forget_damage().
+  bool row_damaged(int row) const { return damaged_rows_.at(static_cast<std::size_t>(row - 1)); }
+  void forget_damage() { damaged_rows_.assign(damaged_rows_.size(), false); }
   // What the terminal answered (status reports, device attributes): bytes
   // sent to it that asked a question. Empty unless something asked.
   const std::string& replies() const { return replies_; }
@@ -59,6 +63,7 @@ class VtermScreen {
  private:
   static int on_settermprop(int prop, void* value, void* user);
   static int on_bell(void* user);
+  static int on_damage(int start_row, int end_row, void* user);
 
   VTerm* vt_;
   VTermScreen* screen_;
@@ -70,6 +75,7 @@ class VtermScreen {
   bool altscreen_ = false;
   int bells_ = 0;
   std::string replies_;
+  std::vector<bool> damaged_rows_;
 };
 
 // The whole screen against the expected rows, compared trimmed; rows past

@@ -330,5 +330,43 @@ TEST(Secrecy, NotDumpableMemoryLockedAndNoCoreFileOnSIGABRT) {
   }
 }
 
+// The core limit of this test process for as long as the object lives; the
+// programs it starts inherit it.
+class CoreLimit {
+ public:
+  explicit CoreLimit(rlim_t soft) {
+    getrlimit(RLIMIT_CORE, &saved_);
+    rlimit raised = saved_;
+    raised.rlim_cur = std::min(soft, saved_.rlim_max);
+    setrlimit(RLIMIT_CORE, &raised);
+  }
+  ~CoreLimit() { setrlimit(RLIMIT_CORE, &saved_); }
+  CoreLimit(const CoreLimit&) = delete;
+  CoreLimit& operator=(const CoreLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+// An abort in the middle of typing the passphrase, at a terminal, under
+// `ulimit -c unlimited`: the terminal is given back and no core is written.
+TEST(Secrecy, AbortAtATerminalWritesNoCoreAndRestoresTheTerminal) {
+  const CoreLimit unlimited(RLIM_INFINITY);
+  PtySession session(25, 80);
+  ASSERT_TRUE(session.wait_until_idle());
+  for (const char* keys : {"1\r", "n\r", "hello\r", "Correct Hor"}) {
+    session.send(keys);
+    ASSERT_TRUE(session.wait_until_idle()) << session.screen().dump();
+  }
+  session.signal(SIGABRT);
+  EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(SIGABRT));
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+      << describe_terminal_modes(session.modes_now());
+  for (const auto& entry : std::filesystem::directory_iterator(session.directory().path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("core", 0), std::string::npos)
+        << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace mero

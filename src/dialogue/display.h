@@ -14,6 +14,7 @@ namespace mero {
 
 class Display {
  public:
+  // Not explicit: a console is built straight from the one its host has.
   Display(GridDisplay& grid) : grid_(&grid) {}
   Display(Transcript& transcript) : transcript_(&transcript) {}
   template <typename Both>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz_input.h"
+#include "support/keys.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoder.h"
 
@@ -25,15 +26,6 @@ using Time = KeyDecoder::Time;
 using std::chrono::milliseconds;
 
 constexpr char kEsc = 27;
-
-std::string describe(const std::vector<Key>& keys) {
-  std::string out;
-  for (const Key& key : keys) {
-    out += key.kind == Key::Kind::Character ? "c" : key.kind == Key::Kind::Scan ? "s" : "?";
-    out += std::to_string(key.code) + " ";
-  }
-  return out;
-}
 
 void drain(KeyDecoder& decoder, Time now, std::vector<Key>& keys) {
   while (const auto key = decoder.next(now)) keys.push_back(*key);

@@ -1,9 +1,13 @@
 #pragma once
 // Short makers for the keys a test types: ch() a character key, sc() a key
 // known by its PC scan code, ctrl() the character that Ctrl with a key gives;
-// Enter and Backspace as the line editor receives them.
+// Enter and Backspace as the line editor receives them; keys written out
+// the same way for failure messages.
 
 #include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "dialogue/key.h"
 
@@ -17,5 +21,10 @@ constexpr Key ctrl(char c) { return Key::character(static_cast<std::uint8_t>(c &
 
 inline constexpr Key kEnter = Key::character(13);
 inline constexpr Key kBackspace = Key::character(8);
+
+// "ch(97) sc(72) break end ": each key as a test would make it.
+std::string describe(const std::vector<Key>& keys);
+// How gtest prints a Key: as describe() writes it.
+void PrintTo(const Key& key, std::ostream* out);
 
 }  // namespace mero

@@ -32,19 +32,6 @@ std::vector<Key> decode(std::string_view bytes, Time now = kStart) {
   return drain(decoder, now);
 }
 
-std::string describe(const std::vector<Key>& keys) {
-  std::string text;
-  for (const Key& key : keys) {
-    switch (key.kind) {
-      case Key::Kind::Character: text += "ch(" + std::to_string(key.code) + ") "; break;
-      case Key::Kind::Scan: text += "sc(" + std::to_string(key.code) + ") "; break;
-      case Key::Kind::Break: text += "break "; break;
-      case Key::Kind::EndOfInput: text += "end "; break;
-    }
-  }
-  return text;
-}
-
 struct Case {
   const char* family;
   std::string_view bytes;

@@ -1,0 +1,32 @@
+#include "support/keys.h"
+
+#include <ostream>
+
+namespace mero {
+namespace {
+
+std::string described(const Key& key) {
+  switch (key.kind) {
+    case Key::Kind::Character:
+      return "ch(" + std::to_string(key.code) + ")";
+    case Key::Kind::Scan:
+      return "sc(" + std::to_string(key.code) + ")";
+    case Key::Kind::Break:
+      return "break";
+    case Key::Kind::EndOfInput:
+      return "end";
+  }
+  return "?";
+}
+
+}  // namespace
+
+std::string describe(const std::vector<Key>& keys) {
+  std::string text;
+  for (const Key& key : keys) text += described(key) + " ";
+  return text;
+}
+
+void PrintTo(const Key& key, std::ostream* out) { *out << described(key); }
+
+}  // namespace mero

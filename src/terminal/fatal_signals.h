@@ -12,7 +12,7 @@ namespace mero::terminal {
 
 class FatalSignals {
  public:
-  static constexpr std::array<int, 5> kSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+  static constexpr std::array kSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
   // Installs the handlers, saving the ones found. `terminal_output`: the
   // terminal on standard output, or -1 when it is none; it is sent the scroll

@@ -16,8 +16,8 @@ class Signals {
  public:
   // Every signal whose handling a run changes: the handled ones first, the
   // ignored ones last.
-  static constexpr std::array<int, 9> kSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH,
-                                                  SIGTSTP, SIGCONT, SIGPIPE, SIGXFSZ};
+  static constexpr std::array kSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH,
+                                         SIGTSTP, SIGCONT, SIGPIPE, SIGXFSZ};
   static constexpr std::size_t kHandled = 7;
 
   // The signals handled: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP

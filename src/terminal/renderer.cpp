@@ -174,8 +174,9 @@ void Renderer::scroll(int rows, std::string& out) {
 void Renderer::draw_changes(const Screen& screen, std::string& out) {
   const int rows = std::min(screen.height(), height_);
   const int columns = std::min(screen.width(), width_);
+  const int last_row = last_changed_row(screen, rows, columns);
   for (int r = 1; r <= screen.height(); ++r) {
-    if (r <= rows) draw_row(screen, r, columns, out);
+    if (r <= rows) draw_row(screen, r, columns, r == last_row, out);
     for (int c = columns + 1; c <= screen.width(); ++c) frame_.put(r, c, screen.cell(r, c));
     if (r > rows) {
       for (int c = 1; c <= columns; ++c) frame_.put(r, c, screen.cell(r, c));
@@ -183,10 +184,22 @@ void Renderer::draw_changes(const Screen& screen, std::string& out) {
   }
 }
 
+int Renderer::last_changed_row(const Screen& screen, int rows, int columns) const {
+  for (int r = rows; r >= 1; --r) {
+    for (int c = 1; c <= columns; ++c) {
+      if (screen.cell(r, c) != frame_.cell(r, c)) return r;
+    }
+  }
+  return 0;
+}
+
 // Draws the changed cells of one row on the terminal, either as they stand
 // or after shifting the row, whichever takes fewer bytes. Each way is tried
-// for real on the renderer's copy of the row and undone again.
-void Renderer::draw_row(const Screen& screen, int row, int columns, std::string& out) {
+// for real on the renderer's copy of the row and undone again. On the last
+// row drawn the ways also differ in where they leave the cursor, so the
+// move to the console's cursor counts too.
+void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishing,
+                        std::string& out) {
   int first = 1;
   while (first <= columns && screen.cell(row, first) == frame_.cell(row, first)) ++first;
   if (first > columns) return;
@@ -201,17 +214,24 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, std::string&
     patch_row(screen, row, columns, out);
     return;
   }
+  const int cursor_row = std::min(screen.cursor_row(), height_);
+  const int cursor_column = std::min(screen.cursor_column(), width_);
+  const auto cost = [&](const std::string& bytes) {
+    return bytes.size() + (finishing ? move_cost(cursor_row, cursor_column) : 0);
+  };
   const RowState before = save_row(row, columns);
   std::string best;
   patch_row(screen, row, columns, best);
+  std::size_t best_cost = cost(best);
   RowState best_state = save_row(row, columns);
   for (const Shift& shift : shifts) {
     restore_row(row, before);
     std::string attempt;
     shift_row(shift, row, columns, attempt);
     patch_row(screen, row, columns, attempt);
-    if (attempt.size() < best.size()) {
+    if (const std::size_t attempt_cost = cost(attempt); attempt_cost < best_cost) {
       best = std::move(attempt);
+      best_cost = attempt_cost;
       best_state = save_row(row, columns);
     }
   }
@@ -335,6 +355,15 @@ void Renderer::move_to(int row, int column, std::string& out) {
   }
   out += best;
   cursor_ = Cursor{row, column, true};
+}
+
+// The length of the move from where the terminal's cursor is.
+std::size_t Renderer::move_cost(int row, int column) {
+  const Cursor from = cursor_;
+  std::string move;
+  move_to(row, column, move);
+  cursor_ = from;
+  return move.size();
 }
 
 // The glyphs the terminal already shows in columns from..to-1 of `row`;

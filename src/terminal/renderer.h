@@ -70,7 +70,8 @@ class Renderer {
   void clear(std::string& out);
   void scroll(int rows, std::string& out);
   void draw_changes(const Screen& screen, std::string& out);
-  void draw_row(const Screen& screen, int row, int columns, std::string& out);
+  int last_changed_row(const Screen& screen, int rows, int columns) const;
+  void draw_row(const Screen& screen, int row, int columns, bool finishing, std::string& out);
   void patch_row(const Screen& screen, int row, int columns, std::string& out);
   bool may_shift(const Screen& screen, int row) const;
   std::vector<Shift> shifts_worth_trying(const Screen& screen, int row, int columns, int first,
@@ -80,6 +81,7 @@ class Renderer {
   void restore_row(int row, const RowState& state);
   void draw_cell(int row, int column, std::uint8_t byte, std::string& out);
   void move_to(int row, int column, std::string& out);
+  std::size_t move_cost(int row, int column);
   std::optional<std::string> rewrite(int row, int from, int to) const;
   void place_cursor(const Screen& screen, std::string& out);
   void send_shape(CursorShape shape, std::string& out);

@@ -430,7 +430,10 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
       {"delete 3 in the middle", 2, ten, 4, "abcdhij", 4, "\x1b[3P"},
       {"backspace in the middle", 2, ten, 6, "abcdeghij", 5, "\b\x1b[P"},
       {"backspace at the end", 2, ten, 10, "abcdefghi", 9, "\b \b"},
-      {"delete 3 at the end", 2, ten, 7, "abcdefg", 7, "   \x1b[8G"},
+      // Pulling blanks in from the right is one byte shorter than blanking
+      // three cells and stepping back.
+      {"delete 3 at the end", 2, ten, 7, "abcdefg", 7, "\x1b[2P \b"},
+      {"delete 1 before the last", 2, ten, 8, "abcdefghj", 8, "\x1b[P"},
       {"insert into a full row", 2, full, 3, "abcXdefghijklmnopqrst", 4,
        "\x1b[@X\x1b[3Ht\x1b[2;5H"},
       {"delete from a full row", 2, full, 3, "abcefghijklmnopqrst", 3, "\x1b[P"},

@@ -38,6 +38,9 @@ Key LineEditor::next_key() {
     pending_.reset();
     return key;
   }
+  // Keys already waiting are handled without showing the line in between,
+  // so that a paste or keys typed ahead reach the terminal in one write.
+  if (const std::optional<Key> waiting = keyboard_.poll_key()) return *waiting;
   view_.flush();
   return keyboard_.wait_key();
 }

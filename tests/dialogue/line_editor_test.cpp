@@ -381,13 +381,28 @@ TEST(LineEditorFlush, BeforeEveryWait) {
   e.keyboard.then_typed("ab").then({kLeft, ch('c')}).then({kBackspace}).then({kEnter});
   e.edit();
   const std::string& log = e.view.log();
-  ASSERT_EQ(std::count(log.begin(), log.end(), 'W'), 5);
+  // Keys of a batch are taken without waiting: a wait before each later batch.
+  ASSERT_EQ(std::count(log.begin(), log.end(), 'W'), 3);
   for (std::size_t i = 1; i < log.size(); ++i) {
     if (log[i] == 'W') {
       EXPECT_EQ(log[i - 1], 'F') << log;
     }
   }
   EXPECT_NE(log[0], 'W');
+}
+
+// Keys already waiting, groups and editing keys alike, are shown with one
+// flush: the terminal gets one write for a whole paste.
+TEST(LineEditorFlush, NotWhileKeysAreWaiting) {
+  Editing e;
+  std::vector<Key> waiting = typed_keys(std::string(40, 'a'));
+  waiting.insert(waiting.end(), {kLeft, kLeft, ch('x'), kBackspace, ch('y')});
+  e.keyboard.then(waiting).then({kEnter});
+  e.edit();
+  // One flush, just before the wait for Enter; none between the waiting keys.
+  const std::string& log = e.view.log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), 'F'), 1) << log;
+  EXPECT_EQ(log.find("FW"), log.size() - 2) << log;
 }
 
 // Typed keys that are already waiting go into the line as groups.

@@ -26,8 +26,8 @@ constexpr std::string_view kPassphraseAlphabet = "abcdefghijklmnopqrstuvwxyz !.?
 constexpr unsigned char kEncodedSpace = '=';
 constexpr unsigned char kEncodedComma = '-';
 
-using CodeByByte = std::array<std::uint8_t, 256>;
-using SymbolByCode = std::array<unsigned char, kSymbolCodes + 1>;
+using CodeByByte = CodeArrays::CodeByByte;
+using SymbolByCode = CodeArrays::SymbolByCode;
 
 constexpr std::size_t byte(char c) { return static_cast<unsigned char>(c); }
 
@@ -95,6 +95,9 @@ std::optional<unsigned char> symbol_in(const SymbolByCode& symbols, int code) {
 }
 
 }  // namespace
+
+constexpr CodeArrays kCodeArrays = {kPlainCodes, kEncodedCodes, kPassphraseCodes, kPlainSymbols,
+                                    kEncodedSymbols};
 
 int plain_code(std::string_view symbol) { return code_in(kPlainCodes, symbol); }
 

@@ -2,6 +2,8 @@
 // The symbol code table: every symbol the cipher works on has a code from 1 to
 // 74; code 0 marks a character outside the alphabet, which passes through.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -25,5 +27,19 @@ std::optional<int> passphrase_code(std::string_view symbol);
 // every number outside 1 to 74.
 std::optional<unsigned char> plain_symbol(int code);
 std::optional<unsigned char> encoded_symbol(int code);
+
+// The same table as arrays built at compile time, for loops over a whole
+// text: the code of every byte in each alphabet (0 where it has none), and
+// the symbol of every code 1 to 74 (entry 0 is not a symbol).
+struct CodeArrays {
+  using CodeByByte = std::array<std::uint8_t, 256>;
+  using SymbolByCode = std::array<unsigned char, kSymbolCodes + 1>;
+  CodeByByte plain_codes;
+  CodeByByte encoded_codes;
+  CodeByByte passphrase_codes;
+  SymbolByCode plain_symbols;
+  SymbolByCode encoded_symbols;
+};
+extern const CodeArrays kCodeArrays;
 
 }  // namespace mero

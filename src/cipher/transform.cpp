@@ -1,30 +1,27 @@
 #include "cipher/transform.h"
 
 #include <cstddef>
-#include <optional>
+#include <new>
+#include <string>
 #include <string_view>
 
 #include "cipher/code_table.h"
+#include "failure/failure.h"
+#include "failure/failure_numbers.h"
 
 namespace mero {
 namespace {
 
 // The three places where encoding and decoding differ.
 struct Direction {
-  int (*text_code)(std::string_view symbol);
+  const CodeArrays::CodeByByte& text_codes;
   char adding_digit;       // the passkey digit that adds the offset
   char subtracting_digit;  // the passkey digit that subtracts it
-  std::optional<unsigned char> (*output_symbol)(int code);
+  const CodeArrays::SymbolByCode& output_symbols;
 };
 
-constexpr Direction kEncoding = {plain_code, '1', '0', encoded_symbol};
-constexpr Direction kDecoding = {encoded_code, '0', '1', plain_symbol};
-
-// The next 1-based position in a cycle of `length` positions. A length of 0
-// stays at 1, so an empty passkey reads its (empty) first symbol every time.
-std::size_t next_position(std::size_t position, std::size_t length) {
-  return position >= length ? 1 : position + 1;
-}
+const Direction kEncoding = {kCodeArrays.plain_codes, '1', '0', kCodeArrays.encoded_symbols};
+const Direction kDecoding = {kCodeArrays.encoded_codes, '0', '1', kCodeArrays.plain_symbols};
 
 // Each operation wraps once, on its own side only: codes and offsets are at
 // most 74, so once is enough. A pass-through symbol (code 0) with offset 0
@@ -44,36 +41,62 @@ int subtracted(int code, int offset) {
 // before when this one gives it nothing new: the offset when the passphrase
 // symbol has no code, the computed code when the passkey symbol is neither
 // "0" nor "1", the output symbol when the computed code names no symbol.
-Text transform(const Text& text, const Text& passphrase_as_typed, const Text& passkey,
+//
+// The lookups index the code arrays directly, and the result is collected in
+// a plain string and made a Text once: it is never longer than the text.
+Text transform(const Text& text, const Text& passphrase_as_typed, const Text& passkey_text,
                const Direction& direction) {
-  const Text passphrase = lower_case(passphrase_as_typed);
+  const Text lowered = lower_case(passphrase_as_typed);
+  const std::string_view passphrase = lowered.view();
+  const std::string_view passkey = passkey_text.view();
   // The passphrase cycle has one position more than the passphrase: the empty
-  // symbol past its end, which keeps the offset of its last character.
-  const std::size_t passphrase_cycle = passphrase.size() + 1;
-  std::size_t passphrase_position = 0;
-  std::size_t passkey_position = 0;
+  // symbol past its end, which keeps the offset of its last character. An
+  // empty passkey gives the empty symbol at every position.
+  std::size_t passphrase_index = 0;
+  std::size_t passkey_index = 0;
   int offset = 0;
   int computed_code = 0;
-  std::optional<unsigned char> output_symbol;
-  Text result;
-  for (std::size_t text_position = 1; text_position <= text.size(); ++text_position) {
-    passphrase_position = next_position(passphrase_position, passphrase_cycle);
-    passkey_position = next_position(passkey_position, passkey.size());
-    const std::string_view text_symbol = symbol_at(text, text_position);
-    const std::string_view passkey_symbol = symbol_at(passkey, passkey_position);
-
-    const int text_code = direction.text_code(text_symbol);
-    offset = passphrase_code(symbol_at(passphrase, passphrase_position)).value_or(offset);
-    if (passkey_symbol.size() == 1 && passkey_symbol[0] == direction.adding_digit) {
-      computed_code = added(text_code, offset);
-    } else if (passkey_symbol.size() == 1 && passkey_symbol[0] == direction.subtracting_digit) {
-      computed_code = subtracted(text_code, offset);
-    }
-    if (const auto symbol = direction.output_symbol(computed_code)) output_symbol = symbol;
-    if (text_code == 0) output_symbol = static_cast<unsigned char>(text_symbol[0]);
-    if (output_symbol) result.append(*output_symbol);
+  bool has_output = false;
+  unsigned char output_symbol = 0;
+  std::string result;
+  try {
+    result.resize(text.size());
+  } catch (const std::bad_alloc&) {
+    raise_failure(failure::kOutOfStringSpace);
   }
-  return result;
+  char* out = result.data();
+  for (const char c : text.view()) {
+    const auto text_symbol = static_cast<unsigned char>(c);
+    const int text_code = direction.text_codes[text_symbol];
+    if (passphrase_index < passphrase.size()) {
+      const int code =
+          kCodeArrays.passphrase_codes[static_cast<unsigned char>(passphrase[passphrase_index])];
+      if (code != 0) offset = code;
+      ++passphrase_index;
+    } else {
+      passphrase_index = 0;
+    }
+    if (!passkey.empty()) {
+      const char digit = passkey[passkey_index];
+      if (digit == direction.adding_digit) {
+        computed_code = added(text_code, offset);
+      } else if (digit == direction.subtracting_digit) {
+        computed_code = subtracted(text_code, offset);
+      }
+      passkey_index = passkey_index + 1 == passkey.size() ? 0 : passkey_index + 1;
+    }
+    if (computed_code >= 1 && computed_code <= kSymbolCodes) {
+      output_symbol = direction.output_symbols[static_cast<std::size_t>(computed_code)];
+      has_output = true;
+    }
+    if (text_code == 0) {
+      output_symbol = text_symbol;
+      has_output = true;
+    }
+    if (has_output) *out++ = static_cast<char>(output_symbol);
+  }
+  result.resize(static_cast<std::size_t>(out - result.data()));
+  return Text(result);
 }
 
 }  // namespace

@@ -11,12 +11,13 @@ CMAKE_FLAGS ?=
 PREFIX      ?= /usr/local
 DESTDIR     ?=
 
-# Building the program needs only these; the tests, the sanitizer build and
-# the package checks need the rest.
+# Building the program needs only these; the tests, the sanitizer build, the
+# package checks and the benchmarks need the rest.
 BUILD_PACKAGES   := cmake ninja-build g++
 TEST_PACKAGES    := clang libgtest-dev libvterm-dev pkg-config
 PACKAGE_PACKAGES := dpkg-dev file lintian mandoc
-PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES)
+BENCH_PACKAGES   := libbenchmark-dev
+PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(BENCH_PACKAGES)
 # libFuzzer's runtime comes with clang's runtime libraries.
 FUZZ_PACKAGES    := $(BUILD_PACKAGES) $(TEST_PACKAGES) libclang-rt-dev
 FUZZ_BUILD       ?= build-fuzz
@@ -44,7 +45,10 @@ package: PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 package: deps program
 	cd $(BUILD) && cpack -G DEB
 
-bench: build
+# Configured again, so that a build directory made before Google Benchmark was
+# installed finds it.
+bench: deps build
+	cmake $(BUILD) >/dev/null
 	cmake --build $(BUILD) --target benches
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
 

@@ -1,0 +1,583 @@
+// Measures what mero sends to its terminal per key while a line is edited,
+// next to GNU readline (bash's `read -e`) doing the same edits, both run in a
+// pseudo-terminal of 80x25 with TERM=xterm: bytes and write() calls per key,
+// their ratio, and the fewest bytes any program could send for the edit.
+// Then the time from start to the first screen, waiting for a key.
+//
+// Each program runs on its own terminal; after every key the bench waits
+// until the program has read it, written all it had to say and is blocked
+// waiting for the next key. The write() calls and bytes are the program's own
+// (read from /proc/<pid>/io), the bytes also as they reached the terminal.
+// Both byte streams are read back by a small terminal model: the run fails
+// when a program's screen does not show the edited line.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 80;
+constexpr int kHeight = 25;
+constexpr int kStartRuns = 30;
+// A program that has not settled by then is stuck: the bench fails.
+constexpr auto kSettleLimit = std::chrono::seconds(10);
+
+// The program's counts of read and write calls and bytes so far.
+struct Io {
+  unsigned long long read_bytes = 0;
+  unsigned long long write_calls = 0;
+  unsigned long long written_bytes = 0;
+};
+
+std::optional<Io> read_io(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  Io io;
+  std::string name;
+  unsigned long long value = 0;
+  bool any = false;
+  while (in >> name >> value) {
+    any = true;
+    if (name == "rchar:") io.read_bytes = value;
+    if (name == "syscw:") io.write_calls = value;
+    if (name == "wchar:") io.written_bytes = value;
+  }
+  if (!any) return std::nullopt;
+  return io;
+}
+
+// True when the program is blocked in a read or a wait without a time limit.
+bool waits_for_input(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  std::string first;
+  if (!(in >> first) || first == "running") return false;
+  long number = -1;
+  try {
+    number = std::stol(first);
+  } catch (...) {
+    return false;
+  }
+  unsigned long long args[6] = {};
+  for (auto& arg : args) {
+    std::string word;
+    if (!(in >> word)) return false;
+    arg = std::stoull(word, nullptr, 16);
+  }
+  switch (number) {
+    case SYS_read: return true;
+#ifdef SYS_poll
+    case SYS_poll: return static_cast<int>(args[2]) < 0;
+#endif
+    case SYS_ppoll: return args[2] == 0;
+#ifdef SYS_select
+    case SYS_select: return args[4] == 0;
+#endif
+    case SYS_pselect6: return args[4] == 0;
+    case SYS_epoll_pwait: return static_cast<int>(args[3]) < 0;
+    default: return false;
+  }
+}
+
+// A program on a pseudo-terminal of its own.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& argv) {
+    winsize size{};
+    size.ws_row = kHeight;
+    size.ws_col = kWidth;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+      throw std::runtime_error("openpty failed");
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
+      setenv("TERM", "xterm", 1);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Program() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(master_);
+    close(slave_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  void send(std::string_view keys) {
+    sent_ += keys.size();
+    while (!keys.empty()) {
+      const ssize_t n = write(master_, keys.data(), keys.size());
+      if (n > 0) {
+        keys.remove_prefix(static_cast<std::size_t>(n));
+      } else {
+        drain(1);
+      }
+    }
+  }
+
+  // Waits until the program has read every key sent, its output has all
+  // arrived, and it is blocked waiting for the next key (seen twice in a
+  // row: a key just sent may still be on its way to the program's side).
+  // Returns the program's counts at that point.
+  Io settle() {
+    const auto limit = Clock::now() + kSettleLimit;
+    int idle = 0;
+    while (idle < 2) {
+      drain(idle == 0 ? 1 : 0);
+      if (Clock::now() > limit) throw std::runtime_error(argv0() + " does not settle");
+      const std::optional<Io> io = read_io(pid_);
+      if (!io) throw std::runtime_error(argv0() + " has ended");
+      int unread = 0;
+      ioctl(slave_, FIONREAD, &unread);
+      const bool settled = io->read_bytes >= read_base_ + sent_ && unread == 0 &&
+                           output_.size() >= io->written_bytes && waits_for_input(pid_);
+      idle = settled ? idle + 1 : 0;
+      if (idle == 2) return *io;
+    }
+    return {};
+  }
+
+  // From here on, keys sent are counted against what the program has read:
+  // settled means all of them read.
+  void start_counting_reads() {
+    read_base_ = read_io(pid_).value_or(Io{}).read_bytes;
+    sent_ = 0;
+  }
+
+  const std::string& output() const { return output_; }
+
+ private:
+  std::string argv0() const { return "pid " + std::to_string(pid_); }
+
+  void drain(int timeout_ms) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0) return;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  unsigned long long read_base_ = 0;
+  std::size_t sent_ = 0;
+  std::string output_;
+};
+
+// A terminal of the xterm kind, reduced to what the two programs send while
+// a line is edited. Anything else is noted as unread, which voids the check.
+class TerminalModel {
+ public:
+  TerminalModel() : cells_(static_cast<std::size_t>(kWidth * kHeight), " ") {}
+
+  void feed(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1b) {
+        i = escape(bytes, i + 1);
+        continue;
+      }
+      ++i;
+      if (byte == '\a') continue;
+      if (byte == '\b') {
+        column_ = std::max(column_ - 1, 1);
+        wrap_pending_ = false;
+      } else if (byte == '\r') {
+        column_ = 1;
+        wrap_pending_ = false;
+      } else if (byte == '\n') {
+        line_feed();
+      } else if (byte < 0x20 || byte == 0x7f) {
+        unread_ = true;
+      } else {
+        const std::size_t length = byte < 0x80 ? 1 : byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : 4;
+        put(bytes.substr(i - 1, length));
+        i += length - 1;
+      }
+    }
+  }
+
+  bool unread() const { return unread_; }
+
+  // Every row whole, one after another: a line wrapped over rows reads on.
+  std::string text() const {
+    std::string all;
+    for (const std::string& cell : cells_) all += cell;
+    return all;
+  }
+
+ private:
+  std::string& cell(int row, int column) {
+    return cells_[static_cast<std::size_t>((row - 1) * kWidth + (column - 1))];
+  }
+
+  void put(std::string_view glyph) {
+    if (wrap_pending_) {
+      column_ = 1;
+      line_feed();
+    }
+    cell(row_, column_) = std::string(glyph);
+    wrap_pending_ = column_ == kWidth;
+    if (!wrap_pending_) ++column_;
+  }
+
+  void line_feed() {
+    wrap_pending_ = false;
+    if (row_ == bottom_) {
+      for (int r = top_; r < bottom_; ++r) {
+        for (int c = 1; c <= kWidth; ++c) cell(r, c) = cell(r + 1, c);
+      }
+      for (int c = 1; c <= kWidth; ++c) cell(bottom_, c) = " ";
+    } else if (row_ < kHeight) {
+      ++row_;
+    }
+  }
+
+  // The position just after the sequence that starts at `i` (after ESC).
+  std::size_t escape(std::string_view bytes, std::size_t i) {
+    if (i < bytes.size() && bytes[i] == 'D') {
+      line_feed();
+      return i + 1;
+    }
+    if (i >= bytes.size() || bytes[i] != '[') {
+      unread_ = true;
+      return i;
+    }
+    std::vector<int> params{0};
+    std::string others;  // private marks and intermediates
+    for (++i; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c >= '0' && c <= '9') {
+        params.back() = params.back() * 10 + (c - '0');
+      } else if (c == ';') {
+        params.push_back(0);
+      } else if (c >= 0x20 && c <= 0x3f) {
+        others += c;
+      } else {
+        control(c, params, others);
+        return i + 1;
+      }
+    }
+    unread_ = true;
+    return i;
+  }
+
+  void control(char final, const std::vector<int>& params, const std::string& others) {
+    const auto param = [&params](std::size_t n, int fallback) {
+      return n < params.size() && params[n] != 0 ? params[n] : fallback;
+    };
+    wrap_pending_ = false;
+    if (others == "?" && (final == 'h' || final == 'l')) return;  // modes: none matter here
+    if (others == " " && final == 'q') return;                    // the cursor's shape
+    if (!others.empty()) {
+      unread_ = true;
+      return;
+    }
+    switch (final) {
+      case 'H':
+        row_ = std::clamp(param(0, 1), 1, kHeight);
+        column_ = std::clamp(param(1, 1), 1, kWidth);
+        break;
+      case 'G': column_ = std::clamp(param(0, 1), 1, kWidth); break;
+      case 'C': column_ = std::min(column_ + param(0, 1), kWidth); break;
+      case 'D': column_ = std::max(column_ - param(0, 1), 1); break;
+      case 'A': row_ = std::max(row_ - param(0, 1), 1); break;
+      case 'B': row_ = std::min(row_ + param(0, 1), kHeight); break;
+      case 'K': erase_in_row(params[0]); break;
+      case 'J': erase_in_screen(params[0]); break;
+      case '@': shift_row(param(0, 1)); break;
+      case 'P': shift_row(-param(0, 1)); break;
+      case 'm': break;  // colours: the model keeps none
+      case 'r':
+        top_ = param(0, 1);
+        bottom_ = param(1, kHeight);
+        row_ = 1;
+        column_ = 1;
+        break;
+      default: unread_ = true;
+    }
+  }
+
+  void erase_in_row(int how) {
+    const int from = how == 0 ? column_ : 1;
+    const int to = how == 1 ? column_ : kWidth;
+    for (int c = from; c <= to; ++c) cell(row_, c) = " ";
+  }
+
+  void erase_in_screen(int how) {
+    if (how == 2) {
+      std::fill(cells_.begin(), cells_.end(), " ");
+    } else if (how == 0) {
+      erase_in_row(0);
+      for (int r = row_ + 1; r <= kHeight; ++r) {
+        for (int c = 1; c <= kWidth; ++c) cell(r, c) = " ";
+      }
+    } else {
+      unread_ = true;
+    }
+  }
+
+  // Insert (count > 0) or delete (count < 0) characters at the cursor.
+  void shift_row(int count) {
+    std::vector<std::string> row;
+    for (int c = 1; c <= kWidth; ++c) row.push_back(cell(row_, c));
+    const auto at = static_cast<std::size_t>(column_ - 1);
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::abs(count)), kWidth - at);
+    if (count > 0) {
+      row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), n, " ");
+    } else {
+      row.erase(row.begin() + static_cast<std::ptrdiff_t>(at),
+                row.begin() + static_cast<std::ptrdiff_t>(at + n));
+    }
+    row.resize(kWidth, " ");
+    for (int c = 1; c <= kWidth; ++c) cell(row_, c) = row[static_cast<std::size_t>(c - 1)];
+  }
+
+  int top_ = 1;
+  int bottom_ = kHeight;
+  int row_ = 1;
+  int column_ = 1;
+  bool wrap_pending_ = false;
+  bool unread_ = false;
+  std::vector<std::string> cells_;
+};
+
+// The two programs, each brought to the start of an empty line to edit.
+struct Peer {
+  const char* name;
+  std::vector<std::string> argv;
+  std::string to_the_line;    // the keys that lead there
+  std::string home;           // to the start of the line
+  std::string insert_mode;    // typed characters then push the rest right
+};
+
+Peer mero_peer() {
+  // Encode, text typed at the keyboard: the line editor under the prompt.
+  return {"mero", {MERO_BINARY}, "1\rn\r", "\x1b[H", "\x1b[2~"};
+}
+
+Peer readline_peer() {
+  // Ctrl-A is beginning-of-line in every readline setup; it always inserts.
+  return {"readline", {"bash", "--norc", "--noprofile", "-c", "read -e"}, "", "\x01", ""};
+}
+
+constexpr std::string_view kLeft = "\x1b[D";
+constexpr std::string_view kBackspace = "\x7f";
+constexpr std::string_view kDelete = "\x1b[3~";
+
+std::string sample(std::size_t length, std::size_t from = 0) {
+  const std::string_view words = "the quick brown fox jumps over the lazy dog 1234567890 ";
+  std::string text;
+  while (text.size() < length) text += words[(from + text.size()) % words.size()];
+  return text;
+}
+
+std::string repeated(std::string_view key, int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += key;
+  return keys;
+}
+
+// One edit: keys sent before measuring, then the measured ones (each key on
+// its own, or all at once as a paste), and the line that results.
+struct Edit {
+  const char* name;
+  std::function<std::vector<std::string>(const Peer&)> setup;  // bursts
+  std::vector<std::string> keys;  // one entry per burst
+  std::size_t key_count;
+  std::string line;               // the line the screen shows afterwards
+  double limit;                   // the fewest bytes per key any program could send
+};
+
+std::vector<std::string> one_by_one(std::string_view chars) {
+  std::vector<std::string> keys;
+  for (const char c : chars) keys.emplace_back(1, c);
+  return keys;
+}
+
+std::vector<std::string> times(std::string_view key, int count) {
+  return std::vector<std::string>(static_cast<std::size_t>(count), std::string(key));
+}
+
+// The limit counts a glyph as 1 byte, a row shift (CSI @, CSI P) as 3, a
+// move into another row and back as 3 each (CSI A, CSI B) and a step left as
+// 1 (BS).
+
+// Backspace at the end: BS, blank, BS; BS alone where the character was a
+// blank already.
+double backspace_limit(std::string_view deleted) {
+  double bytes = 0;
+  for (const char c : deleted) bytes += c == ' ' ? 1 : 3;
+  return bytes / static_cast<double>(deleted.size());
+}
+
+// Delete with `tail` characters from the cursor to the end: a shift, or,
+// for the last one, a blank and BS.
+double delete_limit(int tail, int keys) {
+  double bytes = 0;
+  for (int i = 0; i < keys; ++i) bytes += std::min(3, 2 * (tail - i));
+  return bytes / keys;
+}
+
+std::vector<Edit> edits() {
+  const std::string line = sample(60);
+  const std::string typed = "XYZXYZXYZX";
+  const std::string end_of_line = repeated(kLeft, 10);
+  std::vector<Edit> all;
+  const auto nothing = [](const Peer&) { return std::vector<std::string>{}; };
+  all.push_back({"typing a 60-character line at its end", nothing,
+                 one_by_one(line), 60, line, 1.0});
+  all.push_back({"10 keys at its start, insert mode",
+                 [=](const Peer& p) { return std::vector{line, p.home, p.insert_mode}; }, one_by_one(typed),
+                 10, typed + line, 4.0});
+  all.push_back({"10 keys 10 from its end, insert mode",
+                 [=](const Peer& p) { return std::vector{line, end_of_line, p.insert_mode}; },
+                 one_by_one(typed), 10, line.substr(0, 50) + typed + line.substr(50), 4.0});
+  all.push_back({"10 Backspaces at the end", [=](const Peer&) { return std::vector{line}; },
+                 times(kBackspace, 10), 10, line.substr(0, 50), backspace_limit(line.substr(50))});
+  all.push_back({"10 Backspaces 10 from the end",
+                 [=](const Peer&) { return std::vector{line, end_of_line}; },
+                 times(kBackspace, 10), 10, line.substr(0, 40) + line.substr(50), 4.0});
+  all.push_back({"10 Deletes 10 from the end",
+                 [=](const Peer&) { return std::vector{line, end_of_line}; },
+                 times(kDelete, 10), 10, line.substr(0, 50), delete_limit(10, 10)});
+  // 76 + 10 characters: keys 1 to 4 shift the first row (4 bytes each); the
+  // 5th also carries a cell onto the second row and moves there and back
+  // (1 + 3 + 3); the later ones shift the second row too (4 + 3 + 3):
+  // (4 * 4 + 11 + 5 * 14) / 10.
+  const std::string long_line = sample(76, 3);
+  all.push_back({"10 keys at the start of 76 (wraps), insert",
+                 [=](const Peer& p) { return std::vector{long_line, p.home, p.insert_mode}; },
+                 one_by_one(typed), 10, typed + long_line, 9.7});
+  const std::string paste = sample(60, 7);
+  all.push_back({"paste of 60 characters", nothing, {paste}, 60, paste, 1.0});
+  const std::string long_paste = sample(255, 11);
+  all.push_back({"paste of 255 characters", nothing, {long_paste}, 255, long_paste, 1.0});
+  return all;
+}
+
+struct Figures {
+  double bytes_per_key = 0;
+  double writes_per_key = 0;
+  bool shows_line = false;
+};
+
+// The program settles after each burst of keys, measured or not.
+Figures measure(const Peer& peer, const Edit& edit) {
+  Program program(peer.argv);
+  program.settle();
+  program.start_counting_reads();
+  for (const char c : peer.to_the_line) {
+    program.send(std::string(1, c));
+    program.settle();
+  }
+  for (const std::string& burst : edit.setup(peer)) {
+    if (burst.empty()) continue;
+    program.send(burst);
+    program.settle();
+  }
+  const std::size_t output_before = program.output().size();
+  const Io before = program.settle();
+  Io after = before;
+  for (const std::string& burst : edit.keys) {
+    program.send(burst);
+    after = program.settle();
+  }
+  Figures f;
+  const auto keys = static_cast<double>(edit.key_count);
+  f.bytes_per_key = static_cast<double>(program.output().size() - output_before) / keys;
+  f.writes_per_key = static_cast<double>(after.write_calls - before.write_calls) / keys;
+  TerminalModel terminal;
+  terminal.feed(program.output());
+  f.shows_line = !terminal.unread() && terminal.text().find(edit.line) != std::string::npos;
+  return f;
+}
+
+// From the start of the program until it waits for a key with its first
+// screen drawn, in milliseconds.
+double start_up_ms(const Peer& peer) {
+  const auto start = Clock::now();
+  Program program(peer.argv);
+  program.settle();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median_start_up_ms(const Peer& peer) {
+  std::vector<double> runs;
+  for (int i = 0; i < kStartRuns; ++i) runs.push_back(start_up_ms(peer));
+  std::sort(runs.begin(), runs.end());
+  return (runs[kStartRuns / 2 - 1] + runs[kStartRuns / 2]) / 2;
+}
+
+}  // namespace
+
+int main() {
+  const Peer mero = mero_peer();
+  const Peer readline = readline_peer();
+  std::printf("editing a line in a pseudo-terminal, %dx%d, TERM=xterm: mero against GNU readline"
+              " (bash read -e)\n", kWidth, kHeight);
+  std::printf("%-44s %4s | %8s %8s | %8s %8s | %6s | %6s\n", "", "", "mero", "", "readline", "",
+              "ratio", "limit");
+  std::printf("%-44s %4s | %8s %8s | %8s %8s | %6s | %6s\n", "edit", "keys", "bytes/k",
+              "writes/k", "bytes/k", "writes/k", "bytes", "bytes/k");
+  bool shown = true;
+  try {
+    for (const Edit& edit : edits()) {
+      const Figures m = measure(mero, edit);
+      const Figures r = measure(readline, edit);
+      std::printf("%-44s %4zu | %8.2f %8.3f | %8.2f %8.3f | %6.2f | %6.2f\n", edit.name,
+                  edit.key_count, m.bytes_per_key, m.writes_per_key, r.bytes_per_key,
+                  r.writes_per_key, m.bytes_per_key / r.bytes_per_key, edit.limit);
+      for (const auto& [name, figures] : {std::pair{mero.name, m}, std::pair{readline.name, r}}) {
+        if (!figures.shows_line) {
+          std::fprintf(stderr, "editing_bench: %s: %s does not show the edited line\n", edit.name,
+                       name);
+          shown = false;
+        }
+      }
+    }
+    const double mero_ms = median_start_up_ms(mero);
+    const double readline_ms = median_start_up_ms(readline);
+    std::printf("start-up to the first screen, median of %d runs: mero %.2f ms, readline %.2f ms,"
+                " ratio %.2f\n", kStartRuns, mero_ms, readline_ms, mero_ms / readline_ms);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "editing_bench: %s\n", e.what());
+    return 1;
+  }
+  return shown ? 0 : 1;
+}

@@ -272,7 +272,8 @@ class NotingKeyboard : public ScriptedKeyboard {
 TEST(ConsoleTranscript, WhatWasPrintedIsSentBeforeEachWait) {
   SentTranscript transcript;
   NotingKeyboard keys(transcript);
-  keys.then_typed("ab\r");
+  // Nothing typed ahead: the line is typed after its prompt is shown.
+  keys.then({}).then_typed("ab\r");
   Console console(transcript, keys, 20, 6);
   console.print_line("Enter the text.");
   EXPECT_EQ(console.input_line(), "ab");

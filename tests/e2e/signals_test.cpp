@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -575,10 +576,23 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
     in.close_read_end();
     out.close_write_end();
     ASSERT_TRUE(stuck(pid, ""));  // the first key wait
-    const std::string key_wait = wait_call(pid);
     const std::string input = "1\ny\nbig.txt\nsecret\n1\n";  // a result of 6000 bytes
     in.write(input);
-    ASSERT_TRUE(stuck(pid, key_wait));
+    // Every key read and the program waiting: it can only be waiting for the
+    // pipe to take its output, which it must write before it waits for a key.
+    // (That wait may sit at the same stack address as the key wait.)
+    const auto output_stuck = [&] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (std::chrono::steady_clock::now() < deadline) {
+        int unread = -1;
+        if (ioctl(in.write_end(), FIONREAD, &unread) == 0 && unread == 0 && waits_for_input(pid)) {
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      return false;
+    };
+    ASSERT_TRUE(output_stuck());
     kill(pid, c.signal);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -166,21 +166,10 @@ TEST(TtyInputFileOutput, NoKeyIsAwaited) {
   }
 }
 
-// At a terminal: a session taken up to the passphrase question of the
-// encode path, with "hello" as the text.
-void up_to_the_passphrase(PtySession& session) {
-  ASSERT_TRUE(session.wait_until_idle());
-  session.send("1\r");
-  ASSERT_TRUE(session.wait_until_idle());
-  session.send("n\r");
-  ASSERT_TRUE(session.wait_until_idle());
-  session.send("hello\r");
-  ASSERT_TRUE(session.wait_until_idle());
-}
-
+// At a terminal, from the passphrase question of an encode on.
 TEST(TerminalBreak, CtrlCAfterThreeLettersOfThePassphrase) {
   PtySession session(25, 80);
-  up_to_the_passphrase(session);
+  answer_up_to_the_passphrase(session);
   session.send("abc");
   ASSERT_TRUE(session.wait_until_idle());
   session.send("\x03");
@@ -202,7 +191,7 @@ TEST(TerminalBreak, CtrlCAfterThreeLettersOfThePassphrase) {
 // away: the program still waits for a key of its own.
 TEST(TerminalBreak, KeysTypedBeforeTheWaitDoNotAnswerIt) {
   PtySession session(25, 80);
-  up_to_the_passphrase(session);
+  answer_up_to_the_passphrase(session);
   session.send("abc\x03");
   session.send("xyz\r");
   ASSERT_TRUE(session.wait_until_idle()) << "a key typed before the wait answered it";
@@ -227,7 +216,7 @@ TEST(TerminalBreak, CtrlCWaitingWhenALineInputBeginsBreaksIt) {
 
 TEST(TerminalBreak, CtrlCIsAnOrdinaryKeyAtTheLastKeyWait) {
   PtySession session(25, 80);
-  up_to_the_passphrase(session);
+  answer_up_to_the_passphrase(session);
   session.send("abc\r1\rn\r");
   ASSERT_TRUE(session.wait_until_idle());
   ASSERT_NE(session.screen().dump().find("Press any key to continue..."), std::string::npos)

@@ -19,6 +19,7 @@
 #include "support/pipe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
+#include "support/sanitizer.h"
 
 namespace mero {
 namespace {
@@ -123,18 +124,6 @@ TEST(ClosedDescriptors, AreOpenedOnDevNull) {
     }
   }
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A run that cannot make its signal pipe does not start without its
 // signals: it says why and ends.

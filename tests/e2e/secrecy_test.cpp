@@ -26,6 +26,7 @@
 #include "support/pipe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
+#include "support/sanitizer.h"
 
 namespace mero {
 namespace {
@@ -219,18 +220,6 @@ TEST(Secrecy, TheMemoryScanFindsALineBeingTyped) {
   if (!readable) GTEST_SKIP() << "the memory of the program cannot be read here";
   EXPECT_NE(found.find("\"Correc\""), std::string::npos) << found;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The user that a root test runs the program as: with root itself every
 // /proc file belongs to root anyway.

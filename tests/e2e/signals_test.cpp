@@ -28,10 +28,7 @@ namespace {
 
 // Typed up to the passphrase question of the encode path, "ab" typed there.
 void in_the_passphrase(PtySession& session) {
-  ASSERT_TRUE(session.wait_until_idle());
-  session.type("1\r");
-  session.type("n\r");
-  session.type("hello\r");
+  answer_up_to_the_passphrase(session);
   session.type("ab");
 }
 
@@ -245,18 +242,41 @@ TEST(TerminalSignal, ContinueAfterTheShellResetTheModesTakesRawModeAgain) {
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
 }
 
+// "slow" in a scratch directory: a named pipe held open for writing and not
+// written to, so that reading it as a source file waits.
+class WaitingSourceFile {
+ public:
+  WaitingSourceFile() {
+    const std::string fifo = directory_.file("slow");
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    writer_ = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    EXPECT_GE(writer_, 0);
+  }
+  ~WaitingSourceFile() { end(); }
+  WaitingSourceFile(const WaitingSourceFile&) = delete;
+  WaitingSourceFile& operator=(const WaitingSourceFile&) = delete;
+
+  const TempDir& directory() const { return directory_; }
+  // Writes `bytes`, then closes the writer: the source file ends.
+  void end(std::string_view bytes = "") {
+    if (writer_ < 0) return;
+    EXPECT_EQ(write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(writer_);
+    writer_ = -1;
+  }
+
+ private:
+  TempDir directory_;
+  int writer_ = -1;
+};
+
 // A source file that is a pipe with a writer that never writes: the read
 // waits, and a terminating signal must still end the run cleanly.
 TEST(TerminalEnd, TerminatingSignalWhileAFileReadWaits) {
   for (const int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(signo);
-    TempDir directory;
-    const std::string fifo = directory.file("slow");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-
-    PtySession session(25, 80, &directory);
+    WaitingSourceFile source;
+    PtySession session(25, 80, &source.directory());
     ASSERT_TRUE(session.wait_until_idle());
     session.type("1\r");
     session.type("y\r");
@@ -264,7 +284,6 @@ TEST(TerminalEnd, TerminatingSignalWhileAFileReadWaits) {
     session.signal(signo);
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + signo));
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
-    close(writer);
   }
 }
 
@@ -418,12 +437,8 @@ TEST(FileWait, CtrlCAndSigintBreakAReadThatWaitsOrRunsLong) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir directory;
-    const std::string fifo = directory.file("slow");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-    ASSERT_GE(writer, 0);
-    PtySession session(25, 80, &directory);
+    WaitingSourceFile source;
+    PtySession session(25, 80, &source.directory());
     ASSERT_TRUE(session.wait_until_idle());
     session.type("1\r");
     session.type("y\r");
@@ -439,26 +454,20 @@ TEST(FileWait, CtrlCAndSigintBreakAReadThatWaitsOrRunsLong) {
       session.signal(SIGINT);
     }
     expect_a_break(session);
-    close(writer);
   }
 }
 
 // Keys typed while a file read waits are the answers to the questions that
 // follow it, in order.
 TEST(FileWait, KeysTypedWhileAReadWaitsStayQueued) {
-  TempDir directory;
-  const std::string fifo = directory.file("slow");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(writer, 0);
-  PtySession session(25, 80, &directory);
+  WaitingSourceFile source;
+  PtySession session(25, 80, &source.directory());
   ASSERT_TRUE(session.wait_until_idle());
   session.type("1\r");
   session.type("y\r");
   session.type("slow\r");
   session.type("secret\r");  // typed ahead: the passphrase
-  ASSERT_EQ(write(writer, "hello", 5), 5);
-  close(writer);  // the end of the source file
+  source.end("hello");
   ASSERT_TRUE(session.wait_until_idle());
   EXPECT_TRUE(screen_shows(session.screen(),
                            {"Assign a passphrase to your text (letters, spaces, .!?)", "******",

@@ -161,4 +161,11 @@ void PtySession::read_until_quiet() {
   }
 }
 
+void answer_up_to_the_passphrase(PtySession& session) {
+  EXPECT_TRUE(session.wait_until_idle()) << "no first question";
+  for (const char* answer : {"1\r", "n\r", "hello\r"}) {
+    if (!session.type(answer)) return;
+  }
+}
+
 }  // namespace mero

@@ -82,4 +82,9 @@ class PtySession {
   termios modes_before_{};
 };
 
+// Waits for the first question, then answers the start of an encode: mode
+// 1, no file, the text "hello". The program then waits at the passphrase
+// question; a program that ends before fails the test.
+void answer_up_to_the_passphrase(PtySession& session);
+
 }  // namespace mero

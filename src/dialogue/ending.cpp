@@ -4,7 +4,6 @@
 #include <new>
 #include <string_view>
 
-#include "failure/failure_numbers.h"
 #include "failure/report.h"
 
 namespace mero {
@@ -58,24 +57,6 @@ void announce(const RunEnd& end, Console& console) {
   if (end.kind == RunEnd::Kind::Broken) report_break(console);
 }
 
-// A file that cannot be closed is reported like any failure, unless the run
-// has already reported why it ended; either way the end goes on.
-void close_files(FileBranches& files, Console& console, Outcome& outcome) {
-  Failure late{0, {}};
-  try {
-    files.close_all();
-    return;
-  } catch (const Failure& failure) {
-    late = failure;
-  } catch (const std::bad_alloc&) {
-    late = Failure{failure::kOutOfStringSpace, location_of(__builtin_FILE(), __LINE__)};
-  }
-  if (outcome.reported) return;
-  report_failure(console, late);
-  outcome.reported = true;
-  if (!outcome.signalled) outcome.status = kStatusFailed;
-}
-
 // The key wait after a report or a break. Keys typed before it began do not
 // answer it; any key does, the end of the input and Ctrl-Break included.
 void pause_for_key(Console& console, Clock& clock) {
@@ -109,7 +90,7 @@ int end_run(const RunEnd& end, Console& console, FileBranches& files, bool inter
             Clock& clock) {
   Outcome outcome = outcome_of(end);
   guarded(outcome, [&] { announce(end, console); });
-  guarded(outcome, [&] { close_files(files, console, outcome); });
+  files.close_all();
   if (interactive && outcome.reported && !outcome.signalled) {
     guarded(outcome, [&] { pause_for_key(console, clock); });
   }

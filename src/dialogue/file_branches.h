@@ -18,8 +18,9 @@ class FileBranches {
   // Asks for a file name, writes the result as one line, clears the screen.
   // The run ends right after it.
   virtual void save_result_file(Console& console, const Text& result) = 0;
-  // Closes every file still open, writing its waiting bytes first.
-  virtual void close_all() = 0;
+  // Closes every file still open, writing its waiting bytes first. The run
+  // is ending with its own report then, so a file that refuses is let go.
+  virtual void close_all() noexcept = 0;
 };
 
 }  // namespace mero

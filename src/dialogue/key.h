@@ -29,6 +29,10 @@ struct Key {
   friend constexpr bool operator==(const Key&, const Key&) = default;
 };
 
+// The character Ctrl-C types. A terminal's keyboard reads it as the break
+// key; from a pipe it is a plain byte for the line editor.
+inline constexpr std::uint8_t kCtrlC = 3;
+
 // PC scan codes of the keys without a character. Runs of codes are named by
 // their first key.
 namespace scan {

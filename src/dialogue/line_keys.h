@@ -10,7 +10,7 @@ namespace mero {
 
 enum class Edit : std::uint8_t {
   Type,          // the key's character goes into the line
-  Tab,           // blanks up to the next multiple of 8, typed
+  Tab,           // blanks up to the next tab stop, typed
   Enter,         // ends the line
   Break,         // Ctrl-C, Ctrl-Break
   EndOfInput,    // a redirected input has ended

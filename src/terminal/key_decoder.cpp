@@ -6,7 +6,6 @@ namespace mero::terminal {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kBreak = 3;
 
 bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
@@ -95,7 +94,7 @@ void KeyDecoder::escape(std::uint8_t byte) {
   if (alt_) emit(Key::character(kEsc));
   alt_ = false;
   state_ = State::Ground;
-  if (byte == kBreak) {
+  if (byte == kCtrlC) {
     // The break key is never swallowed into an Alt combination.
     emit(Key::character(kEsc));
     ground(byte);

@@ -104,11 +104,11 @@ void Signals::install() {
   g_ending_write_fd = ending_write_fd_;
   g_ending_read_fd = ending_read_fd_;
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    if (sigaction(kSignals[i], nullptr, &found_[i]) != 0) {
+    if (sigaction(kSignals[i].signo, nullptr, &found_[i]) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot read a signal's handling");
     }
     if (found_[i].sa_handler == SIG_IGN) continue;
-    set_handler(kSignals[i], i < kHandled ? record_signal : SIG_IGN);
+    set_handler(kSignals[i].signo, kSignals[i].recorded ? record_signal : SIG_IGN);
   }
   installed_ = true;
 }
@@ -116,7 +116,7 @@ void Signals::install() {
 void Signals::restore() {
   if (!installed_) return;
   installed_ = false;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) set_action(kSignals[i], found_[i]);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) set_action(kSignals[i].signo, found_[i]);
 }
 
 int Signals::ending_fd() { return g_ending_read_fd; }

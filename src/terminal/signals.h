@@ -14,11 +14,17 @@ namespace mero::terminal {
 
 class Signals {
  public:
-  // Every signal whose handling a run changes: the handled ones first, the
-  // ignored ones last.
-  static constexpr std::array kSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGWINCH,
-                                         SIGTSTP, SIGCONT, SIGPIPE, SIGXFSZ};
-  static constexpr std::size_t kHandled = 7;
+  // Every signal whose handling a run changes, and whether it is recorded
+  // (handled) or ignored.
+  struct Handling {
+    int signo;
+    bool recorded;
+  };
+  static constexpr std::array kSignals = {
+      Handling{SIGINT, true},   Handling{SIGTERM, true}, Handling{SIGHUP, true},
+      Handling{SIGQUIT, true},  Handling{SIGWINCH, true}, Handling{SIGTSTP, true},
+      Handling{SIGCONT, true},  Handling{SIGPIPE, false}, Handling{SIGXFSZ, false},
+  };
 
   // The signals handled: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP
   // and SIGCONT. SIGPIPE and SIGXFSZ are ignored, so that a closed output

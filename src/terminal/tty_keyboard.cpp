@@ -16,8 +16,6 @@ namespace {
 
 using Clock = KeyDecoder::Clock;
 
-constexpr std::uint8_t kCtrlC = 3;
-
 // Milliseconds until `deadline`, rounded up so that the wait never ends
 // just short of it.
 int milliseconds_until(KeyDecoder::Time deadline) {

@@ -32,7 +32,7 @@ class FakeFiles : public FileBranches {
     saved = result.str();
     console.clear_screen();
   }
-  void close_all() override {}
+  void close_all() noexcept override {}
 
   std::string file_text;
   std::vector<std::string> calls;

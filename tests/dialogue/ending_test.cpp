@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,17 +27,13 @@ class ClosingFiles : public FileBranches {
   Text read_source_file(Console&) override { return {}; }
   Text read_encoded_file(Console&) override { return {}; }
   void save_result_file(Console&, const Text&) override {}
-  void close_all() override {
+  void close_all() noexcept override {
     ++closes;
     output_at_close = display_.transcript();
-    if (close_failure) throw *close_failure;
-    if (close_out_of_memory) throw std::bad_alloc();
   }
 
   int closes = 0;
   std::string output_at_close;
-  std::optional<Failure> close_failure;
-  bool close_out_of_memory = false;
 
  private:
   const RecordingDisplay& display_;
@@ -230,50 +224,6 @@ TEST(EndRun, ReportAfterAnUnfinishedLineLeavesItWhole) {
   EXPECT_EQ(rig.display.shown_row(2), std::string(20, 'a'));
   EXPECT_EQ(rig.display.shown_row(3).rfind("Input past end of file in module MERO", 0), 0u)
       << rig.display.shown_row(3);
-}
-
-// A file that fails to close is reported only when nothing was reported
-// yet; the end goes on either way.
-TEST(EndRun, FailureWhileClosingFiles) {
-  const Failure disk_full{failure::kDiskFull, {10, 0x77}};
-  const std::string disk_full_report = failure_report(disk_full);
-  const struct {
-    const char* name;
-    RunEnd how;
-    bool out_of_memory;
-    std::string output;
-    int status;
-  } cases[] = {
-      {"after a normal end", RunEnd{}, false, disk_full_report, 1},
-      {"after a report", failed(kNotFound), false, kNotFoundReport, 1},
-      {"after a break", broken(), false, "*Break*", 130},
-      {"after a signal", signalled(15), false, disk_full_report, 143},
-      // The location is where the end met the shortage.
-      {"out of memory", RunEnd{}, true, "\r\nOut of string space in module MERO     at address ", 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig rig;
-    if (c.out_of_memory) {
-      rig.files.close_out_of_memory = true;
-    } else {
-      rig.files.close_failure = disk_full;
-    }
-
-    EXPECT_EQ(rig.end(c.how, false), c.status);
-    EXPECT_EQ(rig.display.transcript().substr(0, c.output.size()), c.output);
-    EXPECT_EQ(rig.display.transcript().size() > c.output.size(), c.out_of_memory)
-        << rig.display.transcript();
-    EXPECT_EQ(rig.keyboard.wait_calls(), 0);
-  }
-}
-
-TEST(EndRun, FailureWhileClosingStillWaitsAtTheConsole) {
-  Rig rig;
-  rig.files.close_failure = Failure{failure::kDiskFull, {10, 0x77}};
-  rig.keyboard.then_typed(" ");
-  EXPECT_EQ(rig.end(RunEnd{}, true), 1);
-  EXPECT_EQ(rig.keyboard.wait_calls(), 1);
 }
 
 TEST(EndRun, SignalDuringTheKeyWaitEndsWithItsStatus) {

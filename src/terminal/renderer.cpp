@@ -14,6 +14,9 @@ constexpr std::string_view kCsi = "\x1b[";
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 constexpr std::string_view kIndex = "\x1b" "D";  // IND: down one row, scrolling at the region's bottom
 constexpr std::string_view kResetRegion = "\x1b[r";
+// Automatic margins on (DECAWM): a glyph printed after one in the last
+// column goes to the start of the next row.
+constexpr std::string_view kAutoWrap = "\x1b[?7h";
 // Colours and attributes back to the terminal's defaults (SGR 0).
 constexpr std::string_view kDefaultColours = "\x1b[m";
 constexpr std::string_view kDefaultShape = "\x1b[0 q";
@@ -136,8 +139,9 @@ std::string Renderer::repaint() {
 
 // The scroll region for the viewport, or none when it does not fit (then
 // scrolls are repainted cell by cell). Setting a region homes the cursor.
-// The default colours too: whatever was left in force before the start or
-// during a stop would colour the clear and every glyph.
+// The default colours and automatic margins too: whatever was left in force
+// before the start or during a stop would colour the clear and every glyph,
+// or keep a glyph after the last column from reaching the next row.
 void Renderer::take_terminal(std::string& out) {
   if (region_fits()) {
     out += csi("1;" + std::to_string(frame_.height() - 1), 'r');
@@ -147,6 +151,7 @@ void Renderer::take_terminal(std::string& out) {
     region_set_ = false;
   }
   out += kDefaultColours;
+  out += kAutoWrap;
   cursor_ = Cursor{1, 1, true};
 }
 
@@ -320,11 +325,22 @@ void Renderer::restore_row(int row, const RowState& state) {
 }
 
 // A write in the terminal's last column leaves it in the pending wrap
-// state, which terminals handle differently: the next move is absolute.
+// state. Terminals differ in where the cursor then stands and in what a
+// move from there does, so the next move is absolute. They agree on one
+// thing: the next glyph printed goes to column 1 of the row below.
 void Renderer::draw_cell(int row, int column, std::uint8_t byte, std::string& out) {
-  move_to(row, column, out);
+  if (!wraps_to(row, column)) move_to(row, column, out);
   out += cp437_utf8(byte);
-  cursor_ = column == width_ ? Cursor{} : Cursor{row, column + 1, true};
+  cursor_ = column == width_ ? Cursor{row, column, false, true} : Cursor{row, column + 1, true};
+}
+
+// Whether a glyph printed now lands on (row, column) by the pending wrap:
+// the start of the row below the one just filled, both inside the scroll
+// region (which lies on the terminal), so that the wrap never scrolls and
+// never reaches the last row.
+bool Renderer::wraps_to(int row, int column) const {
+  return cursor_.wrap_pending && column == 1 && row == cursor_.row + 1 && region_set_ &&
+         row <= frame_.height() - 1;
 }
 
 // The shortest of the moves that reach (row, column) from where the

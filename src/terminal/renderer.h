@@ -11,6 +11,8 @@
 // inserted or deleted in a line) is shifted by the terminal itself, with
 // insert or delete characters, when that and patching the rest costs fewer
 // bytes than drawing the moved cells again.
+// A glyph in the terminal's last column is followed by the glyph for the
+// start of the next row without a move, where that wrap cannot scroll.
 // Every cell goes out as its code page 437 glyph in UTF-8: no byte of a text
 // ever reaches the terminal raw. The console keeps the size it started
 // with; a terminal of another size shows what fits of it.
@@ -49,6 +51,9 @@ class Renderer {
     int row = 1;
     int column = 1;
     bool known = false;  // false after a write in the last column, or at start
+    // Just written in the last column of `row`: the next glyph printed lands
+    // in column 1 of the row below. Known for that one glyph only.
+    bool wrap_pending = false;
   };
 
   // A row shifted by the terminal: `count` cells inserted (moving the cells
@@ -80,6 +85,7 @@ class Renderer {
   RowState save_row(int row, int columns) const;
   void restore_row(int row, const RowState& state);
   void draw_cell(int row, int column, std::uint8_t byte, std::string& out);
+  bool wraps_to(int row, int column) const;
   void move_to(int row, int column, std::string& out);
   std::size_t move_cost(int row, int column);
   std::optional<std::string> rewrite(int row, int from, int to) const;

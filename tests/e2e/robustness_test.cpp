@@ -68,11 +68,13 @@ std::size_t utf8_length(std::string_view bytes, std::size_t at) {
 // ESC D (index), or CSI with decimal parameters ending in a cursor move
 // (A B C D G H), a shift of the row (@ P), the clear (2J), the scroll region
 // (r), the default colours (m without parameters) or, after one blank, the
-// cursor shape (q). 0 for anything else.
+// cursor shape (q); or automatic margins on (CSI ? 7 h). 0 for anything else.
 std::size_t renderer_sequence_length(std::string_view bytes, std::size_t at) {
   if (at + 1 >= bytes.size()) return 0;
   if (bytes[at + 1] == 'D') return 2;
   if (bytes[at + 1] != '[') return 0;
+  constexpr std::string_view kAutoWrap = "\x1b[?7h";
+  if (bytes.substr(at, kAutoWrap.size()) == kAutoWrap) return kAutoWrap.size();
   std::size_t end = at + 2;
   while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
     ++end;
@@ -185,6 +187,9 @@ TEST(Robustness, ByteChecksTellRendererOutputFromLeaks) {
       {"row shifts", "\x1b[@x\x1b[3P\x1b[12@", true, false},
       {"glyphs, bell, backspace, line ends", "a\xe2\x86\x90\xc2\xa2\a\b\r\n", true, false},
       {"transcript with a report", "? 1\n\xe2\x98\xba\r\nInput past end of file\r\n", true, true},
+      {"automatic margins on", "ab\x1b[?7hc", true, false},
+      {"automatic margins off", "\x1b[?7l", false, false},
+      {"automatic margins cut short", "\x1b[?7", false, false},
       {"private mode", "\x1b[?25l", false, false},
       {"a colour", "\x1b[31m", false, false},
       {"title", "\x1b]0;x\x07", false, false},

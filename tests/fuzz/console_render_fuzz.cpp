@@ -28,7 +28,8 @@ namespace mero::fuzz {
 namespace {
 
 // The sequences the renderer sends: CSI with its final byte (and the only
-// intermediate it uses, for the cursor shape), and ESC D (index).
+// intermediate it uses, for the cursor shape), automatic margins on, and
+// ESC D (index).
 struct OwnSequence {
   char final;
   std::string_view intermediates;
@@ -41,6 +42,7 @@ constexpr char kBackspace = '\b';
 constexpr std::string_view kEraseScreen = "\x1b[2J";
 
 bool own_sequence(std::string_view parameters, std::string_view intermediates, char final) {
+  if (parameters == "?7" && intermediates.empty() && final == 'h') return true;
   if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return false;
   return std::any_of(kOwnSequences.begin(), kOwnSequences.end(), [&](const OwnSequence& own) {
     return own.final == final && own.intermediates == intermediates;

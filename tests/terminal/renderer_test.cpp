@@ -70,7 +70,7 @@ TEST(Renderer, ScreenFoundAtStartStaysUntilTheFirstClear) {
   rig.write(1, 1, "Hello");
   rig.model.set_cursor(1, 6);
   const std::string bytes = rig.show();
-  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[H\x1b[2J", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[?7h\x1b[H\x1b[2J", 0), 0u) << bytes;
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -136,27 +136,87 @@ TEST(Renderer, CellsAcrossAShortGapAreReachedCheaply) {
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
-// The pending wrap after the last column is handled differently by
-// terminals, so the renderer never leans on it: the next output after a
-// glyph in the last column is an absolute cursor position.
-TEST(Renderer, PositionsExplicitlyAfterTheLastColumn) {
-  Rig rig(20, 5);
-  rig.model.clear();
-  rig.write(1, 1, "12345678901234567890");
-  rig.write(2, 1, "x");
-  rig.model.set_cursor(2, 2);
-  const std::string bytes = rig.show();
-  EXPECT_NE(bytes.find("90\x1b[2Hx"), std::string::npos) << bytes;
-  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+// After a glyph in the last column the terminal is in the pending wrap
+// state, where terminals differ on what a move does but agree that the next
+// glyph goes to column 1 of the row below. That glyph goes out alone when
+// the wrap cannot scroll; anything else starts with an absolute move.
+TEST(Renderer, GlyphsRunOnOverTheRightEdge) {
+  struct Case {
+    const char* name;
+    int term_height;
+    int row, column;   // where the text starts, running over the right edge
+    std::string text;  // drawn over the blank rows 2 to 5
+    int other_row;     // a cell drawn too, if not 0
+    int cursor_row, cursor_column;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"over one edge", 6, 2, 15, "ABCDEFGH", 0, 3, 3, "ABCDEFGH"},
+      {"over two edges", 6, 2, 15, "ABCDEF" + std::string(20, '-') + "GHI", 0, 4, 4,
+       "ABCDEF" + std::string(20, '-') + "GHI"},
+      {"the cursor next, at the start of the row below", 6, 2, 15, "ABCDEF", 0, 3, 1,
+       "ABCDEF\x1b[3H"},
+      {"the cursor next, back on the edge", 6, 2, 15, "ABCDEF", 0, 2, 20, "ABCDEF\x1b[2;20H"},
+      {"a cell elsewhere next", 6, 2, 15, "ABCDEF", 4, 4, 2, "ABCDEF\x1b[4HZ"},
+      {"the edge at the bottom of the scroll region", 6, 5, 15, "ABCDEF", 6, 6, 2,
+       "ABCDEF\x1b[6HZ"},
+      {"the edge at the bottom, the cursor there", 6, 5, 15, "ABCDEF", 0, 5, 20,
+       "ABCDEF\x1b[5;20H"},
+      {"no scroll region on the terminal", 4, 2, 15, "ABCDEFGH", 0, 3, 3,
+       "ABCDEF\x1b[3HGH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen model(20, 6);
+    Renderer renderer(20, c.term_height);
+    VtermScreen vt(c.term_height, 20);
+    model.clear();
+    for (int i = 0; const char glyph : std::string_view("Enter the text.")) {
+      model.put(1, ++i, static_cast<std::uint8_t>(glyph));
+    }
+    model.set_cursor(c.row, c.column);
+    vt.feed(renderer.render(model));
+    for (int i = 0; const char glyph : c.text) {
+      const int cell = c.column - 1 + i++;
+      model.put(c.row + cell / 20, 1 + cell % 20, static_cast<std::uint8_t>(glyph));
+    }
+    if (c.other_row != 0) model.put(c.other_row, 1, 'Z');
+    model.set_cursor(c.cursor_row, c.cursor_column);
+    vt.forget_damage();
+    const std::string bytes = renderer.render(model);
+    vt.feed(bytes);
+    EXPECT_EQ(bytes, c.bytes);
+    // Row 1 too: nothing scrolled.
+    EXPECT_TRUE(shows_model(vt, model));
+    if (c.term_height == 6 && c.other_row != 6) {
+      EXPECT_FALSE(vt.row_damaged(6));
+    }
+  }
+}
 
-  // The cursor ends on the last column: the glyph there goes out as it
-  // stands, the cursor is then placed again.
-  rig.model.put(1, 20, '!');
-  rig.model.set_cursor(1, 20);
+// Glyphs run on over the right edge only with automatic margins, which a
+// program run before, or the shell during a stop, may have switched off.
+TEST(Renderer, TurnsAutomaticMarginsOnWhenItTakesTheTerminal) {
+  const auto type_over_the_edge = [](Rig& rig, int row) {
+    rig.write(row, 15, "ABCDEF");
+    rig.write(row + 1, 1, "GH");
+    rig.model.set_cursor(row + 1, 3);
+    EXPECT_EQ(rig.show(), "ABCDEFGH");
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  };
+  Rig rig(20, 6);
+  rig.vt.feed("\x1b[?7l");
+  rig.model.clear();
+  rig.model.set_cursor(2, 15);
   rig.show();
-  rig.model.put(1, 20, '?');
-  EXPECT_EQ(rig.show(), "?\x1b[1;20H");
-  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  type_over_the_edge(rig, 2);
+
+  rig.model.set_cursor(3, 15);
+  rig.show();
+  rig.vt.feed(rig.renderer.release());
+  rig.vt.feed("\x1b[?7l");
+  rig.vt.feed(rig.renderer.resume());
+  type_over_the_edge(rig, 3);
 }
 
 TEST(Renderer, ViewportScrollsInsideTheRegionAndTheLastRowStays) {
@@ -437,10 +497,9 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
       {"insert into a full row", 2, full, 3, "abcXdefghijklmnopqrst", 4,
        "\x1b[@X\x1b[3Ht\x1b[2;5H"},
       {"delete from a full row", 2, full, 3, "abcefghijklmnopqrst", 3, "\x1b[P"},
-      // A glyph in the last column leaves the cursor in the pending wrap
-      // state: the next row is reached by an absolute move.
-      {"insert in the last column", 2, full, 19, full.substr(0, 19) + "Xt", 20,
-       "X\x1b[3Ht\b"},
+      // The cell carried over the edge is printed by the pending wrap; the
+      // shift on the next row is reached by an absolute move.
+      {"insert in the last column", 2, full, 19, full.substr(0, 19) + "Xt", 20, "Xt\b"},
       {"delete in the last column", 2, two_rows, 19, full.substr(0, 19) + two_rows.substr(20), 19,
        "A\x1b[3H\x1b[P\x1b[2;20H"},
       {"insert over two rows", 2, two_rows, 0, "X" + two_rows, 1,

@@ -329,18 +329,34 @@ void Renderer::restore_row(int row, const RowState& state) {
 // move from there does, so the next move is absolute. They agree on one
 // thing: the next glyph printed goes to column 1 of the row below.
 void Renderer::draw_cell(int row, int column, std::uint8_t byte, std::string& out) {
-  if (!wraps_to(row, column)) move_to(row, column, out);
+  if (!wraps_to(row, column) && !rewrite_to_edge(row, column, out)) move_to(row, column, out);
   out += cp437_utf8(byte);
   cursor_ = column == width_ ? Cursor{row, column, false, true} : Cursor{row, column + 1, true};
 }
 
-// Whether a glyph printed now lands on (row, column) by the pending wrap:
-// the start of the row below the one just filled, both inside the scroll
-// region (which lies on the terminal), so that the wrap never scrolls and
-// never reaches the last row.
+// Whether a glyph printed now lands on (row, column) by the pending wrap.
 bool Renderer::wraps_to(int row, int column) const {
-  return cursor_.wrap_pending && column == 1 && row == cursor_.row + 1 && region_set_ &&
-         row <= frame_.height() - 1;
+  return cursor_.wrap_pending && column == 1 && row == cursor_.row + 1 && may_wrap(cursor_.row);
+}
+
+// Whether the wrap from the end of `row` may be used: it lands inside the
+// scroll region (which lies on the terminal), so it never scrolls and never
+// reaches the last row.
+bool Renderer::may_wrap(int row) const { return region_set_ && row + 1 <= frame_.height() - 1; }
+
+// The start of the row below the cursor's, reached by writing again the
+// glyphs from the cursor to the end of its row when that is shorter than a
+// move there: the last of them leaves the wrap pending. A paste whose text
+// has a blank in the last column goes on at the next row for one byte.
+bool Renderer::rewrite_to_edge(int row, int column, std::string& out) {
+  if (column != 1 || !cursor_.known || cursor_.row != row - 1 || !may_wrap(cursor_.row)) {
+    return false;
+  }
+  const std::optional<std::string> glyphs = rewrite(cursor_.row, cursor_.column, width_ + 1);
+  if (!glyphs || glyphs->size() >= move_cost(row, column)) return false;
+  out += *glyphs;
+  cursor_ = Cursor{cursor_.row, width_, false, true};
+  return true;
 }
 
 // The shortest of the moves that reach (row, column) from where the

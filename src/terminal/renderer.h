@@ -12,7 +12,8 @@
 // insert or delete characters, when that and patching the rest costs fewer
 // bytes than drawing the moved cells again.
 // A glyph in the terminal's last column is followed by the glyph for the
-// start of the next row without a move, where that wrap cannot scroll.
+// start of the next row without a move, where that wrap cannot scroll; the
+// glyphs up to the edge may be written again to get there.
 // Every cell goes out as its code page 437 glyph in UTF-8: no byte of a text
 // ever reaches the terminal raw. The console keeps the size it started
 // with; a terminal of another size shows what fits of it.
@@ -86,6 +87,8 @@ class Renderer {
   void restore_row(int row, const RowState& state);
   void draw_cell(int row, int column, std::uint8_t byte, std::string& out);
   bool wraps_to(int row, int column) const;
+  bool may_wrap(int row) const;
+  bool rewrite_to_edge(int row, int column, std::string& out);
   void move_to(int row, int column, std::string& out);
   std::size_t move_cost(int row, int column);
   std::optional<std::string> rewrite(int row, int from, int to) const;

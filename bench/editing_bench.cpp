@@ -16,7 +16,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +30,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/process_probe.h"
 
 namespace {
 
@@ -63,38 +64,6 @@ std::optional<Io> read_io(pid_t pid) {
   }
   if (!any) return std::nullopt;
   return io;
-}
-
-// True when the program is blocked in a read or a wait without a time limit.
-bool waits_for_input(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string first;
-  if (!(in >> first) || first == "running") return false;
-  long number = -1;
-  try {
-    number = std::stol(first);
-  } catch (...) {
-    return false;
-  }
-  unsigned long long args[6] = {};
-  for (auto& arg : args) {
-    std::string word;
-    if (!(in >> word)) return false;
-    arg = std::stoull(word, nullptr, 16);
-  }
-  switch (number) {
-    case SYS_read: return true;
-#ifdef SYS_poll
-    case SYS_poll: return static_cast<int>(args[2]) < 0;
-#endif
-    case SYS_ppoll: return args[2] == 0;
-#ifdef SYS_select
-    case SYS_select: return args[4] == 0;
-#endif
-    case SYS_pselect6: return args[4] == 0;
-    case SYS_epoll_pwait: return static_cast<int>(args[3]) < 0;
-    default: return false;
-  }
 }
 
 // A program on a pseudo-terminal of its own.
@@ -160,7 +129,7 @@ class Program {
       int unread = 0;
       ioctl(slave_, FIONREAD, &unread);
       const bool settled = io->read_bytes >= read_base_ + sent_ && unread == 0 &&
-                           output_.size() >= io->written_bytes && waits_for_input(pid_);
+                           output_.size() >= io->written_bytes && mero::waits_for_input(pid_);
       idle = settled ? idle + 1 : 0;
       if (idle == 2) return *io;
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/pipe.h"
+#include "support/process_probe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
 #include "support/sanitizer.h"

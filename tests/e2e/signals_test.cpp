@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "support/pipe.h"
+#include "support/process_probe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
 

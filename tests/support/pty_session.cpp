@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/process_probe.h"
+
 namespace mero {
 namespace {
 

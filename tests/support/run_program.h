@@ -102,16 +102,6 @@ pid_t start_program(const ChildSetup& setup);
 bool same_terminal_modes(const termios& a, const termios& b);
 std::string describe_terminal_modes(const termios& modes);
 
-// The state letter of process `pid` ('S' asleep, 'T' stopped), '?' when it
-// cannot be read.
-char process_state(pid_t pid);
-
-// Whether process `pid` is blocked waiting for input with no time limit: in
-// read(), or in poll/select with an endless wait. A wait with a time limit
-// (such as the short one after a lone Esc) does not count. Where the wait
-// cannot be seen (not root), being asleep counts.
-bool waits_for_input(pid_t pid);
-
 // Makes CR, LF and other control bytes visible, for failure messages.
 std::string visible(std::string_view bytes);
 

@@ -57,18 +57,49 @@ class HostDrives : public Drives {
 
   std::optional<std::string> current_directory(char drive) override {
     if (drive != kDrive) return std::nullopt;
-    std::optional<std::string> directory = file_system_.working_directory();
-    if (!directory) return std::nullopt;
-    std::string& dos = *directory;
+    working_directory_ = file_system_.working_directory();
+    if (!working_directory_) return std::nullopt;
+    return dos_directory(*working_directory_);
+  }
+
+  // The working directory as the host names it, once a relative name asked for it.
+  const std::optional<std::string>& working_directory() const { return working_directory_; }
+
+  // A host directory as drive C: names it: "/home/ann" is "home\ann".
+  static std::string dos_directory(std::string dos) {
     std::replace(dos.begin(), dos.end(), '/', '\\');
     while (dos.starts_with('\\')) dos.erase(0, 1);
     while (dos.ends_with('\\')) dos.pop_back();
-    return directory;
+    return dos;
   }
 
  private:
   FileSystem& file_system_;
+  std::optional<std::string> working_directory_;
 };
+
+// Where the walk of a shaped path begins: after "C:" at the root, or after
+// the working directory (or the parent that ".." left of it), which is a
+// real host directory and is taken as it is. Matched again by its shaped
+// name, a directory "v1." would become "v1", and one whose name holds a
+// backslash two directories: both lead somewhere else.
+struct WalkStart {
+  std::size_t length = 2;
+  std::string host = "/";
+  bool at_separator = false;
+};
+
+WalkStart walk_start(std::string_view path, std::optional<std::string> directory) {
+  while (directory && !directory->empty()) {
+    const std::string dos = HostDrives::dos_directory(*directory);
+    const std::string prefix = std::string{kDrive, ':', '\\'} + dos + (dos.empty() ? "" : "\\");
+    if (path.starts_with(prefix)) return {prefix.size(), *directory, true};
+    if (*directory == "/") break;
+    const std::size_t slash = directory->find_last_of('/');
+    directory = slash == 0 || slash == std::string::npos ? "/" : directory->substr(0, slash);
+  }
+  return {};
+}
 
 std::string host_component(FileSystem& file_system, const std::string& directory,
                            std::string_view component) {
@@ -81,14 +112,17 @@ std::string host_component(FileSystem& file_system, const std::string& directory
   return lowered(component);
 }
 
-// The host path of a shaped path ("C:\WORK\NOTES.TXT").
-std::string host_path_of_shaped(std::string_view path, FileSystem& file_system) {
+// The host path of a shaped path ("C:\WORK\NOTES.TXT"); `directory` is the
+// working directory that a relative name started from.
+std::string host_path_of_shaped(std::string_view path, FileSystem& file_system,
+                                const std::optional<std::string>& directory) {
   if (path.size() < 2 || path[0] != kDrive || path[1] != ':') {
     raise_failure(failure::kPathNotFound);  // a drive that does not exist
   }
-  path.remove_prefix(2);
-  std::string host = "/";
-  bool ends_in_separator = false;
+  const WalkStart start = walk_start(path, directory);
+  path.remove_prefix(start.length);
+  std::string host = start.host;
+  bool ends_in_separator = start.at_separator;
   while (!path.empty()) {
     const std::size_t end = std::min(path.find_first_of("\\/"), path.size());
     std::string_view component = path.substr(0, end);
@@ -108,7 +142,8 @@ std::string host_path(std::string_view typed_name, FileSystem& file_system) {
   if (typed_name.empty()) raise_failure(failure::kBadFileNameOrNumber);
   if (names_device(typed_name)) raise_failure(failure::kDeviceUnavailable);
   HostDrives drives(file_system);
-  return host_path_of_shaped(build_path(typed_name, drives), file_system);
+  const std::string shaped = build_path(typed_name, drives);
+  return host_path_of_shaped(shaped, file_system, drives.working_directory());
 }
 
 }  // namespace mero::files

@@ -2,8 +2,9 @@
 // program in a scratch directory: the bytes on disk, the round trip through a
 // second run, and the exact report for every refused name.
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
@@ -100,6 +101,21 @@ TEST(FilesRun, LongSourceFileThroughToALongResult) {
             "Lrg;@U9Sj2/1J9!>e4K1LBrV8dsUlrFap9mu@A4@:Q91W4hScGKvm19LydLDD9z:pSe3LUG@'UVUJGhwOrm1"
             "S1SmjQsBDSNHc9x3VDrL:FVA5rzaLrg;@U9Sj2/1J9ehe4K1LBrV8dsUlrM7p9mu@A4@:Q91W4hDcGKvm19L"
       "ydLDD9zYpSe3LUG@'UVUJGh>\r\n");
+}
+
+// Started in a folder "v1." next to a folder "v1", a relative name stays in
+// the folder the program was started in.
+TEST(FilesRun, ARelativeNameStaysInTheWorkingDirectoryWhateverItsName) {
+  TempDir directory;
+  ASSERT_EQ(mkdir(directory.file("v1.").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(directory.file("v1").c_str(), 0777), 0);
+  RunOptions options;
+  options.directory = &directory;
+  options.subdirectory = "v1.";
+  const RunResult run = run_program(save_input("hi", "x.txt"), options);
+  EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
+  EXPECT_EQ(directory.read("v1./x.txt"), "13\r\n");
+  EXPECT_FALSE(directory.exists("v1/x.txt"));
 }
 
 TEST(FilesRun, LongNameIsCutToEightPlusThree) {

@@ -86,6 +86,7 @@ TEST(HostPath, RelativeNamesStartInTheWorkingDirectory) {
     std::optional<std::string> working_directory;
     const char* typed;
     std::string host;
+    const char* also = nullptr;  // another directory that exists
   } cases[] = {
       {"/home/Ann/work dir", "x", "/home/Ann/work dir/x"},
       {"/home/Ann/work dir", "..\\y", "/home/Ann/y"},
@@ -94,9 +95,16 @@ TEST(HostPath, RelativeNamesStartInTheWorkingDirectory) {
       // Removed while the program ran: only absolute names are left.
       {std::nullopt, "x", refused(failure::kDeviceUnavailable)},
       {std::nullopt, "\\x", "/x"},
+      // The working directory is where it is, whatever its name: a trailing
+      // dot or a backslash in it never leads to a directory next to it.
+      {"/tmp/v1.", "x.txt", "/tmp/v1./x.txt", "/tmp/v1"},
+      {"/tmp/a\\b", "x.txt", "/tmp/a\\b/x.txt", "/tmp/a/b"},
+      {"/tmp/v1./sub", "..\\y", "/tmp/v1./y", "/tmp/v1"},
+      {"/tmp/Work", "x", "/tmp/Work/x", "/tmp/WORK"},
   };
   for (const auto& c : cases) {
     MemoryFileSystem file_system;
+    if (c.also) file_system.add_directory(c.also);
     if (c.working_directory) file_system.add_directory(*c.working_directory);
     file_system.set_working_directory(c.working_directory);
     EXPECT_EQ(host_path_or_failure(c.typed, file_system), c.host)

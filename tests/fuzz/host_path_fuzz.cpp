@@ -170,12 +170,11 @@ void run(FuzzInput& in) {
     working_directory.clear();
     const std::size_t depth = in.number(0, 3);
     for (std::size_t i = 0; i < depth; ++i) {
-      // A directory whose name holds a backslash or ends in a dot is not
-      // reached through its drive-letter form; such working directories are
-      // left out here.
+      // A directory whose name holds a backslash is two directories in its
+      // drive-letter form, so ".." from inside it leads elsewhere than the
+      // walk below expects; such working directories are left out here.
       std::string name = entry_name(in);
       std::replace(name.begin(), name.end(), '\\', '_');
-      while (name.ends_with('.')) name.back() = '_';
       working_directory += "/" + name;
     }
     if (working_directory.empty()) working_directory = "/";

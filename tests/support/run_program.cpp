@@ -267,7 +267,10 @@ RunResult run_program(std::string_view input, const RunOptions& options) {
   OutputFile file;
   const int output = options.output_to_file ? file.fd() : out.write_end();
 
-  Child child(start_program({in.read_end(), output, err.write_end(), directory.path(), -1,
+  const std::string start_in = options.subdirectory.empty()
+                                   ? directory.path()
+                                   : directory.path() + "/" + options.subdirectory;
+  Child child(start_program({in.read_end(), output, err.write_end(), start_in, -1,
                              options.arguments, options.term}),
               Clock::now() + options.time_limit);
   in.close_read_end();

@@ -66,6 +66,8 @@ struct RunOptions {
   std::string term = "xterm-256color";
   // Working directory of the run; a fresh one (removed after) when null.
   const TempDir* directory = nullptr;
+  // A folder inside that directory to start in instead, when not empty.
+  std::string subdirectory;
   // Standard output to a regular file instead of a pipe.
   bool output_to_file = false;
   // A run still going after this is killed and counts as timed out.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/transform.h"
+#include "support/known_results.h"
 #include "support/pty_session.h"
 #include "support/terminal_size.h"
 
@@ -38,9 +38,7 @@ std::string repeat(std::string_view keys, int times) {
 constexpr std::string_view kSecrets = "a\r1\r";
 
 // What an encode with kSecrets shows for `line`.
-std::string result_of(const std::string& line) {
-  return encode_text(Text(line), Text("a"), Text("1")).str();
-}
+std::string result_of(const std::string& line) { return encoded_with_a_and_1(line); }
 
 // The rows that `line` fills from column 1 on, trailing blanks removed.
 std::vector<std::string> rows_of(std::string_view line, int width) {

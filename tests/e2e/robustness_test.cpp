@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/transform.h"
+#include "support/known_results.h"
 #include "support/pty_session.h"
 #include "support/report_location.h"
 #include "support/run_program.h"
@@ -591,7 +591,7 @@ TEST_P(LongLinesOnATinyTerminal, EditingKeysWorkOnTheWholeLine) {
     }
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0)) << session.screen().dump();
     EXPECT_EQ(session.directory().read("out.txt"),
-              encode_text(Text(c.line), Text("a"), Text("1")).str() + "\r\n");
+              encoded_with_a_and_1(c.line) + "\r\n");
   }
 }
 

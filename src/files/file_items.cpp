@@ -44,6 +44,7 @@ class RawItem {
   std::size_t next_check_ = Text::kMaxLength + 1;
 };
 
+// A line ends at CR LF, at a lone CR, or at a lone LF as Linux text has it.
 // After a CR: a LF that follows belongs to the same line end.
 void take_line_feed(OpenFile& file) {
   const std::optional<unsigned char> next = file.next_byte();
@@ -61,7 +62,7 @@ void scan_quoted(OpenFile& file, RawItem& raw) {
   if (!byte) return;
   while ((byte = file.next_byte()) && *byte == kSpace) {
   }
-  if (!byte || *byte == kComma) return;
+  if (!byte || *byte == kComma || *byte == kLineFeed) return;
   if (*byte == kCarriageReturn) {
     take_line_feed(file);
   } else {
@@ -70,17 +71,10 @@ void scan_quoted(OpenFile& file, RawItem& raw) {
 }
 
 void scan_unquoted(OpenFile& file, RawItem& raw, std::optional<unsigned char> byte) {
-  while (byte && *byte != kComma) {
+  while (byte && *byte != kComma && *byte != kLineFeed) {
     if (*byte == kCarriageReturn) {
       take_line_feed(file);
       return;
-    }
-    if (*byte == kLineFeed) {
-      // A lone LF ends nothing: it goes, with the LFs after it and one CR.
-      while ((byte = file.next_byte()) && *byte == kLineFeed) {
-      }
-      if (byte && *byte == kCarriageReturn) byte = file.next_byte();
-      continue;
     }
     if (*byte != kNul) raw.collect(*byte);
     byte = file.next_byte();

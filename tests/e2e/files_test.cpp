@@ -67,6 +67,19 @@ TEST(FilesRun, SavedResultDecodesInALaterRun) {
                 "Press any key to continue...\n");
 }
 
+// A file written on Linux has LF line ends: each line is an item.
+TEST(FilesRun, LinuxLinesEncodeAsItemsAndDecodeBack) {
+  TempDir directory;
+  directory.write("lines.txt", "one\ntwo\nthree\n");
+  const RunResult saved = run_in(directory, encode_file_input("lines.txt", "coded.txt"));
+  ASSERT_EQ(saved.status, ExitStatus::exited(0)) << visible(saved.output);
+  const RunResult decoded = run_in(directory, decode_file_input("coded.txt"));
+  ASSERT_EQ(decoded.status, ExitStatus::exited(0)) << visible(decoded.output);
+  EXPECT_NE(decoded.output.find("Enter the passkey.\n*\none, two, three\n\nSave to file? Y/N\n"),
+            std::string::npos)
+      << visible(decoded.output);
+}
+
 TEST(FilesRun, EmptyResultIsALineEnd) {
   TempDir directory;
   const RunResult run = run_in(directory, save_input("", "empty.txt"));

@@ -48,9 +48,6 @@ TEST(SourceFile, ItemsSeparatedByCommasAndLineEnds) {
       {"one\r\ntwo\r\n", text_outcome("one, two"), text_outcome("one")},
       {"one\r\n\r\ntwo\r\n", text_outcome("one, , two"), text_outcome("one")},
       {"one\rtwo\r", text_outcome("one, two"), text_outcome("one")},
-      {"one\ntwo\n", text_outcome("onetwo"), text_outcome("onetwo")},
-      {"one\n\n\rtwo", text_outcome("onetwo"), text_outcome("onetwo")},  // LFs and one CR
-      {"one\n\r\rtwo", text_outcome("one, two"), text_outcome("one")},   // the second CR ends
       {"x,\r\n", text_outcome("x, "), text_outcome("x")},
       {"a\r\n\r\n", text_outcome("a, "), text_outcome("a")},
       {"\r\n", text_outcome(""), text_outcome("")},
@@ -58,7 +55,40 @@ TEST(SourceFile, ItemsSeparatedByCommasAndLineEnds) {
       {"abc\r\ndef", text_outcome("abc, def"), text_outcome("abc")},
       {"a\tb \t ,c", text_outcome("a\tb \t, c"), text_outcome("a\tb \t")},  // tabs stay
       {"\t\tx", text_outcome("x"), text_outcome("x")},
-      {"\n\nx", text_outcome("x"), text_outcome("x")},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+// A LF ends a line as CR LF and a lone CR do; CR LF stays one line end.
+TEST(SourceFile, LinuxLineEnds) {
+  const Case cases[] = {
+      {"one\ntwo\n", text_outcome("one, two"), text_outcome("one")},
+      {"one\ntwo\nthree\n", text_outcome("one, two, three"), text_outcome("one")},
+      {"one\n\ntwo\n", text_outcome("one, , two"), text_outcome("one")},
+      {"abc\ndef", text_outcome("abc, def"), text_outcome("abc")},
+      {"  a  \n  b  ", text_outcome("a, b"), text_outcome("a")},
+      {"x,\n", text_outcome("x, "), text_outcome("x")},
+      {"\n", text_outcome(""), text_outcome("")},
+      {"\n\nx", text_outcome(", , x"), text_outcome("")},
+      {"a\n   ", text_outcome("a, "), text_outcome("a")},
+      {"a\n\n", text_outcome("a, "), text_outcome("a")},
+      // Mixed: CR LF counts once, LF CR is two line ends, a lone CR one.
+      {"one\r\ntwo\nthree\r\n", text_outcome("one, two, three"), text_outcome("one")},
+      {"a\r\n\nb", text_outcome("a, , b"), text_outcome("a")},
+      {"a\n\rb", text_outcome("a, , b"), text_outcome("a")},
+      {"a\r\rb\n", text_outcome("a, , b"), text_outcome("a")},
+      {"one\n\n\rtwo", text_outcome("one, , , two"), text_outcome("one")},
+      // Quoted: a LF inside is collected; after the closing quote it ends the item.
+      {"\"a\nb\"\n", text_outcome("a\nb"), text_outcome("a\nb")},
+      {"\"ab\"\ncd", text_outcome("ab, cd"), text_outcome("ab")},
+      {"\"ab\"   \ncd", text_outcome("ab, cd"), text_outcome("ab")},
+      {"\"ab\"\n", text_outcome("ab"), text_outcome("ab")},
+      {"\"ab\"\r\n\ncd", text_outcome("ab, , cd"), text_outcome("ab")},
+      {"\"ab\"\n\ncd", text_outcome("ab, , cd"), text_outcome("ab")},
+      {"\"open\nto the end\n", text_outcome("open\nto the end\n"),
+       text_outcome("open\nto the end\n")},
+      // Tabs then a quote: collected unquoted, so the LF ends it there.
+      {"\t\"a\nb\"", text_outcome("a, b\""), text_outcome("a")},
   };
   for (const Case& c : cases) check(c);
 }

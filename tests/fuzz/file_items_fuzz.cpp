@@ -1,9 +1,9 @@
 // Reading a source file (every item, joined by ", ") and an encoded file (its
 // first item) from any bytes, on a disk file and on a character device. The
 // text read, or the failure, is what the item rules give, worked out here on
-// the whole file at once: items end at commas and line ends, a quoted item
-// runs to its closing quote, a lone LF and NUL bytes are dropped, 0x1A ends a
-// disk file, and an item or the joined text past 32767 characters fails
+// the whole file at once: items end at commas and line ends (CR LF, a lone
+// CR, a lone LF), a quoted item runs to its closing quote, NUL bytes are
+// dropped, 0x1A ends a disk file, and an item or the joined text past 32767 characters fails
 // "Illegal function call".
 
 #include <cstdint>
@@ -74,7 +74,7 @@ class Reference {
       ++at_;  // the closing quote
       while (!at_end() && peek() == ' ') ++at_;
       if (at_end()) return raw;
-      if (peek() == ',') {
+      if (peek() == ',' || peek() == '\n') {
         ++at_;
       } else if (peek() == '\r') {
         ++at_;
@@ -85,15 +85,10 @@ class Reference {
     while (!at_end()) {
       const char c = peek();
       ++at_;
-      if (c == ',') break;
+      if (c == ',' || c == '\n') break;
       if (c == '\r') {
         if (!at_end() && peek() == '\n') ++at_;
         break;
-      }
-      if (c == '\n') {
-        while (!at_end() && peek() == '\n') ++at_;
-        if (!at_end() && peek() == '\r') ++at_;
-        continue;
       }
       if (c != '\0') raw += c;
     }

@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <new>
 #include <string_view>
 #include <vector>
 
@@ -15,40 +13,14 @@
 #include "dialogue/console.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/ending.h"
-#include "failure/failure.h"
-#include "failure/failure_numbers.h"
 #include "files/posix_file_system.h"
 #include "files/text_files.h"
-#include "terminal/host.h"
-#include "terminal/secrecy.h"
-#include "terminal/system_clock.h"
+#include "host/host.h"
+#include "host/run_end.h"
+#include "host/start.h"
+#include "host/system_clock.h"
 
 namespace {
-
-mero::RunEnd failed_here(int number, int line) {
-  return {mero::RunEnd::Kind::Failed, {number, mero::location_of(__builtin_FILE(), line)}, 0};
-}
-
-// The dialogue, and how it ended.
-mero::RunEnd run(mero::Console& console, mero::FileBranches& files) {
-  using mero::RunEnd;
-  try {
-    mero::run_dialogue(console, files);
-    return {};
-  } catch (const mero::Failure& failure) {
-    return {RunEnd::Kind::Failed, failure, 0};
-  } catch (const mero::Break&) {
-    return {RunEnd::Kind::Broken, {}, 0};
-  } catch (const mero::Terminated& terminated) {
-    return {RunEnd::Kind::Signalled, {}, terminated.signal};
-  } catch (const std::bad_alloc&) {
-    return failed_here(mero::failure::kOutOfStringSpace, __LINE__);
-  } catch (const std::exception&) {
-    // A fault of the program itself: still reported, so that the end
-    // restores the terminal and the exit status tells the truth.
-    return failed_here(mero::failure::kInternalError, __LINE__);
-  }
-}
 
 // Writes the answer to a command line that does not start the dialogue. A
 // reply that cannot be written (a full disk, a closed output) is a failure:
@@ -66,29 +38,13 @@ int reply(const mero::cli::CommandLineAnswer& answer) {
 // while they wait.
 class HostWaits final : public mero::files::TransferWaits {
  public:
-  explicit HostWaits(mero::terminal::Host& host) : host_(host) {}
+  explicit HostWaits(mero::host::Host& host) : host_(host) {}
   bool until_ready(int fd, short events) override { return host_.wait_ready(fd, events); }
   void check(int fd) override { host_.check_arrivals(fd); }
 
  private:
-  mero::terminal::Host& host_;
+  mero::host::Host& host_;
 };
-
-// Standard input and output taken for the run, or nothing when it cannot
-// start; then the reason is on standard error.
-std::unique_ptr<mero::terminal::Host> open_host() {
-  using namespace mero::terminal;
-  try {
-    open_missing_standard_descriptors();
-    keep_secrets_private();
-    return Host::open();
-  } catch (const StartRefused& refused) {
-    write_error_line(refused.what());
-  } catch (const std::bad_alloc&) {
-    write_error_line("out of memory");
-  }
-  return nullptr;
-}
 
 }  // namespace
 
@@ -101,17 +57,17 @@ int main(int argc, char** argv) {
   if (!answer.runs_dialogue) return reply(answer);
 
   constexpr int kCannotStart = 1;
-  auto host = open_host();
-  if (!host) return kCannotStart;
-  Console console(host->display(), host->keyboard(), host->width(), host->height());
-  HostWaits waits(*host);
+  const auto the_host = host::start_host();
+  if (!the_host) return kCannotStart;
+  Console console(the_host->display(), the_host->keyboard(), the_host->width(), the_host->height());
+  HostWaits waits(*the_host);
   files::PosixFileSystem file_system(&waits);
   files::TextFiles text_files(file_system);
 
-  const RunEnd end = run(console, text_files);
-  host->enter_end();
-  terminal::SystemClock clock;
-  const int status = end_run(end, console, text_files, host->interactive(), clock);
-  host->restore();
+  const RunEnd end = host::run_to_end([&] { run_dialogue(console, text_files); });
+  the_host->enter_end();
+  host::SystemClock clock;
+  const int status = end_run(end, console, text_files, the_host->interactive(), clock);
+  the_host->restore();
   return status;
 }

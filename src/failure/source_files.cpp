@@ -9,7 +9,7 @@ namespace {
 
 // Append new files at the end: a file's number is its place in this list, and
 // reordering would change the locations that reports already printed.
-constexpr std::array<std::string_view, 18> kSourceFiles = {
+constexpr std::array<std::string_view, 19> kSourceFiles = {
     "src/text/text.cpp",
     "src/text/text.h",
     "src/cipher/transform.cpp",
@@ -24,10 +24,11 @@ constexpr std::array<std::string_view, 18> kSourceFiles = {
     "src/files/file_items.cpp",
     "src/files/branches.cpp",  // gone; its number stays taken
     "src/files/posix_file_system.cpp",
-    "src/terminal/host.cpp",
+    "src/host/linux_host.cpp",
     "src/main.cpp",
     "src/dialogue/ending.cpp",
     "src/files/host_path.cpp",
+    "src/host/run_end.cpp",
 };
 
 constexpr int kFirstUnlisted = 0x8000;

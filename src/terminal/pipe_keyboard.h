@@ -6,7 +6,7 @@
 #include <deque>
 
 #include "dialogue/keyboard.h"
-#include "terminal/signals.h"
+#include "terminal/interrupts.h"
 
 namespace mero::terminal {
 

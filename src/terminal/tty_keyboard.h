@@ -7,7 +7,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/key_queue.h"
 #include "terminal/raw_mode.h"
-#include "terminal/signals.h"
+#include "terminal/interrupts.h"
 
 namespace mero::terminal {
 

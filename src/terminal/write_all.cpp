@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "terminal/signals.h"
-
 namespace mero::terminal {
 namespace {
 
 // Once the run is ending, a write is never bigger than what a terminal or a
 // pipe that reports room takes without blocking.
 constexpr std::size_t kEndingChunk = 256;
+
+int g_ending_fd = -1;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ constexpr std::size_t kEndingChunk = 256;
 void write_all(int fd, std::string_view bytes) {
   if (fd < 0) return;  // poll would wait on nothing, for ever
   while (!bytes.empty()) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {Signals::ending_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {g_ending_fd, POLLIN, 0}};
     const int ready = ::poll(fds, 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -43,5 +43,7 @@ void write_all(int fd, std::string_view bytes) {
     }
   }
 }
+
+void watch_for_ending(int fd) { g_ending_fd = fd; }
 
 }  // namespace mero::terminal

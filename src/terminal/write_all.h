@@ -10,4 +10,9 @@ namespace mero::terminal {
 
 void write_all(int fd, std::string_view bytes);
 
+// From now on the waits for room also watch `fd`, which becomes readable once
+// a terminating signal has come and stays so: the output then takes only
+// what it has room for. -1 (the start) watches nothing.
+void watch_for_ending(int fd);
+
 }  // namespace mero::terminal

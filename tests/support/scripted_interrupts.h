@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "support/pipe.h"
-#include "terminal/signals.h"
+#include "terminal/interrupts.h"
 
 namespace mero {
 

@@ -1,6 +1,6 @@
 #include "terminal/write_all.h"
 
-#include "terminal/signals.h"
+#include "host/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -57,7 +57,7 @@ TEST(WriteAll, OnceTheRunEndsAFullOutputIsNotWaitedFor) {
   ASSERT_EQ(write(pipe.write_end(), page.data(), page.size()), 4096);
   fcntl(pipe.write_end(), F_SETFL, 0);  // blocking, as standard output usually is
 
-  Signals signals;
+  host::Signals signals;
   signals.install();
   raise(SIGTERM);
   write_all(pipe.write_end(), "lost");  // returns although nothing can be written

@@ -8,7 +8,7 @@
 #include <array>
 #include <csignal>
 
-namespace mero::terminal {
+namespace mero::host {
 
 class FatalSignals {
  public:
@@ -35,4 +35,4 @@ class FatalSignals {
   std::array<struct sigaction, kSignals.size()> found_{};
 };
 
-}  // namespace mero::terminal
+}  // namespace mero::host

@@ -6,12 +6,11 @@
 
 #include <memory>
 #include <stdexcept>
-#include <string_view>
 
 #include "dialogue/display.h"
 #include "dialogue/keyboard.h"
 
-namespace mero::terminal {
+namespace mero::host {
 
 // Why a run could not start; nothing has been drawn and the terminal is as
 // it was found.
@@ -25,15 +24,6 @@ class StartRefused : public std::runtime_error {
 // the viewport (every row but the last, which output never writes).
 inline constexpr int kSmallestWidth = 20;
 inline constexpr int kSmallestHeight = 5;
-
-// Opens any of descriptors 0, 1 and 2 that is closed on /dev/null, so that
-// no descriptor the run opens later takes its place (a closed standard input
-// then reads as the end of the input). The first thing a run does. Throws
-// StartRefused when /dev/null cannot be opened.
-void open_missing_standard_descriptors();
-
-// Writes "mero: <message>" and a line end to standard error.
-void write_error_line(std::string_view message);
 
 class Host {
  public:
@@ -75,4 +65,4 @@ class Host {
   virtual void restore() = 0;
 };
 
-}  // namespace mero::terminal
+}  // namespace mero::host

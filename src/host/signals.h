@@ -5,12 +5,9 @@
 
 #include <array>
 #include <csignal>
-#include <optional>
 #include <vector>
 
-#include "dialogue/key.h"
-
-namespace mero::terminal {
+namespace mero::host {
 
 class Signals {
  public:
@@ -46,10 +43,10 @@ class Signals {
   // The signals recorded since the last call, oldest first.
   std::vector<int> take();
   // A descriptor that becomes readable once a terminating signal has arrived
-  // and stays so for the rest of the run (take() does not drain it): a wait
-  // for output room watches it, so that it never outlasts the run. -1 before
-  // install().
-  static int ending_fd();
+  // and stays so for the rest of the run (take() does not drain it).
+  // install() hands it to write_all, whose waits for output room watch it so
+  // that they never outlast the run; here for the test of that promise.
+  int ending_fd() const { return ending_read_fd_; }
   // Stops the process as SIGTSTP's default action does, and returns when it
   // runs again, with the handler back in place. The SIGCONT that continued
   // it is not recorded.
@@ -64,19 +61,4 @@ class Signals {
   std::array<struct sigaction, kSignals.size()> found_{};
 };
 
-// What a waiting keyboard does when the signal pipe wakes it.
-class Interrupts {
- public:
-  virtual ~Interrupts() = default;
-  // The descriptor that becomes readable when something arrived.
-  virtual int fd() const = 0;
-  // Acts on what arrived. Gives a key for the keyboard to return (Ctrl-Break
-  // for SIGINT), or nothing; throws Terminated for a terminating signal.
-  virtual std::optional<Key> handle() = 0;
-};
-
-// For discarding keys typed ahead: acts on the signals already waiting, and
-// drops the Ctrl-Break that a SIGINT among them gives, as a key typed ahead.
-void drop_waiting_interrupts(Interrupts* interrupts);
-
-}  // namespace mero::terminal
+}  // namespace mero::host

@@ -3,10 +3,10 @@
 // process from leaving it: no core file, no reading by other processes of the
 // same user, and the memory of wiped strings locked against swapping.
 
-namespace mero::terminal {
+namespace mero::host {
 
 // For the whole run; called first thing. A lock the memory limit refuses is
 // no error: the strings are still wiped.
 void keep_secrets_private() noexcept;
 
-}  // namespace mero::terminal
+}  // namespace mero::host

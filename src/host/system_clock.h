@@ -3,7 +3,7 @@
 
 #include "dialogue/clock.h"
 
-namespace mero::terminal {
+namespace mero::host {
 
 class SystemClock final : public Clock {
  public:
@@ -11,4 +11,4 @@ class SystemClock final : public Clock {
   void sleep_for(std::chrono::milliseconds duration) override;
 };
 
-}  // namespace mero::terminal
+}  // namespace mero::host

@@ -1,4 +1,4 @@
-#include "terminal/fatal_signals.h"
+#include "host/fatal_signals.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-namespace mero::terminal {
+namespace mero::host {
 namespace {
 
 // The cursor is saved around the scroll region reset, which homes it; the
@@ -91,4 +91,4 @@ void FatalSignals::restore() {
 
 const char* FatalSignals::reset_bytes() { return kReset; }
 
-}  // namespace mero::terminal
+}  // namespace mero::host

@@ -1,4 +1,4 @@
-#include "terminal/secrecy.h"
+#include "host/secrecy.h"
 
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -8,7 +8,7 @@
 
 #include "text/wiped_string.h"
 
-namespace mero::terminal {
+namespace mero::host {
 namespace {
 
 void lock_pages(void* bytes, std::size_t size) noexcept { (void)mlock(bytes, size); }
@@ -24,4 +24,4 @@ void keep_secrets_private() noexcept {
   set_memory_lock(lock_pages);
 }
 
-}  // namespace mero::terminal
+}  // namespace mero::host

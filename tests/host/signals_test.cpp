@@ -1,4 +1,4 @@
-#include "terminal/signals.h"
+#include "host/signals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <csignal>
 #include <vector>
 
-namespace mero::terminal {
+namespace mero::host {
 namespace {
 
 void (*handler_of(int signo))(int) {
@@ -58,11 +58,11 @@ TEST(Signals, EndingDescriptorStaysReadableOnceARunEnds) {
   signals.install();
   raise(SIGWINCH);
   raise(SIGINT);
-  EXPECT_FALSE(readable(Signals::ending_fd()));
+  EXPECT_FALSE(readable(signals.ending_fd()));
   raise(SIGHUP);
-  EXPECT_TRUE(readable(Signals::ending_fd()));
+  EXPECT_TRUE(readable(signals.ending_fd()));
   EXPECT_EQ(signals.take(), (std::vector<int>{SIGWINCH, SIGINT, SIGHUP}));
-  EXPECT_TRUE(readable(Signals::ending_fd()));
+  EXPECT_TRUE(readable(signals.ending_fd()));
   EXPECT_FALSE(readable(signals.fd()));
 }
 
@@ -108,4 +108,4 @@ TEST(Signals, StopStopsTheProcessUntilContinued) {
 }
 
 }  // namespace
-}  // namespace mero::terminal
+}  // namespace mero::host

@@ -1,19 +1,19 @@
-#include "terminal/signals.h"
+#include "host/signals.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
-namespace mero::terminal {
+#include "terminal/write_all.h"
+
+namespace mero::host {
 namespace {
 
 // The pipes the handler writes to; set before any handler is installed.
 volatile std::sig_atomic_t g_wake_fd = -1;
 volatile std::sig_atomic_t g_ending_write_fd = -1;
-volatile std::sig_atomic_t g_ending_read_fd = -1;
 // Set while stop() stops the process: the SIGCONT that ends that stop is
 // stop()'s own business, not news for the keyboard.
 volatile std::sig_atomic_t g_stopping = 0;
@@ -90,7 +90,7 @@ Signals::~Signals() {
   if (g_wake_fd == write_fd_) {
     g_wake_fd = -1;
     g_ending_write_fd = -1;
-    g_ending_read_fd = -1;
+    terminal::watch_for_ending(-1);
   }
   close_if_open(read_fd_);
   close_if_open(write_fd_);
@@ -102,7 +102,7 @@ void Signals::install() {
   if (installed_) return;
   g_wake_fd = write_fd_;
   g_ending_write_fd = ending_write_fd_;
-  g_ending_read_fd = ending_read_fd_;
+  terminal::watch_for_ending(ending_read_fd_);
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     if (sigaction(kSignals[i].signo, nullptr, &found_[i]) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot read a signal's handling");
@@ -118,8 +118,6 @@ void Signals::restore() {
   installed_ = false;
   for (std::size_t i = 0; i < kSignals.size(); ++i) set_action(kSignals[i].signo, found_[i]);
 }
-
-int Signals::ending_fd() { return g_ending_read_fd; }
 
 std::vector<int> Signals::take() {
   std::vector<int> signals;
@@ -146,10 +144,4 @@ void Signals::stop() {
   g_stopping = 0;
 }
 
-void drop_waiting_interrupts(Interrupts* interrupts) {
-  if (!interrupts) return;
-  pollfd waiting{interrupts->fd(), POLLIN, 0};
-  if (poll(&waiting, 1, 0) > 0 && waiting.revents != 0) (void)interrupts->handle();
-}
-
-}  // namespace mero::terminal
+}  // namespace mero::host

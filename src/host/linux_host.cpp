@@ -1,0 +1,183 @@
+#include "host/linux_host.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+#include "failure/failure.h"
+#include "host/error_line.h"
+#include "terminal/pipe_keyboard.h"
+
+namespace mero::host {
+namespace {
+
+// Keeps the grid's memory sensible; a terminal larger still shows the
+// console in its top left part.
+constexpr TerminalSize kLargest{1024, 1024};
+
+// On a screen the console has exactly the terminal's size. Without one
+// nothing is drawn, and a size given by a terminal on standard input alone
+// is only raised to the smallest.
+TerminalSize console_size(TerminalSize terminal, bool screens) {
+  if (screens) return terminal;
+  return {std::max(terminal.width, kSmallestWidth), std::max(terminal.height, kSmallestHeight)};
+}
+
+}  // namespace
+
+std::optional<TerminalSize> terminal_size(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{std::min<int>(size.ws_col, kLargest.width),
+                      std::min<int>(size.ws_row, kLargest.height)};
+}
+
+LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, TerminalSize terminal)
+    : input_is_tty_(input_is_tty),
+      output_is_tty_(output_is_tty),
+      terminal_(terminal),
+      console_(console_size(terminal, screens)),
+      fatal_signals_(screens ? kOutput : -1) {
+  signals_.install();
+  if (screens) {
+    tty_display_ =
+        std::make_unique<terminal::TtyDisplay>(kOutput, terminal_.width, terminal_.height);
+  } else {
+    // Raw mode leaves output processing as found, which may make LF a bare
+    // line feed: on a terminal every line ends in CR LF.
+    transcript_ =
+        std::make_unique<terminal::TranscriptDisplay>(kOutput, output_is_tty_ ? "\r\n" : "\n");
+  }
+  terminal::Interrupts* interrupts = this;
+  if (input_is_tty_) {
+    if (!raw_mode_.enter()) {
+      throw StartRefused(system_message("cannot set the terminal's modes", errno));
+    }
+    fatal_signals_.keep_modes(kInput, *raw_mode_.saved());
+    auto keyboard =
+        std::make_unique<terminal::TtyKeyboard>(kInput, interrupts, raw_mode_.typed_ahead());
+    tty_keyboard_ = keyboard.get();
+    keyboard_ = std::move(keyboard);
+  } else {
+    keyboard_ = std::make_unique<terminal::PipeKeyboard>(kInput, interrupts);
+  }
+}
+
+void LinuxHost::restore() {
+  if (restored_) return;
+  restored_ = true;
+  if (tty_display_) tty_display_->finish();
+  if (!raw_mode_.restore()) {
+    write_error_line(system_message("cannot restore the terminal's modes", errno));
+  }
+  fatal_signals_.restore();
+  try {
+    signals_.restore();
+  } catch (const std::system_error& error) {
+    write_error_line(error.what());
+  }
+}
+
+bool LinuxHost::wait_ready(int fd, short events) {
+  if (!ending_) {
+    watch(fd, events, -1);
+    return true;
+  }
+  pollfd ready{fd, events, 0};
+  return poll(&ready, 1, 0) > 0;
+}
+
+void LinuxHost::watch(int fd, short events, int timeout_ms) {
+  for (;;) {
+    // A standard input on a pipe holds the input to come, not keys typed
+    // meanwhile: it is not read ahead.
+    pollfd fds[3] = {
+        {events != 0 ? fd : -1, events, 0}, {signals_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    if (tty_keyboard_ && !is_the_keyboard(fd)) fds[2].fd = kInput;
+    const int ready = poll(fds, 3, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    // poll itself failing leaves nothing to watch with: the transfer then
+    // waits or fails on its own.
+    if (ready <= 0) return;
+    // SIGINT gives Ctrl-Break: a break here as at a line input.
+    if (fds[1].revents != 0 && handle()) throw Break{};
+    if (fds[2].revents != 0 && tty_keyboard_->take_typed_break()) throw Break{};
+    if (events == 0 || fds[0].revents != 0) return;
+  }
+}
+
+bool LinuxHost::is_the_keyboard(int fd) const {
+  struct stat file {};
+  struct stat keyboard {};
+  return fd >= 0 && fstat(fd, &file) == 0 && S_ISCHR(file.st_mode) &&
+         fstat(kInput, &keyboard) == 0 && file.st_rdev == keyboard.st_rdev;
+}
+
+std::optional<Key> LinuxHost::handle() {
+  std::optional<Key> key;
+  for (int signo : signals_.take()) {
+    if (auto given = act_on(signo)) key = given;
+  }
+  return key;
+}
+
+std::optional<Key> LinuxHost::act_on(int signo) {
+  switch (signo) {
+    case SIGINT:
+      return Key::ctrl_break();
+    case SIGTERM:
+    case SIGHUP:
+    case SIGQUIT:
+      throw Terminated{signo};
+    case SIGWINCH:
+      resize();
+      return std::nullopt;
+    case SIGTSTP:
+      stop();
+      return std::nullopt;
+    case SIGCONT:
+      take_terminal_again();
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// SIGTSTP from outside (raw mode turns Ctrl-Z itself into a character): the
+// terminal as found, the stop, and the terminal taken again once running.
+// The kernel does not stop an orphaned process group; then the terminal is
+// taken back at once.
+void LinuxHost::stop() {
+  if (tty_display_) tty_display_->release();
+  if (!raw_mode_.restore()) throw Terminated{SIGHUP};
+  signals_.stop();
+  take_terminal_again();
+}
+
+// After a stop (ours, or SIGSTOP from outside): raw mode again and the whole
+// screen repainted, whatever the shell did to the terminal meanwhile. After
+// a SIGSTOP raw mode still counts as on, but the shell will have put its own
+// modes back: it is left and entered again, from the state found at start.
+void LinuxHost::take_terminal_again() {
+  // A terminal whose modes can no longer be set has gone away, as after a
+  // hangup; the run cannot go on reading keys from it.
+  if (input_is_tty_ && (!raw_mode_.restore() || !raw_mode_.enter())) throw Terminated{SIGHUP};
+  if (tty_display_) tty_display_->resume();
+}
+
+void LinuxHost::resize() {
+  if (!tty_display_) return;
+  if (const auto size = terminal_size(kOutput)) {
+    terminal_ = *size;
+    tty_display_->resize(size->width, size->height);
+  }
+}
+
+}  // namespace mero::host

@@ -1,0 +1,86 @@
+#include "host/start.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "host/error_line.h"
+#include "host/linux_host.h"
+#include "host/secrecy.h"
+
+namespace mero::host {
+namespace {
+
+constexpr int kErrors = 2;
+
+constexpr TerminalSize kDefaultSize{80, 25};
+
+// The terminal's size as standard output, else standard input, reports it.
+TerminalSize size_at_start() {
+  if (const auto size = terminal_size(kOutput)) return *size;
+  if (const auto size = terminal_size(kInput)) return *size;
+  return kDefaultSize;
+}
+
+// A terminal that cannot move its cursor (TERM=dumb, as in an editor's
+// shell buffer) is written the transcript instead of screens.
+bool draws_screens() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::string_view(term) != "dumb";
+}
+
+bool too_small(TerminalSize size) {
+  return size.width < kSmallestWidth || size.height < kSmallestHeight;
+}
+
+}  // namespace
+
+void open_missing_standard_descriptors() {
+  for (int fd = 0; fd <= kErrors; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open() takes the lowest free descriptor: this one.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0) throw StartRefused(system_message("cannot open /dev/null", errno));
+    if (opened != fd) {
+      close(opened);
+      throw StartRefused("cannot open /dev/null in place of a closed descriptor");
+    }
+  }
+}
+
+std::unique_ptr<Host> Host::open() {
+  const bool input_is_tty = isatty(kInput) == 1;
+  const bool output_is_tty = isatty(kOutput) == 1;
+  const bool screens = output_is_tty && draws_screens();
+  const TerminalSize terminal = size_at_start();
+  if (screens && too_small(terminal)) {
+    throw StartRefused("the terminal is too small (at least " + std::to_string(kSmallestWidth) +
+                       "x" + std::to_string(kSmallestHeight) + " is needed)");
+  }
+  try {
+    return std::make_unique<LinuxHost>(input_is_tty, output_is_tty, screens, terminal);
+  } catch (const std::system_error& error) {
+    throw StartRefused(error.what());
+  }
+}
+
+std::unique_ptr<Host> start_host() {
+  try {
+    open_missing_standard_descriptors();
+    keep_secrets_private();
+    return Host::open();
+  } catch (const StartRefused& refused) {
+    write_error_line(refused.what());
+  } catch (const std::bad_alloc&) {
+    write_error_line("out of memory");
+  }
+  return nullptr;
+}
+
+}  // namespace mero::host

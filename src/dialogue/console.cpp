@@ -14,54 +14,49 @@ namespace {
 
 constexpr std::string_view kPrompt = "? ";
 constexpr std::string_view kRedo = "Redo from start";
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
 
 }  // namespace
 
 Console::Console(Display display, Keyboard& keyboard, int width, int height)
-    : display_(display), keyboard_(keyboard), screen_(width, height) {}
+    : display_(display), keyboard_(keyboard), screen_(width, height), grid_(screen_, display) {}
 
-void Console::clear_screen() {
-  screen_.clear();
-  screen_.set_cursor(1, 1);
-}
+void Console::clear_screen() { grid_.clear(); }
 
 void Console::print_line(std::string_view text) {
   print_inline(text);
-  line_end();
+  grid_.line_end();
 }
 
 void Console::print_inline(std::string_view text) {
-  fit(text.size());
-  write_text(text);
+  grid_.fit(text.size());
+  grid_.write_text(text);
 }
 
 Text Console::input_answer() {
   for (;;) {
-    write_text(kPrompt);
+    grid_.write_text(kPrompt);
     const Text line = edit_line(Echo::Plain);
-    line_end();
+    grid_.line_end();
     try {
       const ShapedItem shaped = item_rule_(line.view(), 0);
       if (shaped.delimiter == ShapedItem::Delimiter::EndOfLine) return shaped.item;
     } catch (const Failure& failure) {
       if (failure.number != failure::kOutOfStringSpace) throw;
-      line_end();
-      write_text(failure_message(failure.number));
+      grid_.line_end();
+      grid_.write_text(failure_message(failure.number));
     } catch (const std::bad_alloc&) {
-      line_end();
-      write_text(failure_message(failure::kOutOfStringSpace));
+      grid_.line_end();
+      grid_.write_text(failure_message(failure::kOutOfStringSpace));
     }
-    line_end();
-    write_text(kRedo);
-    line_end();
+    grid_.line_end();
+    grid_.write_text(kRedo);
+    grid_.line_end();
   }
 }
 
 Text Console::input_line(Echo echo) {
   Text line = edit_line(echo);
-  line_end();
+  grid_.line_end();
   return line;
 }
 
@@ -104,21 +99,6 @@ bool Console::wait_for_key(BreakKey break_key) {
     if (key.kind == Key::Kind::EndOfInput) return false;
     if (key.kind != Key::Kind::Break || break_key == BreakKey::Counts) return true;
   }
-}
-
-void Console::write_output(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (c == kCarriageReturn) {
-      screen_.set_cursor(screen_.cursor().row, 1);
-    } else if (c == kLineFeed) {
-      const int column = screen_.cursor().column;
-      new_line();
-      screen_.set_cursor(screen_.cursor().row, column);
-    } else {
-      put_glyph(static_cast<std::uint8_t>(c));
-    }
-  }
-  display_.bytes(bytes);
 }
 
 Text format_number(int number) {

@@ -1,13 +1,14 @@
 #pragma once
-// Console: the screen model (what writing a text does to the Screen's grid,
-// cursor and viewport) and the operations the dialogue uses to show text and
-// read lines. It talks to the host only through a Display and a Keyboard.
+// Console: the operations the dialogue uses to show text and read lines, on
+// a screen model (ConsoleGrid). It talks to the host only through a Display
+// and a Keyboard.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "dialogue/console_grid.h"
 #include "dialogue/display.h"
 #include "dialogue/item_rules.h"
 #include "dialogue/keyboard.h"
@@ -22,6 +23,8 @@ enum class Echo : std::uint8_t { Plain, Masked };
 class Console {
  public:
   Console(Display display, Keyboard& keyboard, int width, int height);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // Blank screen, cursor to row 1, column 1.
   void clear_screen();
@@ -48,7 +51,7 @@ class Console {
   // Bytes for standard output as a console shows them: CR to column 1, LF one
   // row down (scrolling at the bottom of the viewport), every other byte a
   // glyph. A transcript gets the bytes exactly. Used by the failure report.
-  void write_output(std::string_view bytes);
+  void write_output(std::string_view bytes) { grid_.write_output(bytes); }
 
   // Shows the screen as it is now (before a blocking wait, and at every end).
   void flush() { display_.show(screen_); }
@@ -61,20 +64,6 @@ class Console {
   Screen& screen() { return screen_; }
 
  private:
-  // The screen model: write_text acts on the control codes of a text and
-  // shows every other byte as a glyph; new_line moves to column 1 of the
-  // next row, scrolling the viewport at its bottom.
-  void write_text(std::string_view text);
-  void new_line();
-  // A line end that the program writes (the transcript sees it; a wrap at
-  // the right edge does not).
-  void line_end();
-  void put_glyph(std::uint8_t byte);
-  std::size_t tab();  // gives the number of blanks written
-  void move_cursor(std::uint8_t code);
-  // print_inline's fit rule: a text that does not fit in the room left on
-  // the row starts on the next one, unless the cursor is in column 1.
-  void fit(std::size_t length);
   // One edited line, shown as `echo` says; the transcript gets it once.
   Text edit_line(Echo echo);
   void echo_to_transcript(std::string_view line, Echo echo);
@@ -82,6 +71,7 @@ class Console {
   Display display_;
   Keyboard& keyboard_;
   Screen screen_;
+  ConsoleGrid grid_;
   ItemRule item_rule_ = shape_item;
 };
 

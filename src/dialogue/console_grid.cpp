@@ -1,21 +1,18 @@
-// The console's screen model: what writing a text does to the Screen's grid,
-// its cursor (with the pending wrap state) and its viewport.
+#include "dialogue/console_grid.h"
 
 #include <algorithm>
 #include <string>
 
-#include "dialogue/console.h"
 #include "dialogue/tab_stop.h"
+#include "text/ascii.h"
 
 namespace mero {
 namespace {
 
 constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kHome = 11;
 constexpr std::uint8_t kClear = 12;
-constexpr std::uint8_t kReturn = 13;
 constexpr std::uint8_t kCursorRight = 28;
 constexpr std::uint8_t kCursorLeft = 29;
 constexpr std::uint8_t kCursorUp = 30;
@@ -26,7 +23,12 @@ constexpr std::size_t kNeverFits = 256;
 
 }  // namespace
 
-void Console::write_text(std::string_view text) {
+void ConsoleGrid::clear() {
+  screen_.clear();
+  screen_.set_cursor(1, 1);
+}
+
+void ConsoleGrid::write_text(std::string_view text) {
   // Printed glyphs go to the transcript in runs, broken by the control codes.
   std::string run;
   auto send_run = [&] {
@@ -42,8 +44,8 @@ void Console::write_text(std::string_view text) {
       case kTab:
         run.append(tab(), ' ');
         break;
-      case kLineFeed:
-      case kReturn:
+      case ascii::kLineFeed:
+      case ascii::kCarriageReturn:
         send_run();
         line_end();
         break;
@@ -52,7 +54,7 @@ void Console::write_text(std::string_view text) {
         break;
       case kClear:
         send_run();
-        clear_screen();
+        clear();
         break;
       case kCursorRight:
       case kCursorLeft:
@@ -69,7 +71,22 @@ void Console::write_text(std::string_view text) {
   send_run();
 }
 
-void Console::new_line() {
+void ConsoleGrid::write_output(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (c == ascii::kCarriageReturn) {
+      screen_.set_cursor(screen_.cursor().row, 1);
+    } else if (c == ascii::kLineFeed) {
+      const int column = screen_.cursor().column;
+      new_line();
+      screen_.set_cursor(screen_.cursor().row, column);
+    } else {
+      put_glyph(static_cast<std::uint8_t>(c));
+    }
+  }
+  display_.bytes(bytes);
+}
+
+void ConsoleGrid::new_line() {
   const int row = screen_.cursor().row;
   if (row >= screen_.view_bottom()) {
     screen_.scroll_viewport();
@@ -79,12 +96,12 @@ void Console::new_line() {
   }
 }
 
-void Console::line_end() {
+void ConsoleGrid::line_end() {
   new_line();
   display_.line_end();
 }
 
-void Console::put_glyph(std::uint8_t byte) {
+void ConsoleGrid::put_glyph(std::uint8_t byte) {
   if (screen_.wrap_pending()) new_line();
   const Screen::Cursor at = screen_.cursor();
   screen_.put(at.row, at.column, byte);
@@ -95,7 +112,7 @@ void Console::put_glyph(std::uint8_t byte) {
 // wrapping over the right edge like any printable character when the width
 // is no multiple of the stop. A screen narrower than a stop never reaches such a
 // column: there the blanks stop at the right edge, in the pending wrap state.
-std::size_t Console::tab() {
+std::size_t ConsoleGrid::tab() {
   const bool stop_at_edge = screen_.width() < kTabStop;
   std::size_t blanks = 0;
   do {
@@ -110,7 +127,7 @@ std::size_t Console::tab() {
 // go on over the edges of a row, except past the end or the start of the
 // viewport. In the pending wrap state the cursor counts as standing on the
 // last column, where it is seen.
-void Console::move_cursor(std::uint8_t code) {
+void ConsoleGrid::move_cursor(std::uint8_t code) {
   const int width = screen_.width();
   const int top = screen_.view_top();
   const int bottom = screen_.view_bottom();
@@ -143,7 +160,7 @@ void Console::move_cursor(std::uint8_t code) {
   screen_.set_cursor(row, column);
 }
 
-void Console::fit(std::size_t length) {
+void ConsoleGrid::fit(std::size_t length) {
   const int column = screen_.cursor().column;
   if (column == 1) return;
   const auto room = static_cast<std::size_t>(std::max(0, screen_.width() - column + 1));

@@ -2,6 +2,7 @@
 
 #include "cipher/transform.h"
 #include "dialogue/passkey.h"
+#include "dialogue/passphrase.h"
 
 namespace mero {
 namespace {
@@ -29,7 +30,7 @@ bool is_yes(const Text& answer) { return lower_case(answer) == "y"; }
 // The empty passkey is refused too: it would turn the text into nothing or
 // into copies of one symbol.
 bool passkey_refused(const Text& passkey) {
-  return passkey.empty() || passkey_has_bad_digit(passkey) == 1;
+  return passkey.empty() || passkey_has_bad_digit(passkey);
 }
 
 // Asks for the passkey until one is accepted; `ask` shows the question.

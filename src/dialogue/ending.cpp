@@ -9,7 +9,6 @@
 namespace mero {
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kBreak = "*Break*";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 // Long enough to catch keys still being typed when the run failed, so that

@@ -5,9 +5,6 @@
 namespace mero {
 namespace {
 
-constexpr char kQuote = '"';
-constexpr char kComma = ',';
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 std::size_t skip_blanks(std::string_view line, std::size_t position) {

@@ -9,6 +9,10 @@
 
 namespace mero {
 
+// The bytes that delimit items: a quote around an item, a comma after one.
+inline constexpr char kQuote = '"';
+inline constexpr char kComma = ',';
+
 struct ShapedItem {
   enum class Delimiter { Comma, EndOfLine, Other };
   Text item;

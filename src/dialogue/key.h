@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/ascii.h"
+
 namespace mero {
 
 struct Key {
@@ -15,6 +17,11 @@ struct Key {
   std::uint8_t code = 0;  // character code or scan code
 
   static constexpr Key character(std::uint8_t c) { return {Kind::Character, c}; }
+  // The key a typed byte gives: DEL, which most terminals send for Backspace,
+  // is Backspace (Ctrl-H), as the other Backspace byte is.
+  static constexpr Key typed(std::uint8_t byte) {
+    return character(byte == ascii::kDel ? ascii::kBackspace : byte);
+  }
   static constexpr Key scan(std::uint8_t s) { return {Kind::Scan, s}; }
   static constexpr Key ctrl_break() { return {Kind::Break, 0}; }
   static constexpr Key end_of_input() { return {Kind::EndOfInput, 0}; }

@@ -1,7 +1,5 @@
 #include "dialogue/passkey.h"
 
-#include "cipher/code_table.h"
-
 namespace mero {
 
 int passkey_length_for(const Text& passphrase) {
@@ -14,19 +12,10 @@ int passkey_length_for(const Text& passphrase) {
   return r + 1;
 }
 
-int passkey_has_bad_digit(const Text& passkey) {
+bool passkey_has_bad_digit(const Text& passkey) {
   for (std::size_t position = 1; position <= passkey.size(); ++position) {
     const std::string_view symbol = symbol_at(passkey, position);
-    if (symbol != "0" && symbol != "1") return 1;
-  }
-  return 0;
-}
-
-bool passphrase_gives_offsets(const Text& passphrase) {
-  for (std::size_t i = 0; i < passphrase.size(); ++i) {
-    char c = static_cast<char>(passphrase[i]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (passphrase_code(std::string_view(&c, 1))) return true;
+    if (symbol != "0" && symbol != "1") return true;
   }
   return false;
 }

@@ -72,7 +72,6 @@ static_assert(in_number_order(), "failure_message searches the rows by number");
 // A number without a row reads as the last row.
 constexpr std::string_view kUnprintable = kMessages.back().message;
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kIn = " in ";
 constexpr std::string_view kModule = "module ";
 // The module name is always printed in full, its four trailing blanks included.

@@ -11,6 +11,9 @@ namespace mero {
 // The message for a failure number; "Unprintable error" for a number without a row.
 std::string_view failure_message(int number);
 
+// The line end of the report, and of the lines the end writes after it.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 // CR LF, message, " in module MERO     at address SSSS:OOOO", CR LF.
 std::string failure_report(const Failure& failure);
 

@@ -6,15 +6,12 @@
 #include "dialogue/item_rules.h"
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
+#include "text/ascii.h"
 
 namespace mero::files {
 namespace {
 
 constexpr unsigned char kSpace = 0x20;
-constexpr unsigned char kQuote = 0x22;
-constexpr unsigned char kComma = 0x2C;
-constexpr unsigned char kCarriageReturn = 0x0D;
-constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kNul = 0x00;
 
 // The raw bytes of one item. An item longer than a text can hold fails as soon
@@ -48,7 +45,7 @@ class RawItem {
 // After a CR: a LF that follows belongs to the same line end.
 void take_line_feed(OpenFile& file) {
   const std::optional<unsigned char> next = file.next_byte();
-  if (next && *next != kLineFeed) file.unread_byte();
+  if (next && *next != ascii::kLineFeed) file.unread_byte();
 }
 
 // From the byte after the opening quote to the closing quote, then what ends
@@ -62,8 +59,8 @@ void scan_quoted(OpenFile& file, RawItem& raw) {
   if (!byte) return;
   while ((byte = file.next_byte()) && *byte == kSpace) {
   }
-  if (!byte || *byte == kComma || *byte == kLineFeed) return;
-  if (*byte == kCarriageReturn) {
+  if (!byte || *byte == kComma || *byte == ascii::kLineFeed) return;
+  if (*byte == ascii::kCarriageReturn) {
     take_line_feed(file);
   } else {
     file.unread_byte();  // begins the next item
@@ -71,8 +68,8 @@ void scan_quoted(OpenFile& file, RawItem& raw) {
 }
 
 void scan_unquoted(OpenFile& file, RawItem& raw, std::optional<unsigned char> byte) {
-  while (byte && *byte != kComma && *byte != kLineFeed) {
-    if (*byte == kCarriageReturn) {
+  while (byte && *byte != kComma && *byte != ascii::kLineFeed) {
+    if (*byte == ascii::kCarriageReturn) {
       take_line_feed(file);
       return;
     }

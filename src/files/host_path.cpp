@@ -8,6 +8,7 @@
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
 #include "files/path.h"
+#include "text/ascii.h"
 
 namespace mero::files {
 namespace {
@@ -20,25 +21,22 @@ constexpr std::array<std::string_view, 9> kDeviceWords = {
     "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE",
 };
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool names_device(std::string_view name) {
   if (name.size() < 5 || name[4] != ':') return false;
   std::string word(name.substr(0, 4));
-  std::transform(word.begin(), word.end(), word.begin(), upper);
+  std::transform(word.begin(), word.end(), word.begin(), ascii::upper);
   return std::find(kDeviceWords.begin(), kDeviceWords.end(), word) != kDeviceWords.end();
 }
 
 std::string lowered(std::string_view text) {
   std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(), lower);
+  std::transform(result.begin(), result.end(), result.begin(), ascii::lower);
   return result;
 }
 
 bool same_but_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
+  const auto same = [](char x, char y) { return ascii::lower(x) == ascii::lower(y); };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
 }
 
 std::string joined(const std::string& directory, std::string_view entry) {

@@ -4,6 +4,7 @@
 
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
+#include "text/ascii.h"
 
 namespace mero::files {
 namespace {
@@ -17,8 +18,6 @@ bool is_forbidden(unsigned char c) {
   static constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
   return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The path as it grows: the drive and root first, then one component after
 // the other, each remembered by where it begins so that ".." can drop it.
@@ -63,10 +62,10 @@ void put_shaped(PathBuilder& path, std::string_view component) {
       if (c == '.') continue;
     }
     if (!in_extension) {
-      path.put(upper(c));
+      path.put(ascii::upper(c));
       ++name_length;
     } else if (extension_length < kExtensionLength) {
-      path.put(upper(c));
+      path.put(ascii::upper(c));
       ++extension_length;
     }
   }
@@ -104,7 +103,7 @@ std::string build_path(std::string_view name, Drives& drives) {
   PathBuilder path;
   char drive = drives.current_drive();
   if (name.size() >= 2 && name[1] == ':') {
-    drive = upper(name[0]);
+    drive = ascii::upper(name[0]);
     name.remove_prefix(2);
   }
   path.put(drive);

@@ -12,8 +12,8 @@ bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool is_ss3_parameter(std::uint8_t byte) { return (byte >= '0' && byte <= '9') || byte == ';'; }
 
-// A byte below 0x80 outside any sequence. Both Backspace bytes are Ctrl-H.
-Key plain_key(std::uint8_t byte) { return Key::character(byte == 127 ? 8 : byte); }
+// A byte below 0x80 outside any sequence.
+Key plain_key(std::uint8_t byte) { return Key::typed(byte); }
 
 // A character typed as UTF-8 is its code page byte. The glyphs that stand for
 // control codes (a note for 13, a ring for 9...) give nothing: typing them must

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "text/ascii.h"
+
 namespace mero::terminal {
 
 PipeKeyboard::PipeKeyboard(int fd, Interrupts* interrupts) : fd_(fd), interrupts_(interrupts) {}
@@ -54,12 +56,10 @@ bool PipeKeyboard::read_byte(Key& key) {
     key = Key::end_of_input();
     return true;
   }
-  const bool lf_after_cr = byte == 10 && after_cr_;
-  after_cr_ = byte == 13;
+  const bool lf_after_cr = byte == ascii::kLineFeed && after_cr_;
+  after_cr_ = byte == ascii::kCarriageReturn;
   if (lf_after_cr) return false;
-  if (byte == 10) byte = 13;
-  if (byte == 127) byte = 8;
-  key = Key::character(byte);
+  key = Key::typed(byte == ascii::kLineFeed ? ascii::kCarriageReturn : byte);
   return true;
 }
 

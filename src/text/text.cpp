@@ -4,6 +4,7 @@
 
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
+#include "text/ascii.h"
 
 namespace mero {
 namespace {
@@ -43,9 +44,7 @@ void Text::drop_back(std::size_t count) {
 Text lower_case(const Text& text, const char* file, int line) {
   Text lower;
   lower.append(text, file, line);
-  for (char& c : lower.bytes_) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lower.bytes_) c = ascii::lower(c);
   return lower;
 }
 

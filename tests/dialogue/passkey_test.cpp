@@ -27,28 +27,14 @@ TEST(PasskeyLengthFor, AnnouncedLengthsByPassphraseLength) {
 TEST(PasskeyHasBadDigit, OnlyZerosAndOnesPass) {
   const struct {
     const char* passkey;
-    int bad;
+    bool bad;
   } cases[] = {
-      {"", 0},   {"0", 0},   {"1", 0},  {"1010101010", 0}, {"2", 1},  {"102", 1},
-      {"1 0", 1}, {"10 ", 1}, {" 1", 1}, {"a", 1},          {"1\t", 1}, {"01x1", 1},
+      {"", false},  {"0", false},  {"1", false},  {"1010101010", false},
+      {"2", true},  {"102", true}, {"1 0", true}, {"10 ", true},
+      {" 1", true}, {"a", true},   {"1\t", true}, {"01x1", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(passkey_has_bad_digit(Text(c.passkey)), c.bad) << '"' << c.passkey << '"';
-  }
-}
-
-TEST(PassphraseGivesOffsets, ALetterASpaceOrOneOfDotBangQuestion) {
-  const struct {
-    std::string passphrase;
-    bool gives;
-  } cases[] = {
-      {"", false},       {"123456", false}, {",;:'/@<>", false}, {"\t\x01\x84", false},
-      {"=-", false},     {"a", true},       {"Z", true},         {" ", true},
-      {".", true},       {"!", true},       {"?", true},         {"12345x", true},
-      {"\x81\x82", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(passphrase_gives_offsets(Text(c.passphrase)), c.gives) << '"' << c.passphrase << '"';
   }
 }
 

@@ -15,14 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "support/process_probe.h"
+#include "support/wait_until.h"
 
 namespace mero {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A wait that takes longer than this is a hang: the test fails.
-constexpr auto kWaitLimit = std::chrono::seconds(10);
 // Output counts as quiet after this long without a byte.
 constexpr int kQuietMs = 20;
 // The child must look idle this many intervals in a row: a byte just typed

@@ -1,5 +1,5 @@
-// How a run starts and ends on its host: closed standard descriptors, the
-// size of the terminal, and where every end leaves the terminal's cursor.
+// How a run starts on its host: closed standard descriptors, a descriptor
+// limit too low for the signal pipe, and the size of the terminal.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,10 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/pipe.h"
@@ -21,26 +18,16 @@
 #include "support/pty_session.h"
 #include "support/run_program.h"
 #include "support/sanitizer.h"
+#include "support/wait_until.h"
 
 namespace mero {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::string link_of(pid_t pid, int fd) {
   char target[256];
   const std::string path = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
   const ssize_t n = readlink(path.c_str(), target, sizeof target);
   return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
-}
-
-bool wait_until(const std::function<bool()>& condition) {
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
 }
 
 // mero started with some of its standard descriptors closed, the others on
@@ -171,58 +158,6 @@ TEST(TerminalSize, TooSmallIsRefusedAndTheSmallestWorks) {
     session.send(" ");
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
     EXPECT_EQ(session.screen().row_trimmed(c.rows), "") << session.screen().dump();
-  }
-}
-
-// The cursor at column 1 of a row that, like every row below it, is blank:
-// where a shell's prompt can follow.
-testing::AssertionResult on_a_fresh_line(const VtermScreen& screen, int rows) {
-  bool blank = screen.cursor_column() == 1;
-  for (int row = screen.cursor_row(); row <= rows; ++row)
-    blank = blank && screen.row_trimmed(row).empty();
-  if (blank) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << screen.dump();
-}
-
-// However a run on a terminal ends, the cursor ends up at the start of a line
-// below everything the program showed.
-TEST(TerminalEnd, CursorOnAFreshLineAfterEveryEnd) {
-  const struct {
-    const char* name;
-    const char* keys;      // typed at the passphrase question, before `signal`
-    int signal;            // 0 for none
-    const char* last_key;  // answers the last key wait; null for none
-    ExitStatus status;
-  } cases[] = {
-      {"normal end", "c\r1\rn\r", 0, " ", ExitStatus::exited(0)},
-      {"break", "\x03", 0, " ", ExitStatus::exited(130)},
-      {"SIGTERM behind a typed word", "", SIGTERM, nullptr, ExitStatus::exited(128 + SIGTERM)},
-      {"SIGHUP behind a typed word", "", SIGHUP, nullptr, ExitStatus::exited(128 + SIGHUP)},
-      {"SIGQUIT in the middle of the line", "\x1b[D", SIGQUIT, nullptr,
-       ExitStatus::exited(128 + SIGQUIT)},
-      {"SIGTERM at the key wait after a break", "\x03", SIGTERM, nullptr,
-       ExitStatus::exited(128 + SIGTERM)},
-      {"SIGTERM at the last key wait", "c\r1\rn\r", SIGTERM, nullptr,
-       ExitStatus::exited(128 + SIGTERM)},
-      {"SIGABRT behind a typed word", "", SIGABRT, nullptr, ExitStatus::killed_by(SIGABRT)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PtySession session(25, 80);
-    ASSERT_TRUE(session.wait_until_idle());
-    for (const char* line : {"1\r", "n\r", "hello\r", "ab"}) {
-      session.send(line);
-      ASSERT_TRUE(session.wait_until_idle());
-    }
-    if (*c.keys != '\0') {
-      session.send(c.keys);
-      ASSERT_TRUE(session.wait_until_idle());
-    }
-    if (c.signal != 0) session.signal(c.signal);
-    if (c.last_key != nullptr) session.send(c.last_key);
-    EXPECT_EQ(session.wait_exit(), c.status);
-    EXPECT_TRUE(on_a_fresh_line(session.screen(), 25));
-    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
   }
 }
 

@@ -13,16 +13,15 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "support/pipe.h"
 #include "support/process_probe.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
+#include "support/wait_until.h"
 
 namespace mero {
 namespace {
@@ -34,45 +33,7 @@ void in_the_passphrase(PtySession& session) {
 }
 
 bool wait_until_stopped(pid_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (process_state(pid) == 'T') return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
-
-// However the run ends, the terminal's modes are as they were before it.
-TEST(TerminalEnd, ModesRestoredAndStatusForEveryEnd) {
-  const struct {
-    const char* name;
-    const char* keys;  // typed after the passphrase question was reached
-    int signal;        // sent once the program waits again; 0 for none
-    const char* last_key;  // typed to answer a key wait; null for none
-    ExitStatus status;
-  } cases[] = {
-      {"normal end", "c\r1\rn\r", 0, " ", ExitStatus::exited(0)},
-      {"break", "\x03", 0, " ", ExitStatus::exited(130)},
-      {"SIGTERM at a prompt", "", SIGTERM, nullptr, ExitStatus::exited(128 + SIGTERM)},
-      {"SIGHUP at a prompt", "", SIGHUP, nullptr, ExitStatus::exited(128 + SIGHUP)},
-      {"SIGQUIT at a prompt", "", SIGQUIT, nullptr, ExitStatus::exited(128 + SIGQUIT)},
-      {"SIGTERM at the key wait after a break", "\x03", SIGTERM, nullptr,
-       ExitStatus::exited(128 + SIGTERM)},
-      {"SIGHUP at the last key wait", "c\r1\rn\r", SIGHUP, nullptr,
-       ExitStatus::exited(128 + SIGHUP)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    PtySession session(25, 80);
-    in_the_passphrase(session);
-    if (*c.keys != '\0') session.type(c.keys);
-    if (c.signal != 0) session.signal(c.signal);
-    if (c.last_key != nullptr) session.send(c.last_key);
-    EXPECT_EQ(session.wait_exit(), c.status);
-    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
-        << "before: " << describe_terminal_modes(session.modes_before())
-        << "\nafter: " << describe_terminal_modes(session.modes_now());
-  }
+  return wait_until([&] { return process_state(pid) == 'T'; });
 }
 
 // A terminating signal at any prompt of either path ends the run cleanly.
@@ -105,17 +66,6 @@ TEST(TerminalEnd, TerminatingSignalAtEachPrompt) {
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + c.signal));
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
   }
-}
-
-TEST(TerminalEnd, FailureReportRestoresModes) {
-  PtySession session(25, 80);
-  ASSERT_TRUE(session.wait_until_idle());
-  session.type("1\r");
-  session.type("y\r");
-  session.type("missing.txt\r");
-  session.send("k");
-  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
-  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
 }
 
 TEST(TerminalEnd, TerminatingSignalStillFlushesTheScreen) {
@@ -165,9 +115,9 @@ bool shows_the_passphrase_question(const PtySession& session) {
 // program that stops on the way is continued; after a stop that the program
 // could see coming (`given_back`) the terminal must have its modes back.
 bool wait_for_repaint(PtySession& session, bool given_back) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool continued = false;
-  while (std::chrono::steady_clock::now() < deadline) {
+  bool ended = false;
+  const bool repainted = wait_until([&] {
     if (process_state(session.pid()) == 'T') {
       if (!continued) {
         if (given_back) {
@@ -177,13 +127,12 @@ bool wait_for_repaint(PtySession& session, bool given_back) {
         session.signal(SIGCONT);
         continued = true;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      continue;
+      return false;
     }
-    if (!session.wait_until_idle()) return false;
-    if (shows_the_passphrase_question(session)) return true;
-  }
-  return false;
+    ended = !session.wait_until_idle();
+    return ended || shows_the_passphrase_question(session);
+  });
+  return repainted && !ended;
 }
 
 // A stopped and continued program takes the terminal again and draws its
@@ -299,6 +248,10 @@ bool has_open(pid_t pid, const std::string& path) {
   return false;
 }
 
+bool wait_until_open(pid_t pid, const std::string& path) {
+  return wait_until([&] { return has_open(pid, path); });
+}
+
 // An endless device as the source never makes the read wait, so no signal
 // interrupts it: the reading itself must notice a terminating signal.
 TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
@@ -307,11 +260,7 @@ TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
   session.type("1\r");
   session.type("y\r");
   session.send("/dev/zero\r");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!has_open(session.pid(), "/dev/zero") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(has_open(session.pid(), "/dev/zero"));
+  ASSERT_TRUE(wait_until_open(session.pid(), "/dev/zero"));
   session.signal(SIGTERM);
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
@@ -411,14 +360,6 @@ void expect_a_break(PtySession& session) {
   session.send(" ");
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
-}
-
-bool wait_until_open(pid_t pid, const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!has_open(pid, path) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return has_open(pid, path);
 }
 
 // A source file that never ends (an endless device) or never comes (a pipe
@@ -553,12 +494,7 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
     // Blocked in a wait with no time limit other than the one it was in
     // before (`before`, the first argument of that call: its own frame).
     const auto stuck = [](pid_t pid, const std::string& before) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < deadline) {
-        if (waits_for_input(pid) && wait_call(pid) != before) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      return false;
+      return wait_until([&] { return waits_for_input(pid) && wait_call(pid) != before; });
     };
     if (c.terminal) {
       PtySession session(25, 80);
@@ -591,25 +527,13 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
     // Every key read and the program waiting: it can only be waiting for the
     // pipe to take its output, which it must write before it waits for a key.
     // (That wait may sit at the same stack address as the key wait.)
-    const auto output_stuck = [&] {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      while (std::chrono::steady_clock::now() < deadline) {
-        int unread = -1;
-        if (ioctl(in.write_end(), FIONREAD, &unread) == 0 && unread == 0 && waits_for_input(pid)) {
-          return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      return false;
-    };
-    ASSERT_TRUE(output_stuck());
+    ASSERT_TRUE(wait_until([&] {
+      int unread = -1;
+      return ioctl(in.write_end(), FIONREAD, &unread) == 0 && unread == 0 && waits_for_input(pid);
+    }));
     kill(pid, c.signal);
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (!wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       ADD_FAILURE() << "still running after the signal";

@@ -1,0 +1,82 @@
+// Every way a run on a terminal can end, each checked for what it leaves
+// behind: the exit status, the terminal's modes as they were before, and the
+// cursor at the start of a fresh line below everything the program showed.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/run_program.h"
+
+namespace mero {
+namespace {
+
+// One way to end a run.
+struct EndCase {
+  const char* name;               // the test's name
+  std::vector<const char*> keys;  // typed from the first question, each waited for
+  int signal;                     // sent once the program waits again; 0 for none
+  const char* last_key;           // answers the last key wait; null for none
+  ExitStatus status;
+};
+
+// Most ends start at the passphrase question of an encode with "ab" typed.
+const EndCase kEnds[] = {
+    {"NormalEnd", {"1\r", "n\r", "hello\r", "ab", "c\r", "1\r", "n\r"}, 0, " ",
+     ExitStatus::exited(0)},
+    {"Break", {"1\r", "n\r", "hello\r", "ab", "\x03"}, 0, " ", ExitStatus::exited(130)},
+    {"FailureReport", {"1\r", "y\r", "missing.txt\r"}, 0, "k", ExitStatus::exited(1)},
+    {"SigtermBehindATypedWord", {"1\r", "n\r", "hello\r", "ab"}, SIGTERM, nullptr,
+     ExitStatus::exited(128 + SIGTERM)},
+    {"SighupBehindATypedWord", {"1\r", "n\r", "hello\r", "ab"}, SIGHUP, nullptr,
+     ExitStatus::exited(128 + SIGHUP)},
+    {"SigquitInTheMiddleOfTheLine", {"1\r", "n\r", "hello\r", "ab", "\x1b[D"}, SIGQUIT, nullptr,
+     ExitStatus::exited(128 + SIGQUIT)},
+    {"SigtermAtTheKeyWaitAfterABreak", {"1\r", "n\r", "hello\r", "ab", "\x03"}, SIGTERM, nullptr,
+     ExitStatus::exited(128 + SIGTERM)},
+    {"SighupAtTheLastKeyWait", {"1\r", "n\r", "hello\r", "ab", "c\r", "1\r", "n\r"}, SIGHUP,
+     nullptr, ExitStatus::exited(128 + SIGHUP)},
+    {"SigabrtBehindATypedWord", {"1\r", "n\r", "hello\r", "ab"}, SIGABRT, nullptr,
+     ExitStatus::killed_by(SIGABRT)},
+};
+
+// The cursor at column 1 of a row that, like every row below it, is blank:
+// where a shell's prompt can follow.
+testing::AssertionResult on_a_fresh_line(const VtermScreen& screen, int rows) {
+  bool blank = screen.cursor_column() == 1;
+  for (int row = screen.cursor_row(); row <= rows; ++row)
+    blank = blank && screen.row_trimmed(row).empty();
+  if (blank) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << screen.dump();
+}
+
+void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
+
+class RunEnd : public testing::TestWithParam<EndCase> {};
+
+TEST_P(RunEnd, GivesTheTerminalBack) {
+  const EndCase& end = GetParam();
+  PtySession session(25, 80);
+  ASSERT_TRUE(session.wait_until_idle()) << "no first question";
+  for (const char* keys : end.keys) ASSERT_TRUE(session.type(keys));
+  if (end.signal != 0) session.signal(end.signal);
+  if (end.last_key != nullptr) session.send(end.last_key);
+  EXPECT_EQ(session.wait_exit(), end.status);
+  EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+      << "before: " << describe_terminal_modes(session.modes_before())
+      << "\nafter: " << describe_terminal_modes(session.modes_now());
+  EXPECT_TRUE(on_a_fresh_line(session.screen(), 25));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, RunEnd, testing::ValuesIn(kEnds),
+                         [](const testing::TestParamInfo<EndCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace mero

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   // and refusals leave it exactly as it was.
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   const auto answer = cli::answer_command_line(arguments);
-  if (!answer.runs_dialogue) return reply(answer);
+  if (answer.action != cli::Action::Dialogue) return reply(answer);
 
   constexpr int kCannotStart = 1;
   const auto the_host = host::start_host();

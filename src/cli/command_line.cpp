@@ -1,7 +1,11 @@
 #include "cli/command_line.h"
 
+#include <getopt.h>
+
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,53 +14,79 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: mero [-h | -V]\n"
-    "Encode or decode a short text with a passphrase and a passkey of 0s and 1s,\n"
-    "in a full-screen dialogue on the terminal.\n"
+    "  or:  mero -e|-d [SECRET OPTION]... [FILE]...\n"
+    "Encode or decode short texts with a passphrase and a passkey of 0s and 1s.\n"
     "\n"
-    "mero takes no file arguments: the dialogue asks for the text, the passphrase\n"
-    "and the passkey, and for the name of a file when one is to be read or saved.\n"
-    "With standard input from a pipe or a file the answers are read from it, one\n"
-    "line each; with standard output not a terminal mero writes a plain transcript\n"
-    "instead of drawing screens:\n"
-    "  printf '1\\nn\\nhello world\\nsecret\\n1\\nn\\nx' | mero\n"
+    "Without options mero runs its full-screen dialogue on the terminal: it asks\n"
+    "for the text, the passphrase and the passkey, and for the name of a file\n"
+    "when one is to be read or saved.\n"
+    "\n"
+    "With -e or -d mero is a filter for scripts. Each line of the FILEs in turn\n"
+    "(standard input when there is none, or for -) is one text, encoded or\n"
+    "decoded as the dialogue does it, and written to standard output with the\n"
+    "line end it had. The passphrase and the passkey are asked on the terminal,\n"
+    "or read as one line each from a descriptor or a file, never from the\n"
+    "command line:\n"
+    "  mero -e --passphrase-fd 3 --passkey-fd 4 3<phrase.txt 4<key.txt <in >out\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
+    "  -e, --encode                encode each line of the input\n"
+    "  -d, --decode                decode each line of the input\n"
+    "      --passphrase-fd=N       read the passphrase from descriptor N\n"
+    "      --passkey-fd=N          read the passkey from descriptor N\n"
+    "      --passphrase-file=FILE  read the passphrase from FILE\n"
+    "      --passkey-file=FILE     read the passkey from FILE\n"
+    "  -h, --help                  show this help and exit\n"
+    "  -V, --version               show the version and exit\n"
     "\n"
     "Exit status:\n"
     "  0      a normal end, or the result saved\n"
-    "  1      a failure reported (for example \"File not found\"), or a terminal\n"
-    "         too small for the dialogue\n"
-    "  2      a command line that mero does not take\n"
+    "  1      a failure reported (for example \"File not found\"), an input that\n"
+    "         could not be read, a line too long, an output that could not be\n"
+    "         written, or a terminal too small for the dialogue\n"
+    "  2      a command line that mero does not take, or a secret it refuses\n"
     "  130    Ctrl-C at a line input\n"
+    "  141    the reader of standard output went away\n"
     "  128+N  ended by signal N\n"
     "\n"
-    "See mero(1) for the editing keys, the file names and what the cipher protects.\n";
+    "See mero(1) for the editing keys, the file names and what the cipher protects.\n"
+    "\n"
+    "Report bugs to: maintainers@users.noreply.c-seed-debf4cc6.example\n";
+
+constexpr std::string_view kVersionNotice =
+    "Copyright (C) 2026 the mero maintainers\n"
+    "License Expat: the MIT licence <https://spdx.org/licenses/MIT.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view kTryHelp = "Try 'mero --help' for more information.\n";
 
-enum class Option { Help, Version, EndOfOptions, Unknown, NotAnOption };
-
-struct Spelling {
-  std::string_view text;
-  Option option;
+// What getopt_long gives for each option: the short options their letter,
+// the long-only ones a value past every byte.
+enum OptionValue : int {
+  kEncode = 'e',
+  kDecode = 'd',
+  kHelp = 'h',
+  kVersion = 'V',
+  kPassphraseFd = 256,
+  kPasskeyFd,
+  kPassphraseFile,
+  kPasskeyFile,
 };
 
-constexpr std::array kSpellings{
-    Spelling{"-h", Option::Help},         Spelling{"--help", Option::Help},
-    Spelling{"-V", Option::Version},      Spelling{"--version", Option::Version},
-    Spelling{"--", Option::EndOfOptions},
-};
+constexpr std::string_view kShortOptions = ":edhV";
 
-Option option_of(std::string_view argument) {
-  for (const Spelling& spelling : kSpellings) {
-    if (argument == spelling.text) return spelling.option;
-  }
-  // A lone "-" names standard input by custom: an argument, not an option.
-  if (argument.size() > 1 && argument.front() == '-') return Option::Unknown;
-  return Option::NotAnOption;
-}
+constexpr std::array<option, 9> kLongOptions{{
+    {"encode", no_argument, nullptr, kEncode},
+    {"decode", no_argument, nullptr, kDecode},
+    {"passphrase-fd", required_argument, nullptr, kPassphraseFd},
+    {"passkey-fd", required_argument, nullptr, kPasskeyFd},
+    {"passphrase-file", required_argument, nullptr, kPassphraseFile},
+    {"passkey-file", required_argument, nullptr, kPasskeyFile},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+}};
 
 // The length of the well-formed UTF-8 sequence at the start of `bytes` for a
 // character from U+00A0 on, or 0: such a character shows as itself, while
@@ -116,12 +146,15 @@ std::string shown(std::string_view argument) {
   return text;
 }
 
-CommandLineAnswer refused(std::string_view what, std::string_view argument) {
+CommandLineAnswer refused_line(std::string line) {
   CommandLineAnswer answer;
-  answer.errors = "mero: " + std::string(what) + " '" + shown(argument) + "'\n" +
-                  std::string(kTryHelp);
+  answer.errors = "mero: " + line + "\n" + std::string(kTryHelp);
   answer.status = kUsageStatus;
   return answer;
+}
+
+CommandLineAnswer refused(std::string_view what, std::string_view argument) {
+  return refused_line(std::string(what) + " '" + shown(argument) + "'");
 }
 
 CommandLineAnswer replied(std::string output) {
@@ -131,31 +164,161 @@ CommandLineAnswer replied(std::string output) {
 }
 
 // The version comes from the build (the project's version in CMake).
-std::string version_line() { return std::string("mero ") + MERO_VERSION + "\n"; }
+std::string version_text() {
+  return std::string("mero ") + MERO_VERSION + "\n" + std::string(kVersionNotice);
+}
+
+const option* long_option(int value) {
+  for (const option& candidate : kLongOptions) {
+    if (candidate.name != nullptr && candidate.val == value) return &candidate;
+  }
+  return nullptr;
+}
+
+std::string long_name(int value) { return std::string("--") + long_option(value)->name; }
+
+// An unknown long option, or a prefix of more than one: getopt_long says
+// which only on standard error, so it is worked out again here.
+CommandLineAnswer refused_long(std::string_view argument) {
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  std::string possibilities;
+  int matches = 0;
+  for (const option& candidate : kLongOptions) {
+    if (candidate.name == nullptr) continue;
+    const std::string_view full = candidate.name;
+    if (full == name) return refused("unrecognized option", argument);
+    if (!name.empty() && full.starts_with(name)) {
+      ++matches;
+      possibilities += " '--" + std::string(full) + "'";
+    }
+  }
+  if (matches > 1) {
+    return refused_line("option '--" + shown(name) + "' is ambiguous; possibilities:" +
+                        possibilities);
+  }
+  return refused("unrecognized option", argument);
+}
+
+// A descriptor number: decimal digits only, as an int.
+std::optional<int> descriptor_number(std::string_view text) {
+  int number = 0;
+  const char* end = text.data() + text.size();
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
+  if (error != std::errc{} || stop != end) return std::nullopt;
+  return number;
+}
+
+// What the options gave, before they are checked against each other.
+struct Collected {
+  bool encode = false;
+  bool decode = false;
+  FilterRequest filter;
+  // The first secret option given, for the message when no -e or -d came.
+  std::string first_secret_option;
+  bool passphrase_given = false;
+  bool passkey_given = false;
+};
+
+// Takes one secret option's value; a refusal when it cannot be taken.
+std::optional<CommandLineAnswer> take_secret(Collected& collected, int value,
+                                             std::string_view argument) {
+  const std::string name = long_name(value);
+  const bool for_passphrase = value == kPassphraseFd || value == kPassphraseFile;
+  bool& given = for_passphrase ? collected.passphrase_given : collected.passkey_given;
+  if (given) {
+    return refused_line(std::string("more than one source for the ") +
+                        (for_passphrase ? "passphrase" : "passkey"));
+  }
+  given = true;
+  if (collected.first_secret_option.empty()) collected.first_secret_option = name;
+  SecretSource& source = for_passphrase ? collected.filter.passphrase : collected.filter.passkey;
+  if (value == kPassphraseFd || value == kPasskeyFd) {
+    const auto number = descriptor_number(argument);
+    if (!number) return refused("invalid descriptor number for " + name + ":", argument);
+    source = {SecretSource::Kind::Descriptor, *number, {}};
+  } else {
+    source = {SecretSource::Kind::File, -1, std::string(argument)};
+  }
+  return std::nullopt;
+}
+
+// The options and operands together: who runs, or why not.
+CommandLineAnswer checked(Collected collected, std::vector<std::string> operands) {
+  if (collected.encode && collected.decode) {
+    return refused_line("--encode and --decode cannot be given together");
+  }
+  if (!collected.encode && !collected.decode) {
+    if (!collected.first_secret_option.empty()) {
+      return refused_line(collected.first_secret_option + " needs --encode or --decode");
+    }
+    if (!operands.empty()) return refused("unexpected argument", operands.front());
+    CommandLineAnswer answer;
+    answer.action = Action::Dialogue;
+    return answer;
+  }
+  CommandLineAnswer answer;
+  answer.action = Action::Filter;
+  answer.filter = std::move(collected.filter);
+  answer.filter.direction = collected.encode ? Direction::Encode : Direction::Decode;
+  answer.filter.files = std::move(operands);
+  return answer;
+}
 
 }  // namespace
 
 CommandLineAnswer answer_command_line(std::span<const std::string_view> arguments) {
-  bool options_ended = false;
-  for (const std::string_view argument : arguments) {
-    const Option option = options_ended ? Option::NotAnOption : option_of(argument);
-    switch (option) {
-      case Option::Help:
+  // getopt_long wants writable strings with a program name in front, and
+  // reorders them; it is given copies.
+  std::vector<std::string> copies{"mero"};
+  copies.insert(copies.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& copy : copies) argv.push_back(copy.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(copies.size());
+
+  // Its state is global: optind 0 starts a new scan, and opterr 0 keeps its
+  // own messages off standard error (the refusals are made here).
+  optind = 0;
+  opterr = 0;
+  Collected collected;
+  for (;;) {
+    const int value =
+        getopt_long(argc, argv.data(), kShortOptions.data(), kLongOptions.data(), nullptr);
+    if (value == -1) break;
+    // Where getopt_long stopped: the argument just taken, or still in a bundle.
+    const std::string_view last = argv[optind - 1];
+    switch (value) {
+      case kHelp:
         return replied(std::string(kUsage));
-      case Option::Version:
-        return replied(version_line());
-      case Option::EndOfOptions:
-        options_ended = true;
+      case kVersion:
+        return replied(version_text());
+      case kEncode:
+        collected.encode = true;
         break;
-      case Option::Unknown:
-        return refused("unrecognized option", argument);
-      case Option::NotAnOption:
-        return refused("unexpected argument", argument);
+      case kDecode:
+        collected.decode = true;
+        break;
+      case kPassphraseFd:
+      case kPasskeyFd:
+      case kPassphraseFile:
+      case kPasskeyFile:
+        if (auto refusal = take_secret(collected, value, optarg)) return *refusal;
+        break;
+      case ':':
+        return refused_line("option '" + long_name(optopt) + "' requires an argument");
+      default:
+        if (optopt == 0) return refused_long(last);
+        if (long_option(optopt) != nullptr && last.starts_with("--")) {
+          return refused_line("option '" + long_name(optopt) + "' doesn't allow an argument");
+        }
+        return refused_line("invalid option -- '" +
+                            shown(std::string(1, static_cast<char>(optopt))) + "'");
     }
   }
-  CommandLineAnswer answer;
-  answer.runs_dialogue = true;
-  return answer;
+  // The operands, moved behind the options by now.
+  std::vector<std::string> operands(argv.begin() + optind, argv.end() - 1);
+  return checked(std::move(collected), std::move(operands));
 }
 
 }  // namespace mero::cli

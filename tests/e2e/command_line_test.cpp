@@ -24,7 +24,7 @@ struct Row {
   const char* name;
   std::vector<std::string> arguments;
   bool help;  // standard output starts with the usage line
-  std::string output;
+  std::string output;  // the whole output, or for --version its first line
   std::string errors;
   int status;
 };
@@ -35,9 +35,14 @@ std::vector<Row> rows() {
       {"--help", {"--help"}, true, "", "", 0},
       {"-V", {"-V"}, false, "mero " MERO_VERSION "\n", "", 0},
       {"--version", {"--version"}, false, "mero " MERO_VERSION "\n", "", 0},
+      {"version bundled behind -e", {"-eV"}, false, "mero " MERO_VERSION "\n", "", 0},
       {"unknown option", {"--x"}, false, "", "mero: unrecognized option '--x'\n" + kTryHelp, 2},
       {"help with a value", {"--help=x"}, false, "",
-       "mero: unrecognized option '--help=x'\n" + kTryHelp, 2},
+       "mero: option '--help' doesn't allow an argument\n" + kTryHelp, 2},
+      {"encode and decode", {"-ed"}, false, "",
+       "mero: --encode and --decode cannot be given together\n" + kTryHelp, 2},
+      {"a bad descriptor number", {"-e", "--passphrase-fd=-1"}, false, "",
+       "mero: invalid descriptor number for --passphrase-fd: '-1'\n" + kTryHelp, 2},
       {"file argument", {"somefile"}, false, "",
        "mero: unexpected argument 'somefile'\n" + kTryHelp, 2},
       {"file argument after --", {"--", "somefile"}, false, "",
@@ -54,6 +59,10 @@ void expect_row(const Row& row, const RunResult& result) {
   if (row.help) {
     EXPECT_TRUE(result.output.starts_with("Usage: mero [-h | -V]\n")) << visible(result.output);
     EXPECT_NE(result.output.find("mero(1)"), std::string::npos);
+  } else if (row.output.starts_with("mero ")) {
+    EXPECT_TRUE(result.output.starts_with(row.output)) << visible(result.output);
+    EXPECT_TRUE(result.output.ends_with("There is NO WARRANTY, to the extent permitted by law.\n"))
+        << visible(result.output);
   } else {
     EXPECT_EQ(result.output, row.output) << visible(result.output);
   }

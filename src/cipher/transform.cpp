@@ -1,13 +1,9 @@
 #include "cipher/transform.h"
 
 #include <cstddef>
-#include <new>
-#include <string>
 #include <string_view>
 
 #include "cipher/code_table.h"
-#include "failure/failure.h"
-#include "failure/failure_numbers.h"
 
 namespace mero {
 namespace {
@@ -42,8 +38,10 @@ int subtracted(int code, int offset) {
 // symbol has no code, the computed code when the passkey symbol is neither
 // "0" nor "1", the output symbol when the computed code names no symbol.
 //
-// The lookups index the code arrays directly, and the result is collected in
-// a plain string and made a Text once: it is never longer than the text.
+// The lookups index the code arrays directly, and the result is written
+// straight into its own Text, sized once: it is never longer than the text.
+// It holds a plaintext either way, so it never passes through memory that is
+// given back unwiped.
 Text transform(const Text& text, const Text& passphrase_as_typed, const Text& passkey_text,
                const Direction& direction) {
   const Text lowered = lower_case(passphrase_as_typed);
@@ -58,13 +56,9 @@ Text transform(const Text& text, const Text& passphrase_as_typed, const Text& pa
   int computed_code = 0;
   bool has_output = false;
   unsigned char output_symbol = 0;
-  std::string result;
-  try {
-    result.resize(text.size());
-  } catch (const std::bad_alloc&) {
-    raise_failure(failure::kOutOfStringSpace);
-  }
-  char* out = result.data();
+  Text result;
+  char* const start = result.extend(text.size());
+  char* out = start;
   for (const char c : text.view()) {
     const auto text_symbol = static_cast<unsigned char>(c);
     const int text_code = direction.text_codes[text_symbol];
@@ -95,8 +89,8 @@ Text transform(const Text& text, const Text& passphrase_as_typed, const Text& pa
     }
     if (has_output) *out++ = static_cast<char>(output_symbol);
   }
-  result.resize(static_cast<std::size_t>(out - result.data()));
-  return Text(result);
+  result.drop_back(text.size() - static_cast<std::size_t>(out - start));
+  return result;
 }
 
 }  // namespace

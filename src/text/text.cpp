@@ -35,6 +35,17 @@ void Text::append(std::string_view more, const char* file, int line) {
   }
 }
 
+char* Text::extend(std::size_t count, const char* file, int line) {
+  const std::size_t start = bytes_.size();
+  check_room(start, count, file, line);
+  try {
+    bytes_.resize(start + count);
+  } catch (const std::bad_alloc&) {
+    raise_failure(failure::kOutOfStringSpace, file, line);
+  }
+  return bytes_.data() + start;
+}
+
 void Text::drop_back(std::size_t count) {
   bytes_.resize(count >= bytes_.size() ? 0 : bytes_.size() - count);
 }

@@ -38,6 +38,10 @@ class Text {
               int line = __builtin_LINE()) {
     append(more.view(), file, line);
   }
+  // Room for `count` more characters, written in place through the pointer
+  // it gives: for a producer that knows the most it will give, which then
+  // drops back what it did not use. Raises as append does.
+  char* extend(std::size_t count, const char* file = __builtin_FILE(), int line = __builtin_LINE());
   // Drops the last `count` characters (all of them when there are fewer).
   void drop_back(std::size_t count);
   void clear() { bytes_.clear(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <random>
 #include <string>
@@ -184,17 +185,55 @@ namespace {
 // While set, every allocation through operator new fails.
 bool g_allocations_fail = false;
 
+// While set, every block handed out is noted, and each one given back is
+// checked for bytes that are not zero.
+bool g_watch_releases = false;
+struct Block {
+  void* start;
+  std::size_t size;
+};
+Block g_blocks[256];
+std::size_t g_block_count = 0;
+std::size_t g_released = 0;
+std::size_t g_released_unwiped = 0;
+
+void note_release(void* block) {
+  for (std::size_t i = 0; i < g_block_count; ++i) {
+    if (g_blocks[i].start != block) continue;
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    ++g_released;
+    for (std::size_t at = 0; at < g_blocks[i].size; ++at) {
+      if (bytes[at] != 0) {
+        ++g_released_unwiped;
+        break;
+      }
+    }
+    g_blocks[i] = g_blocks[--g_block_count];
+    return;
+  }
+}
+
 }  // namespace
 
 // Out of line, so that the compiler does not pair the malloc and free inside
 // them with the new and delete expressions of the callers.
 [[gnu::noinline]] void* operator new(std::size_t size) {
   if (g_allocations_fail) throw std::bad_alloc();
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  if (g_watch_releases && g_block_count < std::size(g_blocks)) {
+    g_blocks[g_block_count++] = Block{block, size};
+  }
+  return block;
 }
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block) noexcept {
+  if (g_watch_releases) note_release(block);
+  std::free(block);
+}
+[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept {
+  if (g_watch_releases) note_release(block);
+  std::free(block);
+}
 
 namespace mero {
 namespace {
@@ -242,6 +281,38 @@ TEST(TransformOutOfMemory, ReportsOutOfStringSpaceInsideTheTransform) {
     EXPECT_EQ(failure.number, failure::kOutOfStringSpace) << test.name;
     EXPECT_EQ(failure.where.file, transform_file) << test.name;
     EXPECT_GT(failure.where.line, 0) << test.name;
+  }
+}
+
+// The texts of a transform, the plaintext and the result, are never given
+// back to the allocator with their bytes still in them. The texts are long
+// enough to live on the heap, where the allocator sees them.
+TEST(TransformMemory, EveryBlockATransformUsesIsZeroedBeforeItIsGivenBack) {
+  const std::string plaintext(300, 'p');
+  const std::string encoded =
+      encode_text(Text(plaintext), Text("Passphrase"), Text("1011")).str();
+  const struct {
+    const char* name;
+    Text (*transform)(const Text&, const Text&, const Text&);
+    const std::string& text;
+  } cases[] = {
+      {"encoding a plaintext", encode_text, plaintext},
+      {"decoding into a plaintext", decode_text, encoded},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    g_block_count = 0;
+    g_released = 0;
+    g_released_unwiped = 0;
+    g_watch_releases = true;
+    {
+      const Text text(test.text);
+      const Text result = test.transform(text, Text("Passphrase"), Text("1011"));
+      EXPECT_EQ(result.size(), test.text.size());
+    }
+    g_watch_releases = false;
+    EXPECT_GE(g_released, 2u) << "the text and the result were not seen";
+    EXPECT_EQ(g_released_unwiped, 0u);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
+#include <utility>
 
 #include "failure/failure.h"
 #include "host/error_line.h"
@@ -39,16 +40,18 @@ std::optional<TerminalSize> terminal_size(int fd) {
                       std::min<int>(size.ws_row, kLargest.height)};
 }
 
-LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, TerminalSize terminal)
+LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, TerminalSize terminal,
+                     terminal::Charset charset)
     : input_is_tty_(input_is_tty),
       output_is_tty_(output_is_tty),
       terminal_(terminal),
       console_(console_size(terminal, screens)),
+      charset_(std::move(charset)),
       fatal_signals_(screens ? kOutput : -1) {
   signals_.install();
   if (screens) {
-    tty_display_ =
-        std::make_unique<terminal::TtyDisplay>(kOutput, terminal_.width, terminal_.height);
+    tty_display_ = std::make_unique<terminal::TtyDisplay>(kOutput, terminal_.width,
+                                                          terminal_.height, charset_.glyphs);
   } else {
     // Raw mode leaves output processing as found, which may make LF a bare
     // line feed: on a terminal every line ends in CR LF.
@@ -61,8 +64,8 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
       throw StartRefused(system_message("cannot set the terminal's modes", errno));
     }
     fatal_signals_.keep_modes(kInput, *raw_mode_.saved());
-    auto keyboard =
-        std::make_unique<terminal::TtyKeyboard>(kInput, interrupts, raw_mode_.typed_ahead());
+    auto keyboard = std::make_unique<terminal::TtyKeyboard>(kInput, interrupts,
+                                                            raw_mode_.typed_ahead(), charset_.typed);
     tty_keyboard_ = keyboard.get();
     keyboard_ = std::move(keyboard);
   } else {

@@ -9,6 +9,7 @@
 #include "host/fatal_signals.h"
 #include "host/host.h"
 #include "host/signals.h"
+#include "terminal/charset.h"
 #include "terminal/interrupts.h"
 #include "terminal/raw_mode.h"
 #include "terminal/transcript_display.h"
@@ -32,10 +33,12 @@ std::optional<TerminalSize> terminal_size(int fd);
 class LinuxHost final : public Host, private terminal::Interrupts {
  public:
   // `screens`: standard output is a terminal that is drawn on (not
-  // TERM=dumb); `terminal`: its size, or the size to give the console.
+  // TERM=dumb); `terminal`: its size, or the size to give the console;
+  // `charset`: the terminal's, for the screens drawn and the keys typed.
   // Throws StartRefused when the terminal's modes cannot be set, and
   // std::system_error when the signals cannot.
-  LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, TerminalSize terminal);
+  LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, TerminalSize terminal,
+            terminal::Charset charset);
   ~LinuxHost() override { restore(); }
 
   Display display() override {
@@ -69,6 +72,7 @@ class LinuxHost final : public Host, private terminal::Interrupts {
   const bool output_is_tty_;
   TerminalSize terminal_;
   TerminalSize console_;
+  const terminal::Charset charset_;
   Signals signals_;
   FatalSignals fatal_signals_;
   terminal::RawMode raw_mode_{kInput};

@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "host/error_line.h"
 #include "host/linux_host.h"
 #include "host/secrecy.h"
+#include "terminal/locale_charset.h"
 
 namespace mero::host {
 namespace {
@@ -63,8 +65,13 @@ std::unique_ptr<Host> Host::open() {
     throw StartRefused("the terminal is too small (at least " + std::to_string(kSmallestWidth) +
                        "x" + std::to_string(kSmallestHeight) + " is needed)");
   }
+  // The transcript is UTF-8 whatever the locale; the screens and the keys
+  // typed at a terminal are in the terminal's charset.
+  terminal::Charset charset =
+      screens || input_is_tty ? terminal::locale_charset() : terminal::utf8_charset();
   try {
-    return std::make_unique<LinuxHost>(input_is_tty, output_is_tty, screens, terminal);
+    return std::make_unique<LinuxHost>(input_is_tty, output_is_tty, screens, terminal,
+                                       std::move(charset));
   } catch (const std::system_error& error) {
     throw StartRefused(error.what());
   }

@@ -84,4 +84,10 @@ std::optional<std::uint8_t> cp437_from_codepoint(char32_t codepoint) {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> cp437_typed(char32_t codepoint) {
+  const auto byte = cp437_from_codepoint(codepoint);
+  if (!byte || *byte < 0x20) return std::nullopt;
+  return byte;
+}
+
 }  // namespace mero::terminal

@@ -15,6 +15,11 @@ std::string_view cp437_utf8(std::uint8_t byte);
 // to themselves; the glyphs of the control codes map back too (U+263A -> 1).
 std::optional<std::uint8_t> cp437_from_codepoint(char32_t codepoint);
 
+// The byte a character typed at the terminal gives. The glyphs that stand
+// for control codes (a note for 13, a ring for 9...) give none: typing them
+// must not act as Enter or Tab.
+std::optional<std::uint8_t> cp437_typed(char32_t codepoint);
+
 // The Unicode character of the glyph for `byte` (U+0020 for 0x00).
 char32_t cp437_codepoint(std::uint8_t byte);
 

@@ -15,14 +15,15 @@ bool is_ss3_parameter(std::uint8_t byte) { return (byte >= '0' && byte <= '9') |
 // A byte below 0x80 outside any sequence.
 Key plain_key(std::uint8_t byte) { return Key::typed(byte); }
 
-// A character typed as UTF-8 is its code page byte. The glyphs that stand for
-// control codes (a note for 13, a ring for 9...) give nothing: typing them must
-// not act as Enter or Tab.
+// A character typed as UTF-8 is its code page byte.
 Key typed_character(char32_t code_point) {
-  const auto byte = cp437_from_codepoint(code_point);
-  if (!byte || *byte < 32) return Key::unknown();
-  return Key::character(*byte);
+  const auto byte = cp437_typed(code_point);
+  return byte ? Key::character(*byte) : Key::unknown();
 }
+
+// The second byte of a two-byte character may not be a control byte: one
+// there (ESC, Ctrl-C) begins a key of its own.
+bool may_trail(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
 
 }  // namespace
 
@@ -64,6 +65,7 @@ void KeyDecoder::step(std::uint8_t byte) {
     case State::LinuxFunction: linux_function(byte); return;
     case State::Ss3: ss3(byte); return;
     case State::Utf8: utf8(byte); return;
+    case State::Trail: trail(byte); return;
   }
 }
 
@@ -72,7 +74,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::Escape;
   } else if (byte >= 0x80) {
-    start_utf8(byte);
+    start_typed(byte, false);
   } else {
     emit(plain_key(byte));
   }
@@ -99,8 +101,7 @@ void KeyDecoder::escape(std::uint8_t byte) {
     emit(Key::character(kEsc));
     ground(byte);
   } else if (byte >= 0x80) {
-    start_utf8(byte);
-    alt_ = state_ == State::Utf8;
+    start_typed(byte, true);
   } else {
     emit(alt_key(byte));
   }
@@ -145,6 +146,37 @@ void KeyDecoder::ss3(std::uint8_t byte) {
   } else {
     abandon(byte);
   }
+}
+
+// A byte above 127 begins a typed character, in UTF-8 or in the terminal's
+// own charset. With Alt (`alt`: an ESC came just before) it has no meaning.
+void KeyDecoder::start_typed(std::uint8_t byte, bool alt) {
+  if (!typed_) {
+    start_utf8(byte);
+    alt_ = alt && state_ == State::Utf8;
+    return;
+  }
+  const TypedByte typed = (*typed_)[byte - 0x80u];
+  switch (typed.kind) {
+    case TypedByte::Kind::Character:
+      emit(alt ? Key::unknown() : Key::character(typed.cp437));
+      return;
+    case TypedByte::Kind::Lacking:
+      emit(Key::unknown());
+      return;
+    case TypedByte::Kind::Lead:
+      state_ = State::Trail;
+      return;
+  }
+}
+
+void KeyDecoder::trail(std::uint8_t byte) {
+  if (!may_trail(byte)) {
+    abandon(byte);
+    return;
+  }
+  state_ = State::Ground;
+  emit(Key::unknown());
 }
 
 void KeyDecoder::start_utf8(std::uint8_t lead) {

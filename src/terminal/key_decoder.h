@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dialogue/key.h"
+#include "terminal/charset.h"
 #include "terminal/key_queue.h"
 #include "terminal/key_sequences.h"
 
@@ -24,6 +25,10 @@ class KeyDecoder {
   // a meaning.
   static constexpr std::chrono::milliseconds kTimeout{25};
 
+  // `typed`: what typed bytes above 127 stand for in the terminal's charset;
+  // nothing when they are UTF-8.
+  explicit KeyDecoder(std::optional<TypedBytes> typed = std::nullopt) : typed_(typed) {}
+
   void feed(std::uint8_t byte, Time now);
   void feed(std::string_view bytes, Time now);
 
@@ -37,7 +42,7 @@ class KeyDecoder {
   void clear();
 
  private:
-  enum class State : std::uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8 };
+  enum class State : std::uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8, Trail };
 
   void step(std::uint8_t byte);
   void ground(std::uint8_t byte);
@@ -46,12 +51,15 @@ class KeyDecoder {
   void linux_function(std::uint8_t byte);
   void ss3(std::uint8_t byte);
   void utf8(std::uint8_t byte);
+  void start_typed(std::uint8_t byte, bool alt);
+  void trail(std::uint8_t byte);
   void start_utf8(std::uint8_t lead);
   void finish(std::uint8_t final_byte);
   void abandon(std::uint8_t byte);
   void time_out();
   void emit(Key key);
 
+  std::optional<TypedBytes> typed_;
   State state_ = State::Ground;
   // One more ESC came before the unit being collected: Alt with it.
   bool alt_ = false;

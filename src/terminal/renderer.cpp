@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "terminal/cp437.h"
 
 namespace mero::terminal {
 namespace {
@@ -46,8 +45,8 @@ std::string cursor_position(int row, int column) {
 
 }  // namespace
 
-Renderer::Renderer(int width, int height)
-    : width_(std::max(width, 1)), height_(std::max(height, 1)) {}
+Renderer::Renderer(int width, int height, const Glyphs& glyphs)
+    : width_(std::max(width, 1)), height_(std::max(height, 1)), glyphs_(&glyphs) {}
 
 // The console's viewport is its rows 1..height-1; a region needs two rows
 // and must lie on the terminal.
@@ -330,7 +329,7 @@ void Renderer::restore_row(int row, const RowState& state) {
 // thing: the next glyph printed goes to column 1 of the row below.
 void Renderer::draw_cell(int row, int column, std::uint8_t byte, std::string& out) {
   if (!wraps_to(row, column) && !rewrite_to_edge(row, column, out)) move_to(row, column, out);
-  out += cp437_utf8(byte);
+  out += (*glyphs_)[byte];
   cursor_ = column == width_ ? Cursor{row, column, false, true} : Cursor{row, column + 1, true};
 }
 
@@ -403,7 +402,7 @@ std::size_t Renderer::move_cost(int row, int column) {
 std::optional<std::string> Renderer::rewrite(int row, int from, int to) const {
   if (to - from > kLongestRewrite || to - 1 > frame_.width()) return std::nullopt;
   std::string glyphs;
-  for (int c = from; c < to; ++c) glyphs += cp437_utf8(frame_.cell(row, c));
+  for (int c = from; c < to; ++c) glyphs += (*glyphs_)[frame_.cell(row, c)];
   return glyphs;
 }
 

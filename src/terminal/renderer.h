@@ -14,8 +14,8 @@
 // A glyph in the terminal's last column is followed by the glyph for the
 // start of the next row without a move, where that wrap cannot scroll; the
 // glyphs up to the edge may be written again to get there.
-// Every cell goes out as its code page 437 glyph in UTF-8: no byte of a text
-// ever reaches the terminal raw. The console keeps the size it started
+// Every cell goes out as its code page 437 glyph in the terminal's charset:
+// no byte of a text ever reaches the terminal raw. The console keeps the size it started
 // with; a terminal of another size shows what fits of it.
 
 #include <cstdint>
@@ -24,13 +24,15 @@
 #include <vector>
 
 #include "dialogue/screen.h"
+#include "terminal/charset.h"
 
 namespace mero::terminal {
 
 class Renderer {
  public:
-  // The terminal's size in columns and rows.
-  Renderer(int width, int height);
+  // The terminal's size in columns and rows, and the bytes of each glyph
+  // (kept by reference: they outlive the renderer).
+  Renderer(int width, int height, const Glyphs& glyphs = utf8_charset().glyphs);
 
   // The bytes that bring the terminal from the last frame to `screen`. Takes
   // the screen's events (clears, viewport scrolls).
@@ -98,6 +100,7 @@ class Renderer {
 
   int width_;
   int height_;
+  const Glyphs* glyphs_;
   bool started_ = false;   // the console's first clear has been drawn
   bool released_ = false;  // the terminal is given back
   bool region_set_ = false;

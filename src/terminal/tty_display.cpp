@@ -4,7 +4,8 @@
 
 namespace mero::terminal {
 
-TtyDisplay::TtyDisplay(int fd, int width, int height) : fd_(fd), renderer_(width, height) {}
+TtyDisplay::TtyDisplay(int fd, int width, int height, const Glyphs& glyphs)
+    : fd_(fd), renderer_(width, height, glyphs) {}
 
 void TtyDisplay::show(Screen& screen) {
   std::string bytes = renderer_.render(screen);

@@ -1,7 +1,7 @@
 #pragma once
 // TtyDisplay: shows the console's grid on a terminal. Keeps the last frame it
 // sent and sends only what changed, in one write() per show; uses the scroll
-// region for viewport scrolls; glyphs go out as UTF-8 of code page 437.
+// region for viewport scrolls; glyphs go out in the terminal's charset.
 
 #include <string>
 
@@ -12,7 +12,7 @@ namespace mero::terminal {
 
 class TtyDisplay final : public GridDisplay {
  public:
-  TtyDisplay(int fd, int width, int height);
+  TtyDisplay(int fd, int width, int height, const Glyphs& glyphs = utf8_charset().glyphs);
 
   void show(Screen& screen) override;
   // The bell goes out with the next show (the console shows before every wait).

@@ -26,8 +26,9 @@ int milliseconds_until(KeyDecoder::Time deadline) {
 
 }  // namespace
 
-TtyKeyboard::TtyKeyboard(int fd, Interrupts* interrupts, RawMode::TypedAhead typed_ahead)
-    : fd_(fd), interrupts_(interrupts), typed_ahead_(typed_ahead) {}
+TtyKeyboard::TtyKeyboard(int fd, Interrupts* interrupts, RawMode::TypedAhead typed_ahead,
+                         std::optional<TypedBytes> typed)
+    : fd_(fd), interrupts_(interrupts), typed_ahead_(typed_ahead), decoder_(typed) {}
 
 std::optional<Key> TtyKeyboard::poll_key() {
   if (keys_.empty()) pump(0);

@@ -15,8 +15,10 @@ class TtyKeyboard : public Keyboard {
  public:
   // `interrupts` may be null: then only the terminal is watched.
   // `typed_ahead`: the bytes waiting before raw mode, read first; where the
-  // terminal made Enter an LF in them, the LF is Enter again.
-  TtyKeyboard(int fd, Interrupts* interrupts, RawMode::TypedAhead typed_ahead = {});
+  // terminal made Enter an LF in them, the LF is Enter again. `typed`: what
+  // typed bytes above 127 stand for; nothing when they are UTF-8.
+  TtyKeyboard(int fd, Interrupts* interrupts, RawMode::TypedAhead typed_ahead = {},
+              std::optional<TypedBytes> typed = std::nullopt);
 
   std::optional<Key> poll_key() override;
   // Throws Terminated{SIGHUP} when the terminal hangs up.

@@ -50,7 +50,8 @@ PtySession::PtySession(int rows, int columns, const TempDir* directory, PtyStart
   }
   tcgetattr(terminal, &modes_before_);
   pid_ = start_program({terminal, terminal, terminal, directory_->path(), terminal,
-                        std::move(start.arguments), std::move(start.term)});
+                        std::move(start.arguments), std::move(start.term),
+                        std::move(start.environment)});
 }
 
 PtySession::~PtySession() {

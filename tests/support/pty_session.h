@@ -23,6 +23,8 @@ struct PtyStart {
   // False: the terminal passes output on unprocessed (stty -opost), so an
   // LF moves down without returning to column 1.
   bool output_processing = true;
+  // The locale and any other NAME=value entries of the environment.
+  std::vector<std::string> environment = {"LANG=C.UTF-8"};
 };
 
 class PtySession {

@@ -232,7 +232,9 @@ pid_t start_program(const ChildSetup& setup) {
   }
   argv.push_back(nullptr);
   std::string term = "TERM=" + setup.term;
-  char* const envp[] = {term.data(), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+  std::vector<char*> envp{term.data(), const_cast<char*>("PATH=/usr/bin:/bin")};
+  for (const std::string& entry : setup.environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
   const std::string directory = setup.directory;
   const pid_t pid = fork();
   if (pid != 0) return pid;
@@ -251,7 +253,7 @@ pid_t start_program(const ChildSetup& setup) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (chdir(directory.c_str()) == 0) execve(binary, argv.data(), envp);
+  if (chdir(directory.c_str()) == 0) execve(binary, argv.data(), envp.data());
   const char message[] = "cannot start mero\n";
   [[maybe_unused]] const ssize_t ignored = write(2, message, sizeof message - 1);
   _exit(127);

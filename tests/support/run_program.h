@@ -86,8 +86,9 @@ RunResult run_program_on_tty_input(std::string_view input, const RunOptions& opt
 // How the program is started by both runners: these descriptors as its
 // standard input, output and error, `directory` as working directory,
 // `arguments` after the program name, TERM as given (a colour xterm unless
-// said otherwise). With `controlling_terminal` >= 0 it starts a new session
-// with that terminal as its controlling terminal.
+// said otherwise), a UTF-8 locale unless `environment` names another. With
+// `controlling_terminal` >= 0 it starts a new session with that terminal as
+// its controlling terminal.
 struct ChildSetup {
   int input = -1;
   int output = -1;
@@ -96,6 +97,8 @@ struct ChildSetup {
   int controlling_terminal = -1;
   std::vector<std::string> arguments;
   std::string term = "xterm-256color";
+  // Further NAME=value entries of the environment (after TERM and PATH).
+  std::vector<std::string> environment = {"LANG=C.UTF-8"};
 };
 // Starts MERO_BINARY as `setup` says; returns its process id.
 pid_t start_program(const ChildSetup& setup);

@@ -46,92 +46,69 @@ std::string joined(const std::string& directory, std::string_view entry) {
   return path;
 }
 
-// The one drive: C:, whose current directory is the working directory.
+// The one drive: C:, whose current directory is the working directory, taken
+// folder by folder as the host names it. So a folder "v1." stays "v1." and
+// one whose name holds a backslash stays one folder, also for "..".
 class HostDrives : public Drives {
  public:
   explicit HostDrives(FileSystem& file_system) : file_system_(file_system) {}
 
   char current_drive() override { return kDrive; }
 
-  std::optional<std::string> current_directory(char drive) override {
+  std::optional<std::vector<std::string>> current_directory(char drive) override {
     if (drive != kDrive) return std::nullopt;
-    working_directory_ = file_system_.working_directory();
-    if (!working_directory_) return std::nullopt;
-    return dos_directory(*working_directory_);
-  }
-
-  // The working directory as the host names it, once a relative name asked for it.
-  const std::optional<std::string>& working_directory() const { return working_directory_; }
-
-  // A host directory as drive C: names it: "/home/ann" is "home\ann".
-  static std::string dos_directory(std::string dos) {
-    std::replace(dos.begin(), dos.end(), '/', '\\');
-    while (dos.starts_with('\\')) dos.erase(0, 1);
-    while (dos.ends_with('\\')) dos.pop_back();
-    return dos;
+    const std::optional<std::string> directory = file_system_.working_directory();
+    if (!directory) return std::nullopt;
+    std::vector<std::string> folders;
+    std::size_t begin = 0;
+    while (begin < directory->size()) {
+      const std::size_t end = std::min(directory->find('/', begin), directory->size());
+      if (end > begin) folders.push_back(directory->substr(begin, end - begin));
+      begin = end + 1;
+    }
+    return folders;
   }
 
  private:
   FileSystem& file_system_;
-  std::optional<std::string> working_directory_;
 };
 
-// Where the walk of a shaped path begins: after "C:" at the root, or after
-// the working directory (or the parent that ".." left of it), which is a
-// real host directory and is taken as it is. Matched again by its shaped
-// name, a directory "v1." would become "v1", and one whose name holds a
-// backslash two directories: both lead somewhere else.
-struct WalkStart {
-  std::size_t length = 2;
-  std::string host = "/";
-  bool at_separator = false;
-};
-
-WalkStart walk_start(std::string_view path, std::optional<std::string> directory) {
-  while (directory && !directory->empty()) {
-    const std::string dos = HostDrives::dos_directory(*directory);
-    const std::string prefix = std::string{kDrive, ':', '\\'} + dos + (dos.empty() ? "" : "\\");
-    if (path.starts_with(prefix)) return {prefix.size(), *directory, true};
-    if (*directory == "/") break;
-    const std::size_t slash = directory->find_last_of('/');
-    directory = slash == 0 || slash == std::string::npos ? "/" : directory->substr(0, slash);
-  }
-  return {};
+// "NAME." is the name without an extension.
+std::string_view without_final_dot(std::string_view shaped) {
+  if (shaped.size() > 1 && shaped.ends_with('.')) shaped.remove_suffix(1);
+  return shaped;
 }
 
+template <typename Match>
+const std::string* first_match(const std::vector<std::string>& sorted_entries, Match match) {
+  const auto found = std::find_if(sorted_entries.begin(), sorted_entries.end(), match);
+  return found == sorted_entries.end() ? nullptr : &*found;
+}
+
+// The entry of `directory` that a component reaches: the one named as typed
+// (exactly, else without regard to case), else the one named as shaped
+// (exactly, else without regard to case), else the first whose own name has
+// that shape; with several, the first in byte order. Without one, the shaped
+// component in lower case names a new entry.
 std::string host_component(FileSystem& file_system, const std::string& directory,
-                           std::string_view component) {
-  if (file_system.exists(joined(directory, component))) return std::string(component);
+                           const PathComponent& component) {
+  const std::string_view shaped = without_final_dot(component.shaped);
+  if (file_system.exists(joined(directory, component.typed))) return component.typed;
   std::vector<std::string> entries = file_system.list_directory(directory);
   std::sort(entries.begin(), entries.end());
-  for (const std::string& entry : entries) {
-    if (same_but_case(entry, component)) return entry;
+  const auto same_but_case_as = [](std::string_view name) {
+    return [name](const std::string& entry) { return same_but_case(entry, name); };
+  };
+  if (const std::string* entry = first_match(entries, same_but_case_as(component.typed))) {
+    return *entry;
   }
-  return lowered(component);
-}
-
-// The host path of a shaped path ("C:\WORK\NOTES.TXT"); `directory` is the
-// working directory that a relative name started from.
-std::string host_path_of_shaped(std::string_view path, FileSystem& file_system,
-                                const std::optional<std::string>& directory) {
-  if (path.size() < 2 || path[0] != kDrive || path[1] != ':') {
-    raise_failure(failure::kPathNotFound);  // a drive that does not exist
-  }
-  const WalkStart start = walk_start(path, directory);
-  path.remove_prefix(start.length);
-  std::string host = start.host;
-  bool ends_in_separator = start.at_separator;
-  while (!path.empty()) {
-    const std::size_t end = std::min(path.find_first_of("\\/"), path.size());
-    std::string_view component = path.substr(0, end);
-    // "NAME." is the name without an extension.
-    if (component.size() > 1 && component.ends_with('.')) component.remove_suffix(1);
-    if (!component.empty()) host = joined(host, host_component(file_system, host, component));
-    ends_in_separator = end < path.size();
-    path.remove_prefix(std::min(end + 1, path.size()));
-  }
-  if (ends_in_separator && !host.ends_with('/')) host.push_back('/');
-  return host;
+  if (file_system.exists(joined(directory, shaped))) return std::string(shaped);
+  if (const std::string* entry = first_match(entries, same_but_case_as(shaped))) return *entry;
+  const std::string* entry = first_match(entries, [shaped](const std::string& entry) {
+    const std::optional<std::string> own = shaped_component(entry);
+    return own && without_final_dot(*own) == shaped;
+  });
+  return entry ? *entry : lowered(shaped);
 }
 
 }  // namespace
@@ -140,8 +117,15 @@ std::string host_path(std::string_view typed_name, FileSystem& file_system) {
   if (typed_name.empty()) raise_failure(failure::kBadFileNameOrNumber);
   if (names_device(typed_name)) raise_failure(failure::kDeviceUnavailable);
   HostDrives drives(file_system);
-  const std::string shaped = build_path(typed_name, drives);
-  return host_path_of_shaped(shaped, file_system, drives.working_directory());
+  const BuiltPath path = build_path(typed_name, drives);
+  if (path.drive != kDrive) raise_failure(failure::kPathNotFound);  // no such drive
+  std::string host = "/";
+  for (const std::string& folder : path.directory) host = joined(host, folder);
+  for (const PathComponent& component : path.components) {
+    host = joined(host, host_component(file_system, host, component));
+  }
+  if (path.ends_in_separator && !host.ends_with('/')) host.push_back('/');
+  return host;
 }
 
 }  // namespace mero::files

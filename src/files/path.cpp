@@ -19,57 +19,88 @@ bool is_forbidden(unsigned char c) {
   return c < 0x20 || kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// The path as it grows: the drive and root first, then one component after
-// the other, each remembered by where it begins so that ".." can drop it.
-class PathBuilder {
- public:
-  void put(char c) {
-    path_.push_back(c);
-    if (path_.size() > kMaxPathLength) raise_failure(failure::kBadFileName);
-  }
-  void put(std::string_view bytes) {
-    for (char c : bytes) put(c);
-  }
-  void begin_component() { starts_.push_back(path_.size()); }
-  void drop_component() {
-    if (starts_.empty()) raise_failure(failure::kBadFileName);  // above the root
-    path_.resize(starts_.back());
-    starts_.pop_back();
-  }
-  std::string finish() {
-    const std::string_view last = std::string_view(path_).substr(path_.find_last_of("\\/") + 1);
-    if (last.find_first_of("*?") != std::string_view::npos) raise_failure(failure::kBadFileName);
-    return path_;
-  }
-
- private:
-  std::string path_;
-  std::vector<std::size_t> starts_;
-};
-
-// One component in eight-plus-three shape: the ninth character of the name
-// begins the extension, extension characters past the third are dropped.
-void put_shaped(PathBuilder& path, std::string_view component) {
+// One component in eight-plus-three shape into `out`; false when it cannot
+// be a file name.
+bool shape_into(std::string& out, std::string_view component) {
+  if (component.starts_with('.')) return false;
   bool in_extension = false;
   std::size_t name_length = 0;
   std::size_t extension_length = 0;
   for (char c : component) {
-    if (is_forbidden(static_cast<unsigned char>(c))) raise_failure(failure::kBadFileName);
+    if (is_forbidden(static_cast<unsigned char>(c)) || is_separator(c)) return false;
     if (c == '.' || (!in_extension && name_length == kNameLength)) {
-      if (in_extension) raise_failure(failure::kBadFileName);  // a second dot
+      if (in_extension) return false;  // a second dot
       in_extension = true;
-      path.put('.');
+      out.push_back('.');
       if (c == '.') continue;
     }
     if (!in_extension) {
-      path.put(ascii::upper(c));
+      out.push_back(ascii::upper(c));
       ++name_length;
     } else if (extension_length < kExtensionLength) {
-      path.put(ascii::upper(c));
+      out.push_back(ascii::upper(c));
       ++extension_length;
     }
   }
+  return true;
 }
+
+// The path as it grows. What counts toward the length limit is its
+// drive-letter form below the current directory: "C:\" and the name's own
+// components, each remembered by where it begins so that ".." can drop it.
+// Once ".." has dropped all of those, it takes folders off the current
+// directory, which never counts.
+class PathBuilder {
+ public:
+  PathBuilder(char drive, std::vector<std::string> directory) {
+    built_.drive = drive;
+    built_.directory = std::move(directory);
+    put(drive);
+    put(':');
+  }
+
+  void put(char c) {
+    counted_.push_back(c);
+    if (counted_.size() > kMaxPathLength) raise_failure(failure::kBadFileName);
+  }
+  void put(std::string_view bytes) {
+    for (char c : bytes) put(c);
+  }
+
+  void add(std::string_view typed, std::string_view separator) {
+    PathComponent component{std::string(typed), {}};
+    if (!shape_into(component.shaped, typed)) raise_failure(failure::kBadFileName);
+    starts_.push_back(counted_.size());
+    put(component.shaped);
+    put(separator);
+    built_.components.push_back(std::move(component));
+  }
+
+  void drop_component() {
+    if (!starts_.empty()) {
+      counted_.resize(starts_.back());
+      starts_.pop_back();
+      built_.components.pop_back();
+    } else if (!built_.directory.empty()) {
+      built_.directory.pop_back();
+    } else {
+      raise_failure(failure::kBadFileName);  // above the root
+    }
+  }
+
+  BuiltPath finish() {
+    const std::string_view last =
+        std::string_view(counted_).substr(counted_.find_last_of("\\/") + 1);
+    if (last.find_first_of("*?") != std::string_view::npos) raise_failure(failure::kBadFileName);
+    built_.ends_in_separator = is_separator(counted_.back());
+    return std::move(built_);
+  }
+
+ private:
+  std::string counted_;
+  std::vector<std::size_t> starts_;  // where each of built_.components begins
+  BuiltPath built_;
+};
 
 void put_component(PathBuilder& path, std::string_view component, std::string_view separator) {
   if (component == ".") return;
@@ -77,42 +108,32 @@ void put_component(PathBuilder& path, std::string_view component, std::string_vi
     path.drop_component();
     return;
   }
-  if (component.starts_with('.')) raise_failure(failure::kBadFileName);
   // An empty component (two separators in a row) adds only its separator.
-  if (!component.empty()) path.begin_component();
-  put_shaped(path, component);
-  path.put(separator);
-}
-
-void put_current_directory(PathBuilder& path, std::string_view directory) {
-  path.put('\\');
-  std::size_t begin = 0;
-  while (begin < directory.size()) {
-    std::size_t end = begin;
-    while (end < directory.size() && !is_separator(directory[end])) ++end;
-    path.begin_component();
-    path.put(directory.substr(begin, end - begin));
-    path.put('\\');
-    begin = end + 1;
+  if (component.empty()) {
+    path.put(separator);
+  } else {
+    path.add(component, separator);
   }
 }
 
 }  // namespace
 
-std::string build_path(std::string_view name, Drives& drives) {
-  PathBuilder path;
+BuiltPath build_path(std::string_view name, Drives& drives) {
   char drive = drives.current_drive();
   if (name.size() >= 2 && name[1] == ':') {
     drive = ascii::upper(name[0]);
     name.remove_prefix(2);
   }
-  path.put(drive);
-  path.put(':');
-
-  if (name.empty() || !is_separator(name.front())) {
-    const std::optional<std::string> directory = drives.current_directory(drive);
-    if (!directory) raise_failure(failure::kDeviceUnavailable);
-    put_current_directory(path, *directory);
+  std::vector<std::string> directory;
+  const bool relative = name.empty() || !is_separator(name.front());
+  if (relative) {
+    std::optional<std::vector<std::string>> current = drives.current_directory(drive);
+    if (!current) raise_failure(failure::kDeviceUnavailable);
+    directory = std::move(*current);
+  }
+  PathBuilder path(drive, std::move(directory));
+  if (relative) {
+    path.put('\\');
   } else {
     path.put(name.front());
     name.remove_prefix(1);
@@ -126,6 +147,12 @@ std::string build_path(std::string_view name, Drives& drives) {
     name.remove_prefix(end + separator.size());
   }
   return path.finish();
+}
+
+std::optional<std::string> shaped_component(std::string_view component) {
+  std::string shaped;
+  if (!shape_into(shaped, component)) return std::nullopt;
+  return shaped;
 }
 
 }  // namespace mero::files

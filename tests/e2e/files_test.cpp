@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,48 @@ TEST(FilesRun, LinuxLinesEncodeAsItemsAndDecodeBack) {
   EXPECT_NE(decoded.output.find("Enter the passkey.\n*\none, two, three\n\nSave to file? Y/N\n"),
             std::string::npos)
       << visible(decoded.output);
+}
+
+// Folders and files with long names are reached by the names they have.
+TEST(FilesRun, HostNamesLongerThanEightPlusThree) {
+  TempDir directory;
+  ASSERT_EQ(::mkdir(directory.file("Documents").c_str(), 0755), 0);
+  const RunResult saved = run_in(directory, save_input("hi", "Documents/n.txt"));
+  ASSERT_EQ(saved.status, ExitStatus::exited(0)) << visible(saved.output);
+  EXPECT_EQ(directory.read("Documents/n.txt"), "13\r\n");
+
+  directory.write("notes.markdown", "one\ntwo\nthree\n");
+  const RunResult encoded =
+      run_in(directory, encode_file_input("notes.markdown", "documents\\notes.txt"));
+  ASSERT_EQ(encoded.status, ExitStatus::exited(0)) << visible(encoded.output);
+  const RunResult decoded = run_in(directory, decode_file_input("Documents\\Notes.txt"));
+  EXPECT_NE(decoded.output.find("\none, two, three\n"), std::string::npos)
+      << visible(decoded.output);
+  EXPECT_FALSE(directory.exists("document.s"));
+}
+
+// The working directory's own path never makes a name too long.
+TEST(FilesRun, DeepWorkingDirectories) {
+  for (const std::size_t length : {200, 4000}) {
+    SCOPED_TRACE(length);
+    TempDir directory;
+    // Folders of 60 characters below the scratch directory.
+    std::string subdirectory;
+    while (subdirectory.size() < length) subdirectory += std::string(59, 'd') + "/";
+    subdirectory.resize(length - directory.path().size() - 1);
+    if (subdirectory.ends_with('/')) subdirectory.back() = 'd';
+    ASSERT_EQ(directory.path().size() + 1 + subdirectory.size(), length);
+    std::filesystem::create_directories(directory.file(subdirectory));
+    RunOptions options;
+    options.directory = &directory;
+    options.subdirectory = subdirectory;
+    for (const char* name : {"x.txt", "..\\up.txt"}) {
+      const RunResult run = run_program(save_input("hi", name), options);
+      EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
+    }
+    EXPECT_EQ(directory.read(subdirectory + "/x.txt"), "13\r\n");
+    EXPECT_EQ(directory.read(subdirectory.substr(0, subdirectory.rfind('/')) + "/up.txt"), "13\r\n");
+  }
 }
 
 TEST(FilesRun, EmptyResultIsALineEnd) {

@@ -1,5 +1,8 @@
 #include "files/host_path.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,13 +10,16 @@
 
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
+#include "files/path.h"
+#include "files/posix_file_system.h"
 #include "support/memory_file_system.h"
+#include "support/run_program.h"
 
 namespace mero::files {
 namespace {
 
 // The host path, or "!" and the failure number.
-std::string host_path_or_failure(std::string_view typed, MemoryFileSystem& file_system) {
+std::string host_path_or_failure(std::string_view typed, FileSystem& file_system) {
   try {
     return host_path(typed, file_system);
   } catch (const Failure& failure) {
@@ -38,8 +44,9 @@ TEST(HostPath, TypedNamesReachTheirHostPath) {
     std::string host;
   } cases[] = {
       {"notes.txt", "/work/Notes.Txt"},
-      {"both.txt", "/work/BOTH.TXT"},  // an exact match of the shaped name first
-      {"twin", "/work/Twin"},          // else the first in byte order
+      {"both.txt", "/work/both.txt"},  // the name as typed first
+      {"Both.txt", "/work/BOTH.TXT"},  // else as typed but for case, the first in byte order
+      {"twin", "/work/Twin"},
       {"sub dir\\deep/x", "/work/Sub Dir/Deep/X"},
       {"new.txt", "/work/new.txt"},    // no match: lower case
       {"longfilename", "/work/longfile.nam"},
@@ -81,6 +88,84 @@ TEST(HostPath, TypedNamesReachTheirHostPath) {
   EXPECT_EQ(file_system.open_handles(), 0u);
 }
 
+// The real host's directories: unsorted listings, symbolic links, names
+// that no typed name can be.
+class ScratchTree : public ::testing::Test {
+ protected:
+  // A host whose working directory is the scratch directory.
+  class ScratchFileSystem : public PosixFileSystem {
+   public:
+    explicit ScratchFileSystem(std::string directory) : directory_(std::move(directory)) {}
+    std::optional<std::string> working_directory() override { return directory_; }
+
+   private:
+    std::string directory_;
+  };
+
+  void folder(const std::string& name) {
+    ASSERT_EQ(::mkdir(tree.file(name).c_str(), 0755), 0) << name;
+  }
+  void file(const std::string& name) { tree.write(name, ""); }
+
+  TempDir tree;
+  ScratchFileSystem file_system{tree.path()};
+};
+
+TEST_F(ScratchTree, EachComponentReachesTheFirstEntryThatItsRulesFind) {
+  for (const char* name : {"Documents", "DOCUMENTS", "documents.old", "shape", "own", "new",
+                           "v1.", "v1", "dots", "dots/v2.", "a\\b"}) {
+    folder(name);
+  }
+  for (const char* name : {"notes.markdown", "Twin", "tWin", ".hidden", "a b", "x;y",
+                           "shape/LONGFILENAMX", "shape/longfile.nam", "own/NOTES.MAR.OLD",
+                           "own/notes.marzipan", "own/NOTES.MARS", "own/notes;mar"}) {
+    file(name);
+  }
+  ASSERT_EQ(::symlink("Documents", tree.file("link").c_str()), 0);
+  const struct {
+    const char* typed;
+    std::string host;  // below the scratch directory
+  } cases[] = {
+      // (1) The name as typed: exactly, else but for case, the first in byte order.
+      {"Documents/n.txt", "Documents/n.txt"},
+      {"DOCUMENTS\\n.txt", "DOCUMENTS/n.txt"},
+      {"documents\\n.txt", "DOCUMENTS/n.txt"},
+      {"notes.markdown", "notes.markdown"},
+      {"Notes.Markdown", "notes.markdown"},
+      {"twin", "Twin"},
+      {"v1.\\x", "v1./x"},
+      {"V1.\\x", "v1./x"},
+      {"v1\\x", "v1/x"},
+      {"a b", "a b"},
+      {"A B", "a b"},
+      {"link\\n.txt", "link/n.txt"},  // a link to a folder is walked into
+      {"LINK\\..\\notes.markdown", "notes.markdown"},  // ".." goes back by name
+      // (2) The shaped name, before any entry that only shapes to it.
+      {"shape\\longfilenamq", "shape/longfile.nam"},
+      {"shape\\longfilenamx", "shape/LONGFILENAMX"},
+      // (3) An entry whose own name has the shape, the first in byte order;
+      // entries the shaping refuses never match.
+      {"document.s\\n.txt", "DOCUMENTS/n.txt"},
+      {"notes.mar", "notes.markdown"},
+      {"own\\notes.mar", "own/NOTES.MARS"},
+      {"dots\\v2\\x", "dots/v2./x"},
+      // (4) Nothing matches: the shaped name in lower case.
+      {"x.text", "x.tex"},
+      {"new\\LongFileName", "new/longfile.nam"},
+      {"hidden", "hidden"},
+      {"x", "x"},
+      {"a\\b", "a/b"},
+      {"own\\notes", "own/notes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_path_or_failure(c.typed, file_system), tree.file(c.host)) << c.typed;
+  }
+  // Names the shaping refuses are never typed at all.
+  for (const char* typed : {".hidden", "x;y", "documents.old", "own\\notes.mar.old"}) {
+    EXPECT_EQ(host_path_or_failure(typed, file_system), refused(failure::kBadFileName)) << typed;
+  }
+}
+
 TEST(HostPath, RelativeNamesStartInTheWorkingDirectory) {
   const struct {
     std::optional<std::string> working_directory;
@@ -99,7 +184,9 @@ TEST(HostPath, RelativeNamesStartInTheWorkingDirectory) {
       // dot or a backslash in it never leads to a directory next to it.
       {"/tmp/v1.", "x.txt", "/tmp/v1./x.txt", "/tmp/v1"},
       {"/tmp/a\\b", "x.txt", "/tmp/a\\b/x.txt", "/tmp/a/b"},
+      {"/tmp/a\\b", "..\\y", "/tmp/y", "/tmp/a"},
       {"/tmp/v1./sub", "..\\y", "/tmp/v1./y", "/tmp/v1"},
+      {"//tmp//x/", "..\\y", "/tmp/y"},
       {"/tmp/Work", "x", "/tmp/Work/x", "/tmp/WORK"},
   };
   for (const auto& c : cases) {
@@ -109,6 +196,59 @@ TEST(HostPath, RelativeNamesStartInTheWorkingDirectory) {
     file_system.set_working_directory(c.working_directory);
     EXPECT_EQ(host_path_or_failure(c.typed, file_system), c.host)
         << c.working_directory.value_or("(none)") << " [" << c.typed << "]";
+  }
+}
+
+// However deep the working directory, a relative name is counted from "C:\"
+// alone: the 129 characters are the name's own. An absolute name is counted
+// whole, in its shaped form.
+TEST(HostPath, DeepWorkingDirectories) {
+  std::string longest;  // 129 characters below "C:\"
+  for (int i = 0; i < 13; ++i) longest += "abcdefgh\\";
+  longest += "abcdef.tx";
+  const std::string longest_host = "/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/"
+                                   "abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/abcdefgh/"
+                                   "abcdefgh/abcdef.tx";
+  std::string many_folders;  // 300 characters, all of them counted
+  for (int i = 0; i < 100; ++i) many_folders += "ab\\";
+  for (const std::size_t length : {100, 120, 200, 4000, 4096}) {
+    // Folders of 50 characters: "\DDDD...D" shapes to 13 characters.
+    std::string directory;
+    std::string typed_whole = "C:";
+    std::size_t folders = 0;
+    while (directory.size() < length) {
+      const std::size_t size = std::min<std::size_t>(50, length - directory.size() - 1);
+      directory += "/" + std::string(size, static_cast<char>('a' + folders % 26));
+      typed_whole += "\\" + directory.substr(directory.rfind('/') + 1);
+      ++folders;
+    }
+    ASSERT_EQ(directory.size(), length);
+    const std::string parent = directory.substr(0, directory.rfind('/'));
+    std::string climb;
+    for (std::size_t i = 0; i < folders; ++i) climb += "..\\";
+    // "C:", then "\AAAAAAAA.AAA" for each folder, then "\X.TXT".
+    const bool whole_fits = 2 + folders * 13 + 6 <= kMaxPathLength;
+    MemoryFileSystem file_system;
+    file_system.add_directory(directory);
+    file_system.set_working_directory(directory);
+    const struct {
+      std::string typed;
+      std::string host;
+    } cases[] = {
+        {"x.txt", directory + "/x.txt"},
+        {"..\\x.txt", parent + "/x.txt"},
+        {climb + "x.txt", "/x.txt"},  // ".." takes folders, not room
+        {climb + "..\\x.txt", refused(failure::kBadFileName)},
+        {longest, directory + longest_host},
+        {longest + "t", refused(failure::kBadFileName)},
+        {std::string(300, 'n'), directory + "/nnnnnnnn.nnn"},
+        {many_folders, refused(failure::kBadFileName)},
+        {typed_whole + "\\x.txt", whole_fits ? directory + "/x.txt" : refused(failure::kBadFileName)},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(host_path_or_failure(c.typed, file_system), c.host)
+          << length << "-character working directory, [" << c.typed.substr(0, 60) << "]";
+    }
   }
 }
 

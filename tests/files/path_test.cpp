@@ -16,18 +16,24 @@ namespace {
 class FakeDrives : public Drives {
  public:
   char current_drive() override { return 'C'; }
-  std::optional<std::string> current_directory(char drive) override {
+  std::optional<std::vector<std::string>> current_directory(char drive) override {
     const auto found = directories.find(drive);
     if (found == directories.end()) return std::nullopt;
     return found->second;
   }
-  std::map<char, std::string> directories = {{'C', "WORK"}, {'D', ""}};
+  std::map<char, std::vector<std::string>> directories = {{'C', {"WORK"}}, {'D', {}}};
 };
 
-// The shaped path, or "!" and the failure number.
+// The built path in drive-letter form ("C:\WORK\NOTES.TXT"), or "!" and the
+// failure number.
 std::string shaped(std::string_view name, FakeDrives drives = {}) {
   try {
-    return build_path(name, drives);
+    const BuiltPath path = build_path(name, drives);
+    std::string parts;
+    for (const std::string& folder : path.directory) parts += "\\" + folder;
+    for (const PathComponent& component : path.components) parts += "\\" + component.shaped;
+    if (parts.empty() || path.ends_in_separator) parts += "\\";
+    return path.drive + (":" + parts);
   } catch (const Failure& failure) {
     return "!" + std::to_string(failure.number);
   }
@@ -42,21 +48,21 @@ TEST(BuildPath, DrivesAndDirectories) {
     std::string path;
   } cases[] = {
       {"notes.txt", "C:\\WORK\\NOTES.TXT"},
-      {"a:/x.txt", "A:/X.TXT"},
+      {"a:/x.txt", "A:\\X.TXT"},
       {"..\\in.txt", "C:\\IN.TXT"},
       {"c:notes", "C:\\WORK\\NOTES"},
       {"C:\\notes", "C:\\NOTES"},
-      {"/x", "C:/X"},
+      {"/x", "C:\\X"},
       {"d:x", "D:\\X"},
       {"d:", "D:\\"},
       {"", "C:\\WORK\\"},
-      {"sub/deeper\\f", "C:\\WORK\\SUB/DEEPER\\F"},
+      {"sub/deeper\\f", "C:\\WORK\\SUB\\DEEPER\\F"},
       {".\\x", "C:\\WORK\\X"},
       {"a\\.\\b", "C:\\WORK\\A\\B"},
       {"a\\..\\b", "C:\\WORK\\B"},
       {"a\\b\\..\\..\\..\\c", "C:\\C"},
       {"sub\\", "C:\\WORK\\SUB\\"},
-      {"a\\\\b", "C:\\WORK\\A\\\\B"},
+      {"a\\\\b", "C:\\WORK\\A\\B"},
       {"a:x.txt", kNoDevice},   // a relative name needs the drive's directory
       {"z:", kNoDevice},
       {"A:\\x.txt", "A:\\X.TXT"},  // an absolute one does not
@@ -123,32 +129,69 @@ TEST(BuildPath, WildcardsOnlyInDirectories) {
 }
 
 TEST(BuildPath, PathLengthLimit) {
-  // "C:\WORK\" is 8 characters, each component "ABCDEFGH\" adds 9.
+  // A relative name counts from "C:\" (3 characters); each "ABCDEFGH\" adds 9.
   std::string name;
-  for (int i = 0; i < 12; ++i) name += "abcdefgh\\";
-  const std::string fits = name + "abcdefgh\\abcd";  // 8 + 117 + 4 = 129
-  EXPECT_EQ(shaped(fits).size(), kMaxPathLength);
-  EXPECT_EQ(shaped(fits + "e"), kBadName);
-  // Dropped extension characters take no room: 8 + 108 + 12.
-  EXPECT_EQ(shaped(name + "abcdefgh.ijklmnop").size(), 128u);
+  for (int i = 0; i < 13; ++i) name += "abcdefgh\\";
+  const std::string fits = name + "abcdef.tx";  // 3 + 117 + 9 = 129
+  EXPECT_NE(shaped(fits), kBadName);
+  EXPECT_EQ(shaped(fits + "t"), kBadName);
+  // Dropped extension characters take no room.
+  EXPECT_NE(shaped(name + "abcde.txtxxxxxx"), kBadName);
   // ".." shortens the path again, but what grew too long has failed already.
-  EXPECT_EQ(shaped(name + "abcdefgh\\abc\\..\\x").size(), 8 + 117 + 1u);
-  EXPECT_EQ(shaped(fits + "e\\..\\x"), kBadName);
-  // The limit counts the current directory too.
-  FakeDrives deep;
-  deep.directories['C'] = std::string(125, 'D');
-  EXPECT_EQ(shaped("x", deep), kBadName);
-  EXPECT_EQ(shaped("\\x", deep), "C:\\X");
-  deep.directories['C'] = std::string(124, 'D');
-  EXPECT_EQ(shaped("x", deep).size(), kMaxPathLength);
+  EXPECT_NE(shaped(name + "abcdefgh\\..\\x"), kBadName);
+  EXPECT_EQ(shaped(fits + "t\\..\\x"), kBadName);
+  // Every separator counts, also one of two in a row.
+  EXPECT_NE(shaped(name + "abcdef\\xy"), kBadName);
+  EXPECT_EQ(shaped(name + "abcdef\\\\xy"), kBadName);
+  // An absolute name counts whole: "C:" and the same 127 characters.
+  const std::string absolute = "\\" + name + "abcdef.t";  // 2 + 1 + 117 + 8 = 128
+  EXPECT_NE(shaped(absolute + "x"), kBadName);
+  EXPECT_EQ(shaped(absolute + "xx"), kBadName);
+  EXPECT_EQ(shaped("c:" + absolute + "xx"), kBadName);
 }
 
-TEST(BuildPath, CurrentDirectoryIsCopiedAsGiven) {
+// However long the current directory, it never makes a name too long, and
+// ".." climbs out of it folder by folder.
+TEST(BuildPath, TheCurrentDirectoryNeverCounts) {
+  FakeDrives deep;
+  deep.directories['C'] = {std::string(200, 'd'), std::string(3000, 'e'), "x.y.z", "a\\b"};
+  const std::string folders = "C:\\" + std::string(200, 'd') + "\\" + std::string(3000, 'e');
+  EXPECT_EQ(shaped("f", deep), folders + "\\x.y.z\\a\\b\\F");
+  EXPECT_EQ(shaped("..\\f", deep), folders + "\\x.y.z\\F");
+  EXPECT_EQ(shaped("..\\..\\..\\..\\f", deep), "C:\\F");
+  EXPECT_EQ(shaped("..\\..\\..\\..\\..\\f", deep), kBadName);
+  EXPECT_EQ(shaped("\\x", deep), "C:\\X");
+  EXPECT_EQ(shaped("", deep), folders + "\\x.y.z\\a\\b\\");
+}
+
+// What each component was as typed stays with its shape, for matching.
+TEST(BuildPath, ComponentsKeepTheirTypedForm) {
   FakeDrives drives;
-  drives.directories['C'] = "home\\User name\\x.y.z";
-  EXPECT_EQ(shaped("f", drives), "C:\\home\\User name\\x.y.z\\F");
-  EXPECT_EQ(shaped("..\\f", drives), "C:\\home\\User name\\F");
-  EXPECT_EQ(shaped("..\\..\\..\\f", drives), "C:\\F");
+  const BuiltPath path = build_path("Documents/./old\\..\\notes.markdown", drives);
+  const std::vector<PathComponent> expected = {{"Documents", "DOCUMENT.S"},
+                                               {"notes.markdown", "NOTES.MAR"}};
+  EXPECT_EQ(path.components, expected);
+  EXPECT_EQ(path.directory, std::vector<std::string>{"WORK"});
+  EXPECT_FALSE(path.ends_in_separator);
+}
+
+TEST(ShapedComponent, EntryNames) {
+  const struct {
+    const char* entry;
+    std::optional<std::string> shape;
+  } cases[] = {
+      {"notes.markdown", "NOTES.MAR"},
+      {"Documents", "DOCUMENT.S"},
+      {"a b", "A B"},
+      {"v1.", "V1."},
+      {"\xE9t\xE9", "\xE9T\xE9"},
+      {".hidden", std::nullopt},
+      {"x;y", std::nullopt},
+      {"a.b.c", std::nullopt},
+      {"longfilename.txt", std::nullopt},
+      {"back\\slash", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shaped_component(c.entry), c.shape) << c.entry;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
-// Typed file names to host paths, in a working directory and among entries
-// that the input chooses. Every name gives a failure with a message for a
-// bad name, or a host path, and never anything else; the path is the one the
-// name says: the working directory (for a relative name) or the root, then
-// the name's components in eight-plus-three shape, "." and ".." applied,
-// each matched to an entry without regard to case.
+// Typed file names to host paths, in a working directory (up to 4096
+// characters deep) and among entries that the input chooses. Every name
+// gives a failure with a message for a bad name, or a host path, and never
+// anything else; the path is the one the name says: the working directory
+// (for a relative name) or the root, then the name's components, "." and
+// ".." applied, each the entry that the matching rules give: as typed, as
+// shaped, by its own shape, else the shape in lower case. A relative name's
+// length counts from "C:\" alone.
 
 #include <algorithm>
 #include <array>
@@ -50,10 +52,8 @@ std::vector<std::string> split(std::string_view path, bool (*is_separator)(char)
   return parts;
 }
 
-// What a name should come to: a failure, or the host path's components.
-using Outcome = std::variant<int, std::vector<std::string>>;
-
-// One component in eight-plus-three shape, or the failure it gives.
+// One component in eight-plus-three shape as it stands in the drive-letter
+// path ("X." for "x."), or the failure it gives.
 std::variant<int, std::string> shaped(const std::string& component, bool last) {
   static constexpr std::string_view kForbidden = "\"+,:;<=>[]|";
   for (const char c : component) {
@@ -65,20 +65,63 @@ std::variant<int, std::string> shaped(const std::string& component, bool last) {
   const std::size_t dot = component.find('.');
   std::string name = component.substr(0, dot);
   std::string extension = dot == std::string::npos ? "" : component.substr(dot + 1);
+  bool has_extension = dot != std::string::npos;
   if (name.size() > 8) {
-    if (dot != std::string::npos) return failure::kBadFileName;  // the ninth began one already
+    if (has_extension) return failure::kBadFileName;  // the ninth began one already
     extension = name.substr(8);
     name.resize(8);
+    has_extension = true;
   }
   if (extension.find('.') != std::string::npos) return failure::kBadFileName;
   extension = extension.substr(0, 3);
-  std::string result = name + (extension.empty() ? "" : "." + extension);
+  std::string result = name + (has_extension ? "." + extension : "");
   if (last && result.find_first_of("*?") != std::string::npos) return failure::kBadFileName;
   std::transform(result.begin(), result.end(), result.begin(), upper);
   return result;
 }
 
-Outcome expected_outcome(std::string_view name, const std::string& working_directory) {
+// "X." and "X" are the same eight-plus-three name.
+std::string without_dot(std::string shape) {
+  if (shape.ends_with('.')) shape.pop_back();
+  return shape;
+}
+
+// The entry that one component reaches among `entries`, by the four rules in
+// their order, each written out on its own.
+std::string matched(std::vector<std::string> entries, const std::string& typed,
+                    const std::string& shape) {
+  std::sort(entries.begin(), entries.end());
+  const std::string bare = without_dot(shape);
+  for (const std::string& entry : entries) {
+    if (entry == typed) return entry;
+  }
+  for (const std::string& entry : entries) {
+    if (lowered(entry) == lowered(typed)) return entry;
+  }
+  for (const std::string& entry : entries) {
+    if (entry == bare) return entry;
+  }
+  for (const std::string& entry : entries) {
+    if (lowered(entry) == lowered(bare)) return entry;
+  }
+  for (const std::string& entry : entries) {
+    if (entry.find('\\') != std::string::npos) continue;  // no typed component holds one
+    const auto own = shaped(entry, false);
+    if (std::holds_alternative<std::string>(own) && without_dot(std::get<std::string>(own)) == bare) {
+      return entry;
+    }
+  }
+  return lowered(bare);
+}
+
+// What a name should come to: a failure, or the host path's components.
+using Outcome = std::variant<int, std::vector<std::string>>;
+
+// The length limit: "C:" and the root's separator, then the name's own
+// components and separators as they are built. ".." takes back the last of
+// them, or else a folder of the working directory, which never counts.
+Outcome expected_outcome(std::string_view name, const std::string& working_directory,
+                         MemoryFileSystem& file_system) {
   if (name.empty()) return failure::kBadFileNameOrNumber;
   static constexpr std::array<std::string_view, 9> kDevices = {
       "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
@@ -97,34 +140,60 @@ Outcome expected_outcome(std::string_view name, const std::string& working_direc
   const bool absolute = !name.empty() && separator(name.front());
   if (drive != 'C' && !absolute) return failure::kDeviceUnavailable;
 
-  std::vector<std::string> components;
+  std::vector<std::string> folders;
   if (!absolute) {
     for (const std::string& part : split(working_directory, [](char c) { return c == '/'; })) {
-      if (!part.empty()) components.push_back(part);
+      if (!part.empty()) folders.push_back(part);
     }
   } else {
     name.remove_prefix(1);
   }
+  struct Component {
+    std::string typed;
+    std::string shape;
+    std::size_t counted;  // its characters in the drive-letter path, separator included
+  };
+  std::vector<Component> components;
+  std::size_t counted = 3;
   const std::vector<std::string> parts = split(name, separator);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (components.empty()) return failure::kBadFileName;
-      components.pop_back();
-      continue;
+    const std::size_t separator_length = i + 1 < parts.size() ? 1 : 0;
+    if (part == ".") continue;
+    if (part.empty()) {
+      // Two separators in a row: ".." takes the second back with the
+      // component before it.
+      if (!components.empty()) components.back().counted += separator_length;
+      counted += separator_length;
+    } else if (part == "..") {
+      if (!components.empty()) {
+        counted -= components.back().counted;
+        components.pop_back();
+      } else if (!folders.empty()) {
+        folders.pop_back();
+      } else {
+        return failure::kBadFileName;
+      }
+    } else {
+      const auto shape = shaped(part, i + 1 == parts.size());
+      if (const int* failure = std::get_if<int>(&shape)) return *failure;
+      const std::string& text = std::get<std::string>(shape);
+      components.push_back({part, text, text.size() + separator_length});
+      counted += components.back().counted;
     }
-    const auto shape = shaped(part, i + 1 == parts.size());
-    if (const int* failure = std::get_if<int>(&shape)) return *failure;
-    components.push_back(std::get<std::string>(shape));
+    if (counted > files::kMaxPathLength) return failure::kBadFileName;
   }
   if (drive != 'C') return failure::kPathNotFound;
-  return components;
-}
 
-// The longest the drive-letter path can grow to while it is built.
-std::size_t longest_path(std::string_view name, const std::string& working_directory) {
-  return 4 + working_directory.size() + name.size();
+  std::string directory;
+  for (const std::string& folder : folders) directory += "/" + folder;
+  for (const Component& component : components) {
+    const std::string entry = matched(file_system.list_directory(directory.empty() ? "/" : directory),
+                                      component.typed, component.shape);
+    folders.push_back(entry);
+    directory += "/" + entry;
+  }
+  return folders;
 }
 
 std::string describe(const Outcome& outcome) {
@@ -145,36 +214,41 @@ constexpr std::array<std::string_view, 24> kPieces = {
 std::string piece_string(FuzzInput& in, std::size_t pieces) {
   std::string out;
   for (std::size_t i = 0; i < pieces; ++i) {
+    std::string piece;
     if (in.number(0, 3) == 0) {
-      out += static_cast<char>(in.byte());
+      piece = static_cast<char>(in.byte());
     } else {
-      out += kPieces[in.number(0, kPieces.size() - 1)];
+      piece = kPieces[in.number(0, kPieces.size() - 1)];
     }
+    // Now and then many times over, for long names and deep paths.
+    const std::size_t times = in.number(0, 7) == 0 ? in.number(1, 150) : 1;
+    for (std::size_t t = 0; t < times; ++t) out += piece;
   }
   return out;
 }
 
-// An entry name as a host directory may hold it: no slash, no NUL.
+// An entry name as a host directory may hold it: no slash, no NUL, at most
+// 255 bytes.
 std::string entry_name(FuzzInput& in) {
   std::string name = piece_string(in, in.number(1, 3));
   std::replace(name.begin(), name.end(), '/', '_');
   std::replace(name.begin(), name.end(), '\0', '_');
+  if (name.size() > 255) name.resize(255);
   if (name == "." || name == "..") name = "x";
   return name;
 }
+
+constexpr std::size_t kLongestWorkingDirectory = 4096;
 
 void run(FuzzInput& in) {
   MemoryFileSystem file_system;
   std::string working_directory = "/work";
   if (in.flag()) {
     working_directory.clear();
-    const std::size_t depth = in.number(0, 3);
+    const std::size_t depth = in.number(0, 40);
     for (std::size_t i = 0; i < depth; ++i) {
-      // A directory whose name holds a backslash is two directories in its
-      // drive-letter form, so ".." from inside it leads elsewhere than the
-      // walk below expects; such working directories are left out here.
-      std::string name = entry_name(in);
-      std::replace(name.begin(), name.end(), '\\', '_');
+      const std::string name = entry_name(in);
+      if (working_directory.size() + 1 + name.size() > kLongestWorkingDirectory) break;
       working_directory += "/" + name;
     }
     if (working_directory.empty()) working_directory = "/";
@@ -182,9 +256,11 @@ void run(FuzzInput& in) {
   file_system.add_directory(working_directory);
   file_system.set_working_directory(working_directory);
   const std::string base = working_directory == "/" ? "" : working_directory;
-  const std::size_t entries = in.number(0, 6);
+  const std::size_t entries = in.number(0, 8);
   for (std::size_t i = 0; i < entries; ++i) {
-    const std::string where = in.flag() ? base : "";
+    // In the working directory, at the root, or in a folder made before.
+    std::string where = in.flag() ? base : "";
+    if (in.number(0, 2) == 0) where += "/" + entry_name(in);
     const std::string path = where + "/" + entry_name(in);
     if (in.flag()) {
       file_system.add_directory(path);
@@ -207,46 +283,14 @@ void run(FuzzInput& in) {
   } catch (const Failure& failure) {
     outcome = failure.number;
   }
+  FUZZ_EXPECT(file_system.open_handles() == 0, "nothing is opened");
 
-  const Outcome expected = expected_outcome(name, working_directory);
-  const std::string detail = "name \"" + printable(name) + "\" in " + printable(working_directory) +
-                             "\ngives " + printable(describe(outcome)) + "\nexpected " +
-                             printable(describe(expected));
-  if (std::holds_alternative<int>(outcome) && std::get<int>(outcome) == failure::kBadFileName &&
-      !std::holds_alternative<int>(expected)) {
-    // The one rule the walk above leaves out: the drive-letter path is at
-    // most 129 characters, which only a long name or directory can reach.
-    FUZZ_EXPECT(longest_path(name, working_directory) > files::kMaxPathLength,
-                "only a name that says a bad path is refused", detail);
-    return;
-  }
-  if (std::holds_alternative<int>(expected)) {
-    FUZZ_EXPECT(outcome == expected, "a bad name gives its message", detail);
-    return;
-  }
-  FUZZ_EXPECT(std::holds_alternative<std::vector<std::string>>(outcome),
-              "a good name gives a path", detail);
-  const auto& got = std::get<std::vector<std::string>>(outcome);
-  const auto& want = std::get<std::vector<std::string>>(expected);
-  bool same = got.size() == want.size();
-  for (std::size_t i = 0; same && i < got.size(); ++i) same = lowered(got[i]) == lowered(want[i]);
-  FUZZ_EXPECT(same, "the path is the one the name says", detail);
-
-  // A component that no entry matches is made lower case; one that entries
-  // match is the exact one, else the first in byte order.
-  std::string directory = "/";
-  for (const std::string& component : got) {
-    std::vector<std::string> matches;
-    for (const std::string& entry : file_system.list_directory(directory)) {
-      if (lowered(entry) == lowered(component)) matches.push_back(entry);
-    }
-    std::sort(matches.begin(), matches.end());
-    FUZZ_EXPECT(matches.empty() ? component == lowered(component)
-                                : std::find(matches.begin(), matches.end(), component) !=
-                                      matches.end(),
-                "each component is an entry of its directory, or lower case", detail);
-    directory += (directory == "/" ? "" : "/") + component;
-  }
+  const Outcome expected = expected_outcome(name, working_directory, file_system);
+  FUZZ_EXPECT(outcome == expected, "the name reaches the path its rules give",
+              "name \"" + printable(name.substr(0, 300)) + "\" (" + std::to_string(name.size()) +
+                  " bytes) in " + printable(working_directory.substr(0, 300)) + " (" +
+                  std::to_string(working_directory.size()) + " bytes)\ngives " +
+                  printable(describe(outcome)) + "\nexpected " + printable(describe(expected)));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 // Append new files at the end: a file's number is its place in this list, and
 // reordering would change the locations that reports already printed.
-constexpr std::array<std::string_view, 19> kSourceFiles = {
+constexpr std::array<std::string_view, 20> kSourceFiles = {
     "src/text/text.cpp",
     "src/text/text.h",
     "src/cipher/transform.cpp",
@@ -29,6 +29,7 @@ constexpr std::array<std::string_view, 19> kSourceFiles = {
     "src/dialogue/ending.cpp",
     "src/files/host_path.cpp",
     "src/host/run_end.cpp",
+    "src/files/text_files.cpp",
 };
 
 constexpr int kFirstUnlisted = 0x8000;

@@ -1,11 +1,17 @@
 #include "failure/source_files.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/sanitizer.h"
 
 namespace mero {
 namespace {
@@ -20,6 +26,8 @@ TEST(FailureLocation, ListedFilesKeepTheirNumberWhereverTheCheckoutLies) {
       {"src/cipher/transform.cpp", 3},
       {"/tmp/x/src/dialogue/passkey.cpp", 5},
       {"/tmp/x/src/main.cpp", 16},
+      {"/tmp/x/src/host/linux_host.cpp", 15},  // moved from terminal/host.cpp
+      {"/tmp/x/src/files/text_files.cpp", 20},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(source_file_number(c.path), c.number) << c.path;
@@ -38,27 +46,60 @@ TEST(FailureLocation, UnlistedFilesGetAStableNumberOfTheirOwn) {
   EXPECT_FALSE(is_listed_source_file("/work/main/notsrc/main.cpp"));
 }
 
-// Every source file that raises a failure or makes a location must have its
-// place in the list; otherwise its locations would change with a rename of
-// another file.
-TEST(FailureLocation, EverySourceFileThatRaisesIsListed) {
-  namespace fs = std::filesystem;
-  int raising = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(MERO_SOURCE_DIR) / "src")) {
-    if (entry.path().extension() != ".cpp") continue;
-    // The failure folder defines raise_failure; it passes its caller's site on.
-    if (entry.path().parent_path().filename() == "failure") continue;
-    std::ifstream in(entry.path());
-    const std::string source((std::istreambuf_iterator<char>(in)), {});
-    if (source.find("raise_failure(") == std::string::npos &&
-        source.find("location_of(") == std::string::npos) {
-      continue;
-    }
-    ++raising;
-    EXPECT_TRUE(is_listed_source_file(entry.path().c_str()))
-        << entry.path() << " raises failures but has no number in source_files.cpp";
+// The strings of the program's read-only data: every C string in its
+// .rodata sections.
+std::vector<std::string> read_only_strings(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), {});
+  std::vector<std::string> strings;
+  Elf64_Ehdr header{};
+  if (image.size() < sizeof header) return strings;
+  std::memcpy(&header, image.data(), sizeof header);
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) {
+    return strings;
   }
-  EXPECT_GT(raising, 0);
+  auto section = [&](std::size_t index) {
+    Elf64_Shdr shdr{};
+    std::memcpy(&shdr, image.data() + header.e_shoff + index * header.e_shentsize, sizeof shdr);
+    return shdr;
+  };
+  const Elf64_Shdr names = section(header.e_shstrndx);
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr shdr = section(i);
+    const std::string_view name(image.data() + names.sh_offset + shdr.sh_name);
+    if (shdr.sh_type != SHT_PROGBITS || !name.starts_with(".rodata")) continue;
+    const std::string_view bytes(image.data() + shdr.sh_offset, shdr.sh_size);
+    for (std::size_t at = 0; at < bytes.size();) {
+      const std::size_t end = std::min(bytes.find('\0', at), bytes.size());
+      strings.emplace_back(bytes.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+  return strings;
+}
+
+bool names_a_source_file(std::string_view s) {
+  return s.find("src/") != std::string_view::npos && (s.ends_with(".cpp") || s.ends_with(".h"));
+}
+
+// A failure's location names the file of the call that raised it: every call
+// of a function that records its caller's place (raise_failure, and a Text
+// that is built or grows) leaves the caller's path in the program's data.
+// Each such path must have its place in the list, or its locations would
+// change with a rename of another file.
+TEST(FailureLocation, EverySourceFileThatRaisesIsListed) {
+  if (kSanitized) {
+    GTEST_SKIP() << "a sanitizer build names every source file in its own diagnostics";
+  }
+  int paths = 0;
+  for (const std::string& s : read_only_strings(MERO_BINARY)) {
+    if (!names_a_source_file(s)) continue;
+    ++paths;
+    EXPECT_TRUE(is_listed_source_file(s.c_str()))
+        << s << " raises failures but has no number in source_files.cpp";
+  }
+  // The list's own entries are among them: the program was read.
+  EXPECT_GT(paths, 0);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ namespace mero {
 
 inline constexpr int kSymbolCodes = 74;
 
+// One symbol at a time: the dialogue asks passphrase_code; the other lookups
+// are how the tests read the table that every saved file depends on (the
+// transform itself uses kCodeArrays below).
+
 // The code of a one-character symbol in the plain alphabet (letters, digits,
 // space and ! ' , . / : ; < > ? @); 0 for anything else, the empty symbol too.
 int plain_code(std::string_view symbol);

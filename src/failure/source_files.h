@@ -9,7 +9,8 @@ namespace mero {
 // from its path below "src/".
 int source_file_number(const char* path);
 
-// True when the file has a place in the list (a number below 0x8000).
+// True when the file has a place in the list (a number below 0x8000): for
+// the test that every file that raises has one.
 bool is_listed_source_file(const char* path);
 
 }  // namespace mero

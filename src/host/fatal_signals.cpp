@@ -89,6 +89,4 @@ void FatalSignals::restore() {
   g_modes_fd = -1;
 }
 
-const char* FatalSignals::reset_bytes() { return kReset; }
-
 }  // namespace mero::host

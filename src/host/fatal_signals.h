@@ -27,9 +27,6 @@ class FatalSignals {
   // The handlers found back. Safe to call more than once.
   void restore();
 
-  // The bytes sent to the terminal before dying.
-  static const char* reset_bytes();
-
  private:
   bool installed_ = false;
   std::array<struct sigaction, kSignals.size()> found_{};

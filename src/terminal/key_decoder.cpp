@@ -49,8 +49,6 @@ std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
   return last_byte_ + kTimeout;
 }
 
-bool KeyDecoder::idle() const { return state_ == State::Ground && keys_.empty(); }
-
 void KeyDecoder::clear() {
   wipe_keys(keys_);
   state_ = State::Ground;

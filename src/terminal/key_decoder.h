@@ -36,8 +36,6 @@ class KeyDecoder {
   std::optional<Key> next(Time now);
   // When the bytes held back will be decided without further input.
   std::optional<Time> deadline() const;
-  // No bytes held back and no key waiting.
-  bool idle() const;
   // Drops the keys waiting and the bytes held back.
   void clear();
 

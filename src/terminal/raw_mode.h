@@ -25,7 +25,6 @@ class RawMode {
   // (with errno set) when the terminal refused it.
   bool restore();
 
-  bool active() const { return active_; }
   // The state found by the first enter(); null before.
   const termios* saved() const { return saved_ ? &original_ : nullptr; }
 

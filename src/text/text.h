@@ -27,7 +27,8 @@ class Text {
     return static_cast<unsigned char>(bytes_[index]);
   }
   std::string_view view() const { return bytes_; }
-  // A plain copy, which nothing wipes: for results and tests, never secrets.
+  // A plain copy, which nothing wipes: for the tests, which compare and print
+  // texts as strings; never for secrets.
   std::string str() const { return std::string(view()); }
 
   // Growing a text: failures are reported at the caller's line.

@@ -21,6 +21,7 @@
 #include "failure/failure_numbers.h"
 #include "failure/report.h"
 #include "files/refusals.h"
+#include "support/memory_file_system.h"
 #include "support/pipe.h"
 #include "support/pty.h"
 #include "support/run_program.h"
@@ -348,6 +349,29 @@ TEST_F(PosixFileSystemTest, TransfersWaitThroughTheHost) {
     EXPECT_EQ(host_file_system.close(handle), Refusal::None);
   }
   ::close(writer);
+}
+
+// The fake that the other tests run on cuts as the real file system does:
+// to length zero, the offset left where it was, so that a write after the
+// cut leaves a hole before its bytes.
+TEST_F(PosixFileSystemTest, TheFakeCutsAsTheRealOneDoes) {
+  MemoryFileSystem fake;
+  fake.add_file("/file", "0123456789");
+  const auto write_cut_write = [](FileSystem& system, const std::string& file) {
+    FileSystem::Handle handle = -1;
+    std::size_t written = 0;
+    const unsigned char before[] = {'a', 'b'};
+    const unsigned char after[] = {'c'};
+    EXPECT_EQ(system.open_for_writing(file, handle), Refusal::None);
+    EXPECT_EQ(system.write(handle, before, written), Refusal::None);
+    EXPECT_EQ(system.cut(handle), Refusal::None);
+    EXPECT_EQ(system.write(handle, after, written), Refusal::None);
+    EXPECT_EQ(system.close(handle), Refusal::None);
+  };
+  write_cut_write(file_system, path("file"));
+  write_cut_write(fake, "/file");
+  EXPECT_EQ(directory.read("file"), std::string("\0\0c", 3));
+  EXPECT_EQ(fake.contents("/file"), directory.read("file"));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ void whole_or_torn(const std::string& stream, FuzzInput& splits) {
   std::vector<Key> whole_keys;
   drain(whole, start, whole_keys);
   drain(whole, start + KeyDecoder::kTimeout, whole_keys);
-  FUZZ_EXPECT(whole.idle() && !whole.deadline(), "no byte is held back after the timeout",
+  FUZZ_EXPECT(!whole.deadline(), "no byte is held back after the timeout",
               printable(stream));
 
   KeyDecoder torn;
@@ -276,7 +276,7 @@ void whole_sequences(FuzzInput& in) {
     keys_due += unit.expected.count;
   }
   drain(decoder, now + KeyDecoder::kTimeout, keys);
-  FUZZ_EXPECT(keys.size() == keys_due && decoder.idle(), "no byte left over",
+  FUZZ_EXPECT(keys.size() == keys_due && !decoder.deadline(), "no byte left over",
               printable(stream) + "\nkeys: " + describe(keys));
 }
 

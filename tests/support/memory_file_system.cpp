@@ -144,7 +144,9 @@ Refusal MemoryFileSystem::cut(Handle handle) {
   if (const auto refusal = injected(Call::Cut)) return *refusal;
   Entry* entry = entry_of(handle);
   if (!entry) return Refusal::Other;
-  entry->bytes.resize(handles_.at(handle).offset);
+  // As on a real file: the length goes to zero, the offset stays; a device
+  // has no length to cut.
+  if (entry->kind == Kind::File) entry->bytes.clear();
   return Refusal::None;
 }
 

@@ -214,7 +214,7 @@ TEST(KeyDecoder, DecodesEverySequenceFedWhole) {
     decoder.feed(c.bytes, kStart);
     EXPECT_EQ(describe(drain(decoder, kStart)), describe(c.keys))
         << c.family << " " << testing::PrintToString(std::string(c.bytes));
-    EXPECT_TRUE(decoder.idle()) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(decoder.deadline(), std::nullopt) << testing::PrintToString(std::string(c.bytes));
   }
 }
 
@@ -240,7 +240,6 @@ TEST(KeyDecoder, LoneEscIsTheEscKeyOnlyAfterTheTimeout) {
   EXPECT_EQ(decoder.deadline(), kStart + KeyDecoder::kTimeout);
   EXPECT_EQ(decoder.next(kStart + 24ms), std::nullopt);
   EXPECT_EQ(decoder.next(kStart + 25ms), ch(27));
-  EXPECT_TRUE(decoder.idle());
   EXPECT_EQ(decoder.deadline(), std::nullopt);
 }
 
@@ -290,7 +289,7 @@ TEST(KeyDecoder, UnfinishedSequencesTimeOutAsOneKey) {
     decoder.feed(t.bytes, kStart);
     EXPECT_EQ(describe(drain(decoder, kStart + KeyDecoder::kTimeout)), describe(t.keys))
         << testing::PrintToString(std::string(t.bytes));
-    EXPECT_TRUE(decoder.idle());
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
   }
 }
 
@@ -318,7 +317,8 @@ TEST(KeyDecoder, ClearDropsKeysAndHeldBytes) {
   KeyDecoder decoder;
   decoder.feed("ab\x1b[1;", kStart);
   decoder.clear();
-  EXPECT_TRUE(decoder.idle());
+  EXPECT_EQ(decoder.next(kStart), std::nullopt);
+  EXPECT_EQ(decoder.deadline(), std::nullopt);
   decoder.feed("D", kStart);
   EXPECT_EQ(describe(drain(decoder, kStart)), describe({ch('D')}));
 }
@@ -358,7 +358,7 @@ TEST(KeyDecoder, RandomStreamsDecodeTheSameHoweverTheyAreCut) {
     KeyDecoder whole;
     whole.feed(bytes, kStart);
     const std::vector<Key> expected = drain(whole, kStart + KeyDecoder::kTimeout);
-    EXPECT_TRUE(whole.idle());
+    EXPECT_EQ(whole.deadline(), std::nullopt);
     EXPECT_LE(expected.size(), bytes.size()) << "a key from no byte";
 
     KeyDecoder pieces;
@@ -388,7 +388,7 @@ TEST(KeyDecoder, RandomStreamsWithPausesConsumeEveryByte) {
       if (random() % 2) keys += drain(decoder, now).size();
     }
     keys += drain(decoder, now + KeyDecoder::kTimeout).size();
-    EXPECT_TRUE(decoder.idle()) << testing::PrintToString(bytes);
+    EXPECT_EQ(decoder.deadline(), std::nullopt) << testing::PrintToString(bytes);
     EXPECT_LE(keys, bytes.size()) << testing::PrintToString(bytes);
     EXPECT_GE(keys, 1u);
   }

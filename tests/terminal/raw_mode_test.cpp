@@ -124,8 +124,8 @@ TEST(RawMode, NoTerminalNoRawMode) {
   Pipe pipe;
   RawMode raw(pipe.read_end());
   EXPECT_FALSE(raw.enter());
-  EXPECT_FALSE(raw.active());
-  raw.restore();
+  EXPECT_EQ(raw.saved(), nullptr);
+  EXPECT_TRUE(raw.restore());  // nothing to give back
 }
 
 }  // namespace

@@ -34,18 +34,6 @@ int reply(const mero::cli::CommandLineAnswer& answer) {
   return answer.status;
 }
 
-// File transfers wait through the host, so that signals and a break act
-// while they wait.
-class HostWaits final : public mero::files::TransferWaits {
- public:
-  explicit HostWaits(mero::host::Host& host) : host_(host) {}
-  bool until_ready(int fd, short events) override { return host_.wait_ready(fd, events); }
-  void check(int fd) override { host_.check_arrivals(fd); }
-
- private:
-  mero::host::Host& host_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,8 +48,9 @@ int main(int argc, char** argv) {
   const auto the_host = host::start_host();
   if (!the_host) return kCannotStart;
   Console console(the_host->display(), the_host->keyboard(), the_host->width(), the_host->height());
-  HostWaits waits(*the_host);
-  files::PosixFileSystem file_system(&waits);
+  // File transfers wait through the host, so that signals and a break act
+  // while they wait.
+  files::PosixFileSystem file_system(the_host.get());
   files::TextFiles text_files(file_system);
 
   const RunEnd end = host::run_to_end([&] { run_dialogue(console, text_files); });

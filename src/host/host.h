@@ -1,14 +1,15 @@
 #pragma once
 // Host: the Linux side of one run. Picks the display for standard output (a
 // terminal or a transcript) and the keyboard for standard input (decoded
-// terminal keys or plain bytes), owns raw mode and the signal handlers, and
-// gives the terminal back exactly as it found it.
+// terminal keys or plain bytes), owns raw mode and the signal handlers, is
+// where file transfers wait, and gives the terminal back exactly as found.
 
 #include <memory>
 #include <stdexcept>
 
 #include "dialogue/display.h"
 #include "dialogue/keyboard.h"
+#include "files/posix_file_system.h"
 
 namespace mero::host {
 
@@ -25,7 +26,7 @@ class StartRefused : public std::runtime_error {
 inline constexpr int kSmallestWidth = 20;
 inline constexpr int kSmallestHeight = 5;
 
-class Host {
+class Host : public files::TransferWaits {
  public:
   virtual ~Host() = default;
 
@@ -45,16 +46,13 @@ class Host {
   virtual int height() const = 0;
   // True when standard input and standard output are both terminals.
   virtual bool interactive() const = 0;
-  // For work outside a key wait (a file transfer): returns once `fd` is
-  // ready for `events` (POLLIN or POLLOUT), acting meanwhile on the signals
-  // and watching the keyboard, unless `fd` is that very terminal (its typed
-  // bytes are then the file's). Throws Break for SIGINT or a Ctrl-C typed at
-  // the terminal (the other keys typed stay queued for the next input), and
-  // Terminated for a terminating signal. After enter_end(), returns false
-  // at once instead when `fd` is not ready.
-  virtual bool wait_ready(int fd, short events) = 0;
-  // The same without waiting, after a transfer on `fd` (-1 for none).
-  virtual void check_arrivals(int fd) = 0;
+  // The waits of a file transfer (TransferWaits): until `fd` is ready, the
+  // host acts on the signals and watches the keyboard, unless `fd` is that
+  // very terminal (its typed bytes are then the file's). Throws Break for
+  // SIGINT or a Ctrl-C typed at the terminal (the other keys typed stay
+  // queued for the next input), and Terminated for a terminating signal.
+  // After enter_end(), until_ready returns false at once when `fd` is not
+  // ready, and check does nothing.
   // The run has ended and its end begins (the report, the files closed, the
   // key wait): from now on a file transfer neither waits nor acts on
   // signals, so that a file nobody reads cannot hold the end up. The

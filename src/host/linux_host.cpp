@@ -88,7 +88,7 @@ void LinuxHost::restore() {
   }
 }
 
-bool LinuxHost::wait_ready(int fd, short events) {
+bool LinuxHost::until_ready(int fd, short events) {
   if (!ending_) {
     watch(fd, events, -1);
     return true;

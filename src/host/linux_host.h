@@ -48,8 +48,8 @@ class LinuxHost final : public Host, private terminal::Interrupts {
   int width() const override { return console_.width; }
   int height() const override { return console_.height; }
   bool interactive() const override { return input_is_tty_ && output_is_tty_; }
-  bool wait_ready(int fd, short events) override;
-  void check_arrivals(int fd) override {
+  bool until_ready(int fd, short events) override;
+  void check(int fd) override {
     if (!ending_) watch(fd, 0, 0);
   }
   void enter_end() override { ending_ = true; }

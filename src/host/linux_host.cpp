@@ -13,6 +13,7 @@
 #include "failure/failure.h"
 #include "host/error_line.h"
 #include "terminal/pipe_keyboard.h"
+#include "terminal/wait_report.h"
 
 namespace mero::host {
 namespace {
@@ -104,7 +105,7 @@ void LinuxHost::watch(int fd, short events, int timeout_ms) {
     pollfd fds[3] = {
         {events != 0 ? fd : -1, events, 0}, {signals_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
     if (tty_keyboard_ && !is_the_keyboard(fd)) fds[2].fd = kInput;
-    const int ready = poll(fds, 3, timeout_ms);
+    const int ready = terminal::reported_poll(terminal::Wait::File, fds, 3, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
     // poll itself failing leaves nothing to watch with: the transfer then
     // waits or fails on its own.

@@ -15,6 +15,7 @@
 #include "host/linux_host.h"
 #include "host/secrecy.h"
 #include "terminal/locale_charset.h"
+#include "terminal/wait_report.h"
 
 namespace mero::host {
 namespace {
@@ -80,6 +81,7 @@ std::unique_ptr<Host> Host::open() {
 std::unique_ptr<Host> start_host() {
   try {
     open_missing_standard_descriptors();
+    terminal::open_wait_report();
     keep_secrets_private();
     return Host::open();
   } catch (const StartRefused& refused) {

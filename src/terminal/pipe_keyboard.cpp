@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "terminal/wait_report.h"
 #include "text/ascii.h"
 
 namespace mero::terminal {
@@ -30,7 +31,7 @@ std::optional<Key> PipeKeyboard::next(bool wait) {
     }
     if (ended_) return Key::end_of_input();
     pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupts_ ? interrupts_->fd() : -1, POLLIN, 0}};
-    const int ready = poll(fds, interrupts_ ? 2 : 1, wait ? -1 : 0);
+    const int ready = reported_poll(Wait::Keys, fds, interrupts_ ? 2 : 1, wait ? -1 : 0);
     if (ready < 0 && errno != EINTR) {
       ended_ = true;  // the stream cannot be watched: nothing more comes
       continue;

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "failure/failure.h"
+#include "terminal/wait_report.h"
 #include "text/wiped_string.h"
 
 namespace mero::terminal {
@@ -63,7 +64,7 @@ bool TtyKeyboard::take_typed_break() {
 
 void TtyKeyboard::pump(int timeout_ms) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupts_ ? interrupts_->fd() : -1, POLLIN, 0}};
-  const int ready = poll(fds, interrupts_ ? 2 : 1, timeout_ms);
+  const int ready = reported_poll(Wait::Keys, fds, interrupts_ ? 2 : 1, timeout_ms);
   if (ready > 0 && fds[0].revents != 0) read_input();
   while (const auto key = decoder_.next(Clock::now())) keys_.push_back(*key);
   if (ready > 0 && interrupts_ && fds[1].revents != 0) {

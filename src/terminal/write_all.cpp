@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "terminal/wait_report.h"
 namespace mero::terminal {
 namespace {
 
@@ -25,7 +26,7 @@ void write_all(int fd, std::string_view bytes) {
   if (fd < 0) return;  // poll would wait on nothing, for ever
   while (!bytes.empty()) {
     pollfd fds[2] = {{fd, POLLOUT, 0}, {g_ending_fd, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
+    const int ready = reported_poll(Wait::Output, fds, 2, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return;

@@ -3,6 +3,7 @@
 // second run, and the exact report for every refused name.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -224,13 +225,21 @@ TEST(FilesRun, AFailedFileAtATerminalKeepsItsModes) {
     const char* what;
     const char* typed;
     const char* message;
+    // A program that is not dumpable may open its own /proc/self/mem only as root.
+    bool needs_root;
   } cases[] = {
-      {"a refused name", "1\rn\rhi\rsecret\r1\ry\ra;b\r", "Bad file name"},
-      {"ENOSPC while saving", "1\rn\rhi\rsecret\r1\ry\rC:\\DEV\\FULL\r", "Device I/O error"},
-      {"EIO while reading", "1\ry\rC:\\PROC\\SELF\\MEM\r", "Device I/O error"},
+      {"a refused name", "1\rn\rhi\rsecret\r1\ry\ra;b\r", "Bad file name", false},
+      {"ENOSPC while saving", "1\rn\rhi\rsecret\r1\ry\rC:\\DEV\\FULL\r", "Device I/O error",
+       false},
+      {"EIO while reading", "1\ry\rC:\\PROC\\SELF\\MEM\r", "Device I/O error", true},
   };
+  const char* skipped = nullptr;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.needs_root && geteuid() != 0) {
+      skipped = c.what;
+      continue;
+    }
     TempDir directory;
     RunOptions options;
     options.directory = &directory;
@@ -238,6 +247,10 @@ TEST(FilesRun, AFailedFileAtATerminalKeepsItsModes) {
     EXPECT_EQ(run.status, ExitStatus::exited(1));
     EXPECT_NE(report_location(run.output, c.message), "") << visible(run.output);
     EXPECT_TRUE(run.terminal_modes_kept);
+  }
+  if (skipped != nullptr) {
+    GTEST_SKIP() << skipped
+                 << ": only root may open /proc/self/mem of a program that is not dumpable";
   }
 }
 

@@ -23,12 +23,17 @@
 namespace mero {
 namespace {
 
+// What descriptor `fd` of process `pid` names; empty when it cannot be read.
 std::string link_of(pid_t pid, int fd) {
   char target[256];
   const std::string path = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
   const ssize_t n = readlink(path.c_str(), target, sizeof target);
   return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
 }
+
+// mero is not dumpable: only root may read where its descriptors lead.
+constexpr const char* kLinksHidden =
+    "only root may see where the descriptors of a program that is not dumpable lead";
 
 // mero started with some of its standard descriptors closed, the others on
 // pipes; the input is written only once the program waits for it, so that
@@ -37,6 +42,7 @@ struct ClosedRun {
   std::string output;
   ExitStatus status;
   std::vector<std::string> links;  // of 0, 1, 2 while it waited; empty if it never did
+  bool links_hidden = false;       // they could not be read
 };
 
 ClosedRun run_with_closed(const std::vector<int>& closed, const std::string& input,
@@ -46,30 +52,38 @@ ClosedRun run_with_closed(const std::vector<int>& closed, const std::string& inp
   const auto is_closed = [&](int fd) {
     return std::find(closed.begin(), closed.end(), fd) != closed.end();
   };
+  // Without a standard input nothing is waited for.
+  const bool reported = !is_closed(0);
+  WaitReport waits;
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in.read_end(), 0);
     dup2(out.write_end(), 1);
     dup2(out.write_end(), 2);
+    if (reported) dup2(waits.program_end(), WaitReport::kProgramFd);
     for (const int fd : closed) close(fd);
-    close_range(3, ~0U, 0);
+    close_range(reported ? WaitReport::kProgramFd + 1 : 3, ~0U, 0);
     if (max_files != RLIM_INFINITY) {
       const rlimit limit{max_files, max_files};
       setrlimit(RLIMIT_NOFILE, &limit);
     }
     if (chdir(directory.path().c_str()) == 0) {
       char* const argv[] = {const_cast<char*>("mero"), nullptr};
-      char* const envp[] = {const_cast<char*>("TERM=xterm-256color"), nullptr};
+      char* const envp[] = {const_cast<char*>("TERM=xterm-256color"),
+                            const_cast<char*>(reported ? WaitReport::kEnvironment : nullptr),
+                            nullptr};
       execve(MERO_BINARY, argv, envp);
     }
     _exit(127);
   }
   in.close_read_end();
   out.close_write_end();
+  waits.close_program_end();
   ClosedRun run;
-  if (!is_closed(0)) {
-    if (wait_until([&] { return waits_for_input(pid); })) {
+  if (reported) {
+    if (wait_until([&] { return waits.read(), waits.wait() == 'k'; })) {
       for (int fd = 0; fd <= 2; ++fd) run.links.push_back(link_of(pid, fd));
+      run.links_hidden = run.links[0].empty();
     }
     in.write(input);
   }
@@ -97,6 +111,7 @@ TEST(ClosedDescriptors, AreOpenedOnDevNull) {
       {"standard error", {2}, ExitStatus::exited(0), "Enter filename."},
       {"all three", {0, 1, 2}, ExitStatus::exited(1), nullptr},
   };
+  bool links_hidden = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir directory;
@@ -107,10 +122,16 @@ TEST(ClosedDescriptors, AreOpenedOnDevNull) {
     }
     if (c.closed != std::vector<int>{0} && c.closed.size() < 3) {
       ASSERT_EQ(run.links.size(), 3u) << "the program never waited for input";
-      for (const int fd : c.closed) EXPECT_EQ(run.links[fd], "/dev/null") << "descriptor " << fd;
+      links_hidden = links_hidden || run.links_hidden;
+      for (const int fd : c.closed) {
+        if (!run.links_hidden) {
+          EXPECT_EQ(run.links[fd], "/dev/null") << "descriptor " << fd;
+        }
+      }
       EXPECT_EQ(directory.read("out.txt"), "11ge'\r\n");
     }
   }
+  if (links_hidden) GTEST_SKIP() << "the runs ended as they should; " << kLinksHidden;
 }
 
 // A run that cannot make its signal pipe does not start without its

@@ -508,20 +508,6 @@ TEST_P(RandomKeysAtATerminal, EndsCleanly) {
   EXPECT_TRUE(last_row_blank(session)) << session.screen().dump();
 }
 
-// Gives the session's terminal a new size, as a user dragging the window
-// would; the kernel tells the program with SIGWINCH.
-void resize_terminal(PtySession& session, Size size) {
-  const std::string path = "/proc/" + std::to_string(session.pid()) + "/fd/0";
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(fd, 0) << "cannot open the program's terminal: " << std::strerror(errno);
-  winsize window{};
-  window.ws_row = static_cast<unsigned short>(size.rows);
-  window.ws_col = static_cast<unsigned short>(size.columns);
-  EXPECT_EQ(ioctl(fd, TIOCSWINSZ, &window), 0) << std::strerror(errno);
-  close(fd);
-  session.screen().resize(size.rows, size.columns);
-}
-
 // The terminal changes size between the keys, to sizes smaller and larger
 // than the one the program started with.
 TEST(Robustness, RandomKeysWhileTheTerminalChangesSize) {
@@ -532,7 +518,8 @@ TEST(Robustness, RandomKeysWhileTheTerminalChangesSize) {
   std::string typed;
   for (int batch = 0; batch < 24 && session.running(); ++batch) {
     if (batch % 2 == 0) {
-      resize_terminal(session, noise.pick(kSizes));
+      const Size size = noise.pick(kSizes);
+      session.resize(size.rows, size.columns);
       if (!session.wait_until_idle()) break;
     }
     const std::string keys = key_batch(noise);

@@ -28,6 +28,7 @@
 #include "support/pty_session.h"
 #include "support/run_program.h"
 #include "support/sanitizer.h"
+#include "support/wait_until.h"
 
 namespace mero {
 namespace {
@@ -86,6 +87,10 @@ std::vector<Region> writable_regions(pid_t pid) {
   }
   return regions;
 }
+
+// mero is not dumpable: its memory is closed even to its own user.
+constexpr const char* kMemoryHidden =
+    "only root may read the memory of a program that is not dumpable";
 
 // Where pieces of the secrets are found in the memory of `pid`, one line per
 // find; empty when none. Sets `readable` to false when the memory cannot be read.
@@ -163,7 +168,7 @@ TEST(Secrecy, NoPieceOfTheSecretsIsLeftInMemoryAfterTheTransform) {
 
     bool readable = false;
     const std::string found = secret_pieces_in_memory(session.pid(), readable);
-    if (!readable) GTEST_SKIP() << "the memory of the program cannot be read here";
+    if (!readable) GTEST_SKIP() << kMemoryHidden;
     EXPECT_EQ(found, "");
   }
 }
@@ -178,7 +183,10 @@ TEST(Secrecy, NoPieceOfTheSecretsIsLeftWhenTheyCameThroughAPipe) {
   setup.output = output.write_end();
   setup.errors = output.write_end();
   setup.directory = directory.path();
+  WaitReport waits;
+  setup.wait_report = waits.program_end();
   const pid_t pid = start_program(setup);
+  waits.close_program_end();
   input.close_read_end();
   output.close_write_end();
   const std::string lines =
@@ -187,17 +195,16 @@ TEST(Secrecy, NoPieceOfTheSecretsIsLeftWhenTheyCameThroughAPipe) {
 
   // At the save question once the program waits for its answer.
   std::string shown;
-  bool waiting = false;
-  for (int checks = 0; checks < 1000 && !waiting; ++checks) {
+  const bool waiting = wait_until([&] {
     pollfd ready{output.read_end(), POLLIN, 0};
-    if (poll(&ready, 1, 10) > 0) {
+    if (poll(&ready, 1, 0) > 0) {
       char bytes[512];
       const ssize_t count = read(output.read_end(), bytes, sizeof bytes);
-      if (count <= 0) break;
-      shown.append(bytes, static_cast<std::size_t>(count));
+      if (count > 0) shown.append(bytes, static_cast<std::size_t>(count));
     }
-    waiting = waits_for_input(pid) && shown.find(kSaveQuestion) != std::string::npos;
-  }
+    waits.read();
+    return waits.wait() == 'k' && shown.find(kSaveQuestion) != std::string::npos;
+  });
   bool readable = false;
   const std::string found = waiting ? secret_pieces_in_memory(pid, readable) : "";
   kill(pid, SIGKILL);
@@ -205,7 +212,7 @@ TEST(Secrecy, NoPieceOfTheSecretsIsLeftWhenTheyCameThroughAPipe) {
   input.close_write_end();
   output.close_read_end();
   ASSERT_TRUE(waiting) << "no wait for the save answer:\n" << shown;
-  if (!readable) GTEST_SKIP() << "the memory of the program cannot be read here";
+  if (!readable) GTEST_SKIP() << kMemoryHidden;
   EXPECT_EQ(found, "");
 }
 
@@ -218,7 +225,7 @@ TEST(Secrecy, TheMemoryScanFindsALineBeingTyped) {
   ASSERT_TRUE(session.wait_until_idle());
   bool readable = false;
   const std::string found = secret_pieces_in_memory(session.pid(), readable);
-  if (!readable) GTEST_SKIP() << "the memory of the program cannot be read here";
+  if (!readable) GTEST_SKIP() << kMemoryHidden;
   EXPECT_NE(found.find("\"Correc\""), std::string::npos) << found;
 }
 
@@ -235,10 +242,40 @@ std::string first_line_with(const std::string& path, std::string_view start) {
   return {};
 }
 
-// Starts mero as an ordinary user in `directory`, its core limit unlimited
-// (as after `ulimit -c unlimited`), standard input the pipe `input`, standard
-// output the pipe `output`.
-pid_t start_as_ordinary_user(const TempDir& directory, int input, int output) {
+// Becomes the ordinary user when root; false when that fails.
+bool become_ordinary_user() {
+  return getuid() != 0 || (setgid(kOrdinaryUser) == 0 && setuid(kOrdinaryUser) == 0);
+}
+
+// A copy of the program in `directory` that the ordinary user may run: the
+// build itself may sit in a folder only its owner can enter. Empty, with
+// `why` said, when that user cannot reach the copy either.
+std::string program_for_ordinary_user(const TempDir& directory, std::string& why) {
+  const std::string copy = directory.file("mero");
+  std::error_code error;
+  std::filesystem::copy_file(MERO_BINARY, copy, error);
+  if (error || chmod(copy.c_str(), 0755) != 0) {
+    why = "cannot copy the program to " + copy + ": " + error.message();
+    return {};
+  }
+  const pid_t pid = fork();
+  if (pid == 0) _exit(!become_ordinary_user() ? 2 : access(copy.c_str(), X_OK) != 0 ? 3 : 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+  if (code == 2) why = "cannot become user " + std::to_string(kOrdinaryUser);
+  if (code == 3) {
+    why = "user " + std::to_string(kOrdinaryUser) + " cannot reach " + directory.path() +
+          " (TMPDIR should be a folder every user may enter)";
+  }
+  return code == 0 ? copy : std::string();
+}
+
+// Starts `program` as an ordinary user in `directory`, its core limit
+// unlimited (as after `ulimit -c unlimited`), standard input the pipe
+// `input`, standard output the pipe `output`.
+pid_t start_as_ordinary_user(const std::string& program, const TempDir& directory, int input,
+                             int output) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
@@ -248,12 +285,12 @@ pid_t start_as_ordinary_user(const TempDir& directory, int input, int output) {
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_CORE, &limit);
   }
-  if (getuid() == 0 && (setgid(kOrdinaryUser) != 0 || setuid(kOrdinaryUser) != 0)) _exit(126);
+  if (!become_ordinary_user()) _exit(126);
   dup2(input, 0);
   dup2(output, 1);
   dup2(output, 2);
   if (chdir(directory.path().c_str()) != 0) _exit(126);
-  execl(MERO_BINARY, MERO_BINARY, static_cast<char*>(nullptr));
+  execl(program.c_str(), "mero", static_cast<char*>(nullptr));
   _exit(127);
 }
 
@@ -274,9 +311,13 @@ bool read_until(int fd, std::string_view wanted, std::string& got) {
 TEST(Secrecy, NotDumpableMemoryLockedAndNoCoreFileOnSIGABRT) {
   TempDir directory;
   ASSERT_EQ(chmod(directory.path().c_str(), 0777), 0);
+  std::string why;
+  const std::string program = program_for_ordinary_user(directory, why);
+  if (program.empty()) GTEST_SKIP() << why;
   Pipe input;
   Pipe output;
-  const pid_t pid = start_as_ordinary_user(directory, input.read_end(), output.write_end());
+  const pid_t pid =
+      start_as_ordinary_user(program, directory, input.read_end(), output.write_end());
   input.close_read_end();
   output.close_write_end();
 

@@ -13,7 +13,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -172,14 +171,7 @@ TEST(TerminalSignal, ContinueAfterTheShellResetTheModesTakesRawModeAgain) {
   in_the_passphrase(session);
   session.signal(SIGSTOP);
   ASSERT_TRUE(wait_until_stopped(session.pid()));
-  {
-    // The program's own standard input is the terminal's other side.
-    const int terminal = open(("/proc/" + std::to_string(session.pid()) + "/fd/0").c_str(),
-                              O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(tcsetattr(terminal, TCSANOW, &session.modes_before()), 0);
-    close(terminal);
-  }
+  ASSERT_EQ(tcsetattr(session.terminal(), TCSANOW, &session.modes_before()), 0);
   session.signal(SIGCONT);
   ASSERT_TRUE(session.wait_until_idle());
   const termios modes = session.modes_now();
@@ -237,19 +229,10 @@ TEST(TerminalEnd, TerminatingSignalWhileAFileReadWaits) {
   }
 }
 
-// Whether process `pid` has `path` open.
-bool has_open(pid_t pid, const std::string& path) {
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd/";
-  for (int fd = 0; fd < 64; ++fd) {
-    char target[256];
-    const ssize_t n = readlink((fds + std::to_string(fd)).c_str(), target, sizeof target);
-    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path) return true;
-  }
-  return false;
-}
-
-bool wait_until_open(pid_t pid, const std::string& path) {
-  return wait_until([&] { return has_open(pid, path); });
+// Once it has taken the Enter that names an endless device, the program
+// reads it for ever: it has left its key wait and does not wait again.
+bool wait_until_reading(PtySession& session) {
+  return wait_until([&] { return session.reported_wait() == '\0'; });
 }
 
 // An endless device as the source never makes the read wait, so no signal
@@ -260,7 +243,7 @@ TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
   session.type("1\r");
   session.type("y\r");
   session.send("/dev/zero\r");
-  ASSERT_TRUE(wait_until_open(session.pid(), "/dev/zero"));
+  ASSERT_TRUE(wait_until_reading(session));
   session.signal(SIGTERM);
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + SIGTERM));
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
@@ -289,14 +272,19 @@ TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
   }
 }
 
-// mero with standard input from `input`, standard output and error to `output`.
-pid_t start_on_pipes(int input, int output, const TempDir& directory) {
+// mero with standard input from `input`, standard output and error to
+// `output`; its waits reported on `waits` when given.
+pid_t start_on_pipes(int input, int output, const TempDir& directory,
+                     WaitReport* waits = nullptr) {
   ChildSetup setup;
   setup.input = input;
   setup.output = output;
   setup.errors = output;
   setup.directory = directory.path();
-  return start_program(setup);
+  if (waits != nullptr) setup.wait_report = waits->program_end();
+  const pid_t pid = start_program(setup);
+  if (waits != nullptr) waits->close_program_end();
+  return pid;
 }
 
 // Lowers the file-size limit of the programs started while it lives.
@@ -386,7 +374,7 @@ TEST(FileWait, CtrlCAndSigintBreakAReadThatWaitsOrRunsLong) {
     session.type("y\r");
     if (c.endless) {
       session.send("/dev/zero\r");
-      ASSERT_TRUE(wait_until_open(session.pid(), "/dev/zero"));
+      ASSERT_TRUE(wait_until_reading(session));
     } else {
       session.type("slow\r");
     }
@@ -449,7 +437,7 @@ TEST(FileWait, AWriteThatWaitsIsBrokenOrEnded) {
     for (const char* line : {"1\r", "y\r", "big.txt\r", "secret\r", "1\r", "y\r", "out\r"}) {
       session.type(line);  // the last one waits in the save
     }
-    EXPECT_TRUE(has_open(session.pid(), fifo));
+    EXPECT_EQ(session.reported_wait(), 'f') << "the save does not wait";
     if (c.keys != nullptr) {
       session.send(c.keys);
     } else {
@@ -463,15 +451,6 @@ TEST(FileWait, AWriteThatWaitsIsBrokenOrEnded) {
     }
     close(reader);
   }
-}
-
-// The system call that process `pid` is in and its first argument, as
-// /proc gives them.
-std::string wait_call(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  std::string number, first;
-  in >> number >> first;
-  return number + " " + first;
 }
 
 // Standard output that takes nothing more (a pipe nobody reads, a terminal
@@ -491,26 +470,17 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // Blocked in a wait with no time limit other than the one it was in
-    // before (`before`, the first argument of that call: its own frame).
-    const auto stuck = [](pid_t pid, const std::string& before) {
-      return wait_until([&] { return waits_for_input(pid) && wait_call(pid) != before; });
-    };
     if (c.terminal) {
       PtySession session(25, 80);
       in_the_passphrase(session);
-      const int terminal = open(("/proc/" + std::to_string(session.pid()) + "/fd/0").c_str(),
-                                O_RDWR | O_NOCTTY);
-      ASSERT_GE(terminal, 0);
-      ASSERT_EQ(tcflow(terminal, TCOOFF), 0);
-      const std::string key_wait = wait_call(session.pid());
+      ASSERT_EQ(tcflow(session.terminal(), TCOOFF), 0);
       session.send("cdefgh");  // their echo cannot go out
-      ASSERT_TRUE(stuck(session.pid(), key_wait));
+      ASSERT_TRUE(wait_until([&] { return session.sleeps_in('o'); }))
+          << "the echo did not wait for the terminal";
       session.signal(c.signal);
       EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + c.signal));
       EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
-      tcflow(terminal, TCOON);
-      close(terminal);
+      tcflow(session.terminal(), TCOON);
       continue;
     }
     TempDir directory;
@@ -518,19 +488,15 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
     Pipe in;
     Pipe out;
     ASSERT_EQ(fcntl(out.read_end(), F_SETPIPE_SZ, 4096), 4096);
-    const pid_t pid = start_on_pipes(in.read_end(), out.write_end(), directory);
+    WaitReport waits;
+    const pid_t pid = start_on_pipes(in.read_end(), out.write_end(), directory, &waits);
     in.close_read_end();
     out.close_write_end();
-    ASSERT_TRUE(stuck(pid, ""));  // the first key wait
+    ASSERT_TRUE(wait_until([&] { return waits.read(), waits.wait() == 'k'; }));  // the first question
     const std::string input = "1\ny\nbig.txt\nsecret\n1\n";  // a result of 6000 bytes
     in.write(input);
-    // Every key read and the program waiting: it can only be waiting for the
-    // pipe to take its output, which it must write before it waits for a key.
-    // (That wait may sit at the same stack address as the key wait.)
-    ASSERT_TRUE(wait_until([&] {
-      int unread = -1;
-      return ioctl(in.write_end(), FIONREAD, &unread) == 0 && unread == 0 && waits_for_input(pid);
-    }));
+    ASSERT_TRUE(wait_until([&] { return sleeps_in(waits, pid, 'o'); }))
+        << "the result did not wait for the pipe";
     kill(pid, c.signal);
     int status = 0;
     if (!wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {

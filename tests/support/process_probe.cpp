@@ -1,8 +1,14 @@
 #include "support/process_probe.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 namespace mero {
@@ -17,9 +23,7 @@ char process_state(pid_t pid) {
 
 bool waits_for_input(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
-  // mero is not dumpable, so only root may read its syscall file. For anyone
-  // else a program asleep counts as waiting; the callers also wait for its
-  // output to go quiet.
+  // A program that is not dumpable keeps its syscall file from all but root.
   if (!in.is_open()) return process_state(pid) == 'S';
   std::string first;
   if (!(in >> first) || first == "running") return false;
@@ -59,6 +63,46 @@ bool waits_for_input(pid_t pid) {
     default:
       return false;
   }
+}
+
+WaitReport::WaitReport() {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    throw std::runtime_error(std::string("socketpair: ") + std::strerror(errno));
+  }
+  own_end_ = ends[0];
+  program_end_ = ends[1];
+  fcntl(own_end_, F_SETFL, fcntl(own_end_, F_GETFL) | O_NONBLOCK);
+}
+
+WaitReport::~WaitReport() {
+  close(own_end_);
+  close_program_end();
+}
+
+void WaitReport::close_program_end() {
+  if (program_end_ >= 0) close(program_end_);
+  program_end_ = -1;
+}
+
+bool WaitReport::read() {
+  char bytes[256];
+  bool any = false;
+  for (;;) {
+    const ssize_t got = ::read(own_end_, bytes, sizeof bytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return any;
+    any = true;
+    const char last = bytes[got - 1];
+    wait_ = last == '.' ? '\0' : last;
+  }
+}
+
+bool sleeps_in(WaitReport& report, pid_t pid, char wait) {
+  report.read();
+  if (report.wait() != wait || process_state(pid) != 'S') return false;
+  // Nothing reported since it was seen asleep: it slept in that very wait.
+  return !report.read();
 }
 
 }  // namespace mero

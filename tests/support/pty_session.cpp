@@ -51,7 +51,8 @@ PtySession::PtySession(int rows, int columns, const TempDir* directory, PtyStart
   tcgetattr(terminal, &modes_before_);
   pid_ = start_program({terminal, terminal, terminal, directory_->path(), terminal,
                         std::move(start.arguments), std::move(start.term),
-                        std::move(start.environment)});
+                        std::move(start.environment), report_.program_end()});
+  report_.close_program_end();
 }
 
 PtySession::~PtySession() {
@@ -62,6 +63,7 @@ PtySession::~PtySession() {
 }
 
 void PtySession::send(std::string_view bytes) {
+  expect_news();
   const auto deadline = Clock::now() + kWaitLimit;
   while (!bytes.empty() && Clock::now() < deadline) {
     const ssize_t put = write(pty_.master(), bytes.data(), bytes.size());
@@ -96,7 +98,12 @@ bool PtySession::wait_until_idle() {
       read_until_quiet();
       return false;
     }
-    const bool idle = waits_for_input(pid_) && unread_input(pty_.slave()) == 0;
+    // Typed bytes may still be on their way to the program's side, where
+    // the program cannot see them yet: they count as arrived once they are
+    // there or the program has reported since.
+    const int unread = unread_input(pty_.slave());
+    if (report_.read() || unread > 0) news_ = false;
+    const bool idle = !news_ && report_.wait() != '\0' && unread == 0;
     idle_checks = idle ? idle_checks + 1 : 0;
     if (idle_checks >= kIdleChecks) return true;
   }
@@ -122,7 +129,33 @@ ExitStatus PtySession::wait_exit() {
 }
 
 void PtySession::signal(int signal) {
-  if (!ended_) kill(pid_, signal);
+  if (ended_) return;
+  expect_news();
+  kill(pid_, signal);
+}
+
+void PtySession::resize(int rows, int columns) {
+  winsize window{};
+  ioctl(pty_.slave(), TIOCGWINSZ, &window);
+  const bool changed = window.ws_row != rows || window.ws_col != columns;
+  window.ws_row = static_cast<unsigned short>(rows);
+  window.ws_col = static_cast<unsigned short>(columns);
+  // The kernel signals only a size that changed.
+  if (changed && !ended_) expect_news();
+  EXPECT_EQ(ioctl(pty_.slave(), TIOCSWINSZ, &window), 0) << std::strerror(errno);
+  screen_.resize(rows, columns);
+}
+
+char PtySession::reported_wait() {
+  report_.read();
+  return report_.wait();
+}
+
+bool PtySession::sleeps_in(char wait) { return mero::sleeps_in(report_, pid_, wait); }
+
+void PtySession::expect_news() {
+  report_.read();
+  news_ = true;
 }
 
 termios PtySession::modes_now() const {

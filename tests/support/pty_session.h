@@ -1,7 +1,8 @@
 #pragma once
 // PtySession: the built mero running in a pseudo-terminal of a given size, its
 // output rendered by libvterm, so a test types keys and reads the screen as a
-// user sees it. Waits are on conditions (quiet output, child blocked reading).
+// user sees it. Waits are on conditions: quiet output, and the program's own
+// report that it waits with no time limit.
 
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include "support/process_probe.h"
 #include "support/pty.h"
 #include "support/run_program.h"
 #include "support/vterm_screen.h"
@@ -51,6 +53,9 @@ class PtySession {
   ExitStatus wait_exit();
   // Sends `signal` to the program.
   void signal(int signal);
+  // Gives the terminal a new size, as a user dragging the window would; the
+  // kernel tells the program with SIGWINCH. The screen takes the size too.
+  void resize(int rows, int columns);
 
   VtermScreen& screen() { return screen_; }
   const VtermScreen& screen() const { return screen_; }
@@ -60,6 +65,14 @@ class PtySession {
   const TempDir& directory() const { return *directory_; }
   pid_t pid() const { return pid_; }
   bool running() const { return !ended_; }
+  // The program's side of the terminal, for a test that changes its state
+  // (flow control, modes) as another process on that terminal would.
+  int terminal() const { return pty_.slave(); }
+  // The wait the program is in by its latest report ('k', 'f', 'o'; '\0'
+  // none): see WaitReport.
+  char reported_wait();
+  // Whether the program is asleep inside a wait of that kind.
+  bool sleeps_in(char wait);
 
   // The terminal's modes as they were before the program started, and now.
   const termios& modes_before() const { return modes_before_; }
@@ -72,8 +85,12 @@ class PtySession {
   bool check_ended();
   // Reads until a whole check interval passes without output.
   void read_until_quiet();
+  // Takes the reports so far; what is typed or signalled next is then news
+  // until the program shows it has seen it.
+  void expect_news();
 
   Pty pty_;  // the slave side stays open: its modes can be read after the program ends
+  WaitReport report_;
   VtermScreen screen_;
   TempDir own_directory_;
   const TempDir* directory_;
@@ -82,6 +99,9 @@ class PtySession {
   ExitStatus status_;
   std::string output_;
   termios modes_before_{};
+  // Keys or a signal went out that the program has not yet been seen to
+  // take: their bytes are not yet on its side, nor has it reported since.
+  bool news_ = false;
 };
 
 // Waits for the first question, then answers the start of an encode: mode

@@ -130,13 +130,16 @@ struct Watch {
   int output = -1;
   int errors = -1;
   std::string pending;
-  bool input_started = true;  // false: hold `pending` until the child waits for input
+  // When set, `pending` is held until the child first waits for a key.
+  WaitReport* waits = nullptr;
+  bool input_started = true;
 };
 
 void watch_until_end(Child& child, Watch& watch, RunResult& result) {
   for (;;) {
-    if (!watch.input_started) {
-      watch.input_started = waits_for_input(child.pid());
+    if (watch.waits != nullptr && !watch.input_started) {
+      watch.waits->read();
+      watch.input_started = watch.waits->wait() == 'k';
     }
     if (watch.input >= 0 && watch.pending.empty()) {
       close(watch.input);
@@ -234,6 +237,7 @@ pid_t start_program(const ChildSetup& setup) {
   std::string term = "TERM=" + setup.term;
   std::vector<char*> envp{term.data(), const_cast<char*>("PATH=/usr/bin:/bin")};
   for (const std::string& entry : setup.environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  if (setup.wait_report >= 0) envp.push_back(const_cast<char*>(WaitReport::kEnvironment));
   envp.push_back(nullptr);
   const std::string directory = setup.directory;
   const pid_t pid = fork();
@@ -246,7 +250,17 @@ pid_t start_program(const ChildSetup& setup) {
   dup2(setup.input, 0);
   dup2(setup.output, 1);
   dup2(setup.errors, 2);
-  close_range(3, ~0U, 0);
+  int kept = 3;
+  if (setup.wait_report >= 0) {
+    // dup2 onto itself would keep the close-on-exec flag.
+    if (setup.wait_report == WaitReport::kProgramFd) {
+      fcntl(WaitReport::kProgramFd, F_SETFD, 0);
+    } else {
+      dup2(setup.wait_report, WaitReport::kProgramFd);
+    }
+    kept = WaitReport::kProgramFd + 1;
+  }
+  close_range(static_cast<unsigned>(kept), ~0U, 0);
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
@@ -302,10 +316,13 @@ RunResult run_program_on_tty_input(std::string_view input, const RunOptions& opt
   tcgetattr(slave, &before);
   Pipe err;
   OutputFile file;
+  WaitReport waits;
 
-  Child child(start_program({slave, file.fd(), err.write_end(), directory.path(), slave,
-                             options.arguments, options.term}),
-              Clock::now() + options.time_limit);
+  ChildSetup setup{slave, file.fd(), err.write_end(), directory.path(), slave,
+                   options.arguments, options.term};
+  setup.wait_report = waits.program_end();
+  Child child(start_program(setup), Clock::now() + options.time_limit);
+  waits.close_program_end();
   err.close_write_end();
   set_nonblocking(terminal.master());
   set_nonblocking(err.read_end());
@@ -313,9 +330,10 @@ RunResult run_program_on_tty_input(std::string_view input, const RunOptions& opt
   RunResult result;
   Watch watch;
   watch.terminal = terminal.master();
+  watch.input_started = false;
   watch.errors = err.read_end();
   watch.pending = std::string(input);
-  watch.input_started = false;
+  watch.waits = &waits;
   watch_until_end(child, watch, result);
   result.output = file.contents();
 

@@ -88,7 +88,8 @@ RunResult run_program_on_tty_input(std::string_view input, const RunOptions& opt
 // `arguments` after the program name, TERM as given (a colour xterm unless
 // said otherwise), a UTF-8 locale unless `environment` names another. With
 // `controlling_terminal` >= 0 it starts a new session with that terminal as
-// its controlling terminal.
+// its controlling terminal. With `wait_report` >= 0 (a WaitReport's program
+// end) the program reports its waits there.
 struct ChildSetup {
   int input = -1;
   int output = -1;
@@ -99,6 +100,7 @@ struct ChildSetup {
   std::string term = "xterm-256color";
   // Further NAME=value entries of the environment (after TERM and PATH).
   std::vector<std::string> environment = {"LANG=C.UTF-8"};
+  int wait_report = -1;
 };
 // Starts MERO_BINARY as `setup` says; returns its process id.
 pid_t start_program(const ChildSetup& setup);

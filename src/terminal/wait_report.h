@@ -1,0 +1,35 @@
+#pragma once
+// The wait report: a hook for the end-to-end tests, which must know when the
+// program has nothing left to do but wait. Its /proc files are closed even to
+// its own user (it is not dumpable), so it says so itself, when asked to.
+//
+// Off unless the environment at start holds MERO_WAIT_REPORT=N, where N (3 or
+// more) is a socket descriptor that the starting process passed on; anything
+// else leaves it off. When on, each wait with no time limit sends one byte as
+// it begins (a Wait letter) and one as it ends ('.'). Nothing else is ever
+// sent: no key, no text, no name. A send never blocks and never raises
+// SIGPIPE, and one that fails turns the report off for the rest of the run.
+// The descriptor is one the caller already holds, so the report gives it
+// nothing it could not see itself; the program's behaviour is the same
+// whether it is on or off.
+
+#include <poll.h>
+
+namespace mero::terminal {
+
+// What a reported wait waits for.
+enum class Wait : char {
+  Keys = 'k',    // a key (or a signal)
+  File = 'f',    // a file that has nothing to read or no room yet
+  Output = 'o',  // room on the terminal or pipe that takes the output
+};
+
+// Reads the switch. Called at start, before the run opens any descriptor of
+// its own, so that N cannot name one of them.
+void open_wait_report();
+
+// poll(), with the wait reported when it has no time limit (`timeout_ms` < 0).
+// Keeps poll's result and errno.
+int reported_poll(Wait wait, pollfd* fds, nfds_t count, int timeout_ms);
+
+}  // namespace mero::terminal

@@ -5,12 +5,15 @@
 namespace mero {
 
 Screen::Screen(int width, int height)
-    : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height), kBlank) {}
+    : width_(width), height_(height), cells_(static_cast<std::size_t>(width * height), kBlank) {
+  events_.marked.assign(static_cast<std::size_t>(height), false);
+}
 
 void Screen::clear() {
   std::fill(cells_.begin(), cells_.end(), kBlank);
   events_.cleared = true;
   events_.scrolled = 0;
+  mark_rows(1, height_);
 }
 
 void Screen::scroll_viewport() {
@@ -20,16 +23,24 @@ void Screen::scroll_viewport() {
   std::copy(first + width_, first + rows * width_, first);
   std::fill(first + (rows - 1) * width_, first + rows * width_, kBlank);
   ++events_.scrolled;
+  mark_rows(1, rows);
 }
 
 void Screen::set_cursor(int row, int column) {
   cursor_ = {std::clamp(row, 1, height_), std::clamp(column, 1, width_ + 1)};
 }
 
-Screen::Events Screen::take_events() {
-  Events events = events_;
-  events_ = Events{};
-  return events;
+void Screen::take_events(Events& into) {
+  into.cleared = events_.cleared;
+  into.scrolled = events_.scrolled;
+  std::swap(into.marked, events_.marked);
+  events_.cleared = false;
+  events_.scrolled = 0;
+  events_.marked.assign(static_cast<std::size_t>(height_), false);
+}
+
+void Screen::mark_rows(int first, int last) {
+  std::fill(events_.marked.begin() + first - 1, events_.marked.begin() + last, true);
 }
 
 }  // namespace mero

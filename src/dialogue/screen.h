@@ -1,12 +1,13 @@
 #pragma once
 // Screen: the console's grid of character cells (one code-page byte each),
 // its text viewport, and the one cursor with its shape. The console model
-// changes it; a display shows it. It also notes clears and viewport scrolls
-// since a display last looked, so that a display can send a clear or a
-// scroll instead of cells.
+// changes it; a display shows it. It also notes clears, viewport scrolls and
+// the rows written since a display last looked, so that a display can send a
+// clear or a scroll instead of cells and compares only the rows marked.
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace mero {
@@ -17,11 +18,14 @@ class Screen {
  public:
   static constexpr std::uint8_t kBlank = ' ';
 
-  // What happened to the grid since take_events was last called. Scrolls
-  // counted are those of the text viewport after the last clear.
+  // What happened to the grid since the events were last taken. Scrolls
+  // counted are those of the text viewport after the last clear. A row is
+  // marked when any cell of it was written, cleared or scrolled; a row not
+  // marked holds what it held then.
   struct Events {
     bool cleared = false;
     int scrolled = 0;
+    std::vector<bool> marked;  // by row, from row 1
   };
 
   // Where the cursor stands. Its column runs to width + 1: after a glyph in
@@ -43,7 +47,15 @@ class Screen {
 
   // Cells are addressed 1-based: row 1..height, column 1..width.
   std::uint8_t cell(int row, int column) const { return cells_[index(row, column)]; }
-  void put(int row, int column, std::uint8_t byte) { cells_[index(row, column)] = byte; }
+  void put(int row, int column, std::uint8_t byte) {
+    cells_[index(row, column)] = byte;
+    events_.marked[static_cast<std::size_t>(row - 1)] = true;
+  }
+  // The cells of a row, column 1 first.
+  std::span<const std::uint8_t> row(int row) const {
+    return std::span(cells_).subspan(index(row, 1), static_cast<std::size_t>(width_));
+  }
+  bool row_marked(int row) const { return events_.marked[static_cast<std::size_t>(row - 1)]; }
 
   // Every cell blank.
   void clear();
@@ -62,10 +74,15 @@ class Screen {
   CursorShape cursor_shape() const { return shape_; }
   void set_cursor_shape(CursorShape shape) { shape_ = shape; }
 
-  Events take_events();
+  // Hands the events over to `into` and starts noting anew. The marks'
+  // room is passed back and forth, so taking events allocates nothing.
+  void take_events(Events& into);
 
  private:
-  int index(int row, int column) const { return (row - 1) * width_ + (column - 1); }
+  std::size_t index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * width_ + (column - 1));
+  }
+  void mark_rows(int first, int last);
 
   int width_;
   int height_;

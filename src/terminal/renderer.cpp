@@ -55,25 +55,27 @@ bool Renderer::region_fits() const {
 }
 
 std::string Renderer::render(Screen& screen) {
-  const Screen::Events events = screen.take_events();
+  screen.take_events(events_);
   const bool first = !started_;
-  if (first && !events.cleared) return {};  // the screen found at start stays
+  if (first && !events_.cleared) return {};  // the screen found at start stays
   started_ = true;
   if (released_) {
     frame_ = screen;  // painted whole by resume()
     return {};
   }
   std::string out;
-  if (first || frame_.width() != screen.width() || frame_.height() != screen.height()) {
+  const bool new_frame =
+      first || frame_.width() != screen.width() || frame_.height() != screen.height();
+  if (new_frame) {
     frame_ = Screen(screen.width(), screen.height());
     take_terminal(out);
     clear(out);
-  } else if (events.cleared) {
+  } else if (events_.cleared) {
     clear(out);
-  } else if (events.scrolled > 0) {
-    scroll(events.scrolled, out);
+  } else if (events_.scrolled > 0) {
+    scroll(events_.scrolled, out);
   }
-  draw_changes(screen, out);
+  draw_changes(screen, new_frame ? nullptr : &events_.marked, out);
   place_cursor(screen, out);
   send_shape(screen.cursor_shape(), out);
   return out;
@@ -130,7 +132,7 @@ std::string Renderer::repaint() {
   const Screen last = frame_;
   take_terminal(out);
   clear(out);
-  draw_changes(last, out);
+  draw_changes(last, nullptr, out);
   place_cursor(last, out);
   send_shape(last.cursor_shape(), out);
   return out;
@@ -173,28 +175,32 @@ void Renderer::scroll(int rows, std::string& out) {
   }
 }
 
-// Cells off the terminal are only noted, so that a later repaint on a larger
-// terminal has them.
-void Renderer::draw_changes(const Screen& screen, std::string& out) {
+// Only the rows marked can differ from what the terminal shows (all of them
+// when `marked` is null). Cells off the terminal are only noted, so that a
+// later repaint on a larger terminal has them.
+void Renderer::draw_changes(const Screen& screen, const std::vector<bool>* marked,
+                            std::string& out) {
   const int rows = std::min(screen.height(), height_);
   const int columns = std::min(screen.width(), width_);
-  const int last_row = last_changed_row(screen, rows, columns);
+  const auto may_differ = [marked](int row) {
+    return marked == nullptr || (*marked)[static_cast<std::size_t>(row - 1)];
+  };
+  int last_row = 0;
+  for (int r = rows; r >= 1 && last_row == 0; --r) {
+    if (may_differ(r) && row_differs(screen, r, columns)) last_row = r;
+  }
   for (int r = 1; r <= screen.height(); ++r) {
+    if (!may_differ(r)) continue;
     if (r <= rows) draw_row(screen, r, columns, r == last_row, out);
-    for (int c = columns + 1; c <= screen.width(); ++c) frame_.put(r, c, screen.cell(r, c));
-    if (r > rows) {
-      for (int c = 1; c <= columns; ++c) frame_.put(r, c, screen.cell(r, c));
+    for (int c = r <= rows ? columns + 1 : 1; c <= screen.width(); ++c) {
+      frame_.put(r, c, screen.cell(r, c));
     }
   }
 }
 
-int Renderer::last_changed_row(const Screen& screen, int rows, int columns) const {
-  for (int r = rows; r >= 1; --r) {
-    for (int c = 1; c <= columns; ++c) {
-      if (screen.cell(r, c) != frame_.cell(r, c)) return r;
-    }
-  }
-  return 0;
+bool Renderer::row_differs(const Screen& screen, int row, int columns) const {
+  const auto shown = frame_.row(row).first(static_cast<std::size_t>(columns));
+  return !std::equal(shown.begin(), shown.end(), screen.row(row).begin());
 }
 
 // Draws the changed cells of one row on the terminal, either as they stand
@@ -366,26 +372,57 @@ void Renderer::move_to(int row, int column, std::string& out) {
   const auto consider = [&best](std::optional<std::string> move) {
     if (move && move->size() < best.size()) best = std::move(*move);
   };
-  if (cursor_.known && cursor_.row == row) {
-    consider(csi(count(column), 'G'));
-    if (column > cursor_.column) {
-      consider(csi(count(column - cursor_.column), 'C'));
-      consider(rewrite(row, cursor_.column, column));
-    } else {
-      consider(csi(count(cursor_.column - column), 'D'));
-      // BS moves one column left everywhere and never wraps: a Backspace
-      // at the end of a line then costs BS, blank, BS.
-      if (cursor_.column - column <= kLongestBackspaces) {
-        consider(std::string(static_cast<std::size_t>(cursor_.column - column), '\b'));
-      }
-    }
-  }
+  if (cursor_.known && cursor_.row == row) consider(move_along(row, cursor_.column, column));
   if (cursor_.known && cursor_.column == column) {
     consider(row > cursor_.row ? csi(count(row - cursor_.row), 'B')
                                : csi(count(cursor_.row - row), 'A'));
   }
+  // CR, then LF for each row down: never a scroll inside the region.
+  if (cursor_.known && may_line_feed(cursor_.row, row) &&
+      static_cast<std::size_t>(row - cursor_.row) + 1 < best.size()) {
+    std::string feeds = "\r" + std::string(static_cast<std::size_t>(row - cursor_.row), '\n');
+    if (column > 1) feeds += move_along(row, 1, column);
+    consider(std::move(feeds));
+  }
+  // In the pending wrap state the next glyph goes to column 1 of the row
+  // below on every terminal: the glyphs shown there are printed again up to
+  // the column, or the first of them and BS back.
+  if (cursor_.wrap_pending && row == cursor_.row + 1 && may_wrap(cursor_.row)) {
+    if (column > 1) {
+      consider(rewrite(row, 1, column));
+    } else if (width_ > 1) {
+      if (std::optional<std::string> glyph = rewrite(row, 1, 2)) consider(*glyph + '\b');
+    }
+  }
   out += best;
   cursor_ = Cursor{row, column, true};
+}
+
+// The shortest move within `row` from column `from` to `to` (from != to) of
+// the cursor standing there.
+std::string Renderer::move_along(int row, int from, int to) const {
+  std::string best = csi(count(to), 'G');
+  const auto consider = [&best](std::optional<std::string> move) {
+    if (move && move->size() < best.size()) best = std::move(*move);
+  };
+  if (to > from) {
+    consider(csi(count(to - from), 'C'));
+    consider(rewrite(row, from, to));
+  } else {
+    consider(csi(count(from - to), 'D'));
+    // BS moves one column left everywhere and never wraps: a Backspace
+    // at the end of a line then costs BS, blank, BS.
+    if (from - to <= kLongestBackspaces) {
+      consider(std::string(static_cast<std::size_t>(from - to), '\b'));
+    }
+  }
+  return best;
+}
+
+// Whether LF goes from row `from` down to row `to` without scrolling: both
+// inside the scroll region the renderer set, whose last row only scrolls.
+bool Renderer::may_line_feed(int from, int to) const {
+  return region_set_ && from < to && to <= frame_.height() - 1;
 }
 
 // The length of the move from where the terminal's cursor is.

@@ -3,8 +3,10 @@
 // the escape bytes for the terminal, sending only the cells that changed.
 //
 // It keeps its own copy of what the terminal shows and of where the
-// terminal's cursor is. Nothing is drawn before the console's first clear,
-// so the screen found at start stays until then. Viewport scrolls use the
+// terminal's cursor is, and compares with it only the rows the screen marked
+// since the last frame: a key costs the same on any size of screen. Nothing
+// is drawn before the console's first clear, so the screen found at start
+// stays until then. Viewport scrolls use the
 // terminal's scroll region (rows 1..height-1 of the console) while that
 // region fits on the terminal; otherwise the changed cells are repainted.
 // Inside that region a row whose cells moved right or left (a character
@@ -13,7 +15,10 @@
 // bytes than drawing the moved cells again.
 // A glyph in the terminal's last column is followed by the glyph for the
 // start of the next row without a move, where that wrap cannot scroll; the
-// glyphs up to the edge may be written again to get there.
+// glyphs up to the edge may be written again to get there. Inside the
+// scroll region the rows below are also reached by CR and LF, and after a
+// glyph in the last column by printing on from the start of the next row,
+// when that is shorter than a cursor position.
 // Every cell goes out as its code page 437 glyph in the terminal's charset:
 // no byte of a text ever reaches the terminal raw. The console keeps the size it started
 // with; a terminal of another size shows what fits of it.
@@ -77,8 +82,8 @@ class Renderer {
   void take_terminal(std::string& out);
   void clear(std::string& out);
   void scroll(int rows, std::string& out);
-  void draw_changes(const Screen& screen, std::string& out);
-  int last_changed_row(const Screen& screen, int rows, int columns) const;
+  void draw_changes(const Screen& screen, const std::vector<bool>* marked, std::string& out);
+  bool row_differs(const Screen& screen, int row, int columns) const;
   void draw_row(const Screen& screen, int row, int columns, bool finishing, std::string& out);
   void patch_row(const Screen& screen, int row, int columns, std::string& out);
   bool may_shift(const Screen& screen, int row) const;
@@ -90,6 +95,8 @@ class Renderer {
   void draw_cell(int row, int column, std::uint8_t byte, std::string& out);
   bool wraps_to(int row, int column) const;
   bool may_wrap(int row) const;
+  bool may_line_feed(int from, int to) const;
+  std::string move_along(int row, int from, int to) const;
   bool rewrite_to_edge(int row, int column, std::string& out);
   void move_to(int row, int column, std::string& out);
   std::size_t move_cost(int row, int column);
@@ -105,6 +112,7 @@ class Renderer {
   bool released_ = false;  // the terminal is given back
   bool region_set_ = false;
   Screen frame_{1, 1};  // what the terminal shows (of the cells that fit)
+  Screen::Events events_;  // the last frame's, kept for the room of its marks
   Cursor cursor_;
   std::optional<CursorShape> shape_;  // the shape last sent
 };

@@ -1,7 +1,9 @@
 // The console model and the renderer together. The console is driven by any
 // sequence of operations (printing, output bytes, edited lines with any keys,
 // a terminal that changes size, is given back and taken again); every frame
-// the renderer sends goes to a terminal emulator. After each frame:
+// the renderer sends goes to a terminal emulator. Before each frame, every
+// row that differs from the frame before is marked as changed (the renderer
+// compares no other row). After each frame:
 // - the terminal shows the model's grid and its cursor (what fits of them);
 // - the console's last row is blank on both, as is the terminal beyond it;
 // - before the first clear the screen found at start is untouched;
@@ -38,7 +40,8 @@ constexpr std::array<OwnSequence, 12> kOwnSequences = {{
     {'H', ""}, {'J', ""}, {'r', ""}, {'m', ""}, {'A', ""}, {'B', ""},
     {'C', ""}, {'D', ""}, {'G', ""}, {'@', ""}, {'P', ""}, {'q', " "},
 }};
-constexpr char kBackspace = '\b';
+// Control bytes the renderer sends as cursor moves.
+constexpr std::string_view kOwnControls = "\b\r\n";
 constexpr std::string_view kEraseScreen = "\x1b[2J";
 
 bool own_sequence(std::string_view parameters, std::string_view intermediates, char final) {
@@ -85,7 +88,7 @@ void expect_own_bytes(std::string_view out) {
         bad(i, "only the renderer's own sequences");
       }
       i = j + 1;
-    } else if (byte == kBackspace) {
+    } else if (kOwnControls.find(static_cast<char>(byte)) != std::string_view::npos) {
       ++i;
     } else if (byte < 0x20 || byte == 0x7F) {
       bad(i, "no control byte but the renderer's own");
@@ -123,6 +126,7 @@ class CheckedTerminal : public GridDisplay {
   }
 
   void show(Screen& screen) override {
+    expect_changes_marked(screen);
     send(renderer_.render(screen));
     if (released_) {
       FUZZ_EXPECT(sent_.empty(), "nothing is sent while the terminal is given back",
@@ -172,6 +176,16 @@ class CheckedTerminal : public GridDisplay {
     FUZZ_EXPECT(terminal_.replies().empty(), "nothing asks the terminal a question",
                 printable(terminal_.replies()));
     FUZZ_EXPECT(!terminal_.alternate_screen(), "the main screen");
+  }
+
+  void expect_changes_marked(const Screen& screen) {
+    for (int row = 1; row <= screen.height(); ++row) {
+      const auto now = screen.row(row);
+      const auto before = last_.row(row);
+      if (!screen.row_marked(row) && !std::equal(now.begin(), now.end(), before.begin())) {
+        broken("every row that changed is marked", "row " + std::to_string(row));
+      }
+    }
   }
 
   void expect_cursor() {

@@ -157,11 +157,17 @@ TEST(Renderer, GlyphsRunOnOverTheRightEdge) {
       // A blank already shown in the last column is written again to get there.
       {"over an edge with a blank in the last column", 6, 2, 15, "ABCDE GH", 0, 3, 3,
        "ABCDE GH"},
-      {"over an edge with two blanks there", 6, 2, 15, "ABCD  GH", 0, 3, 3, "ABCD  GH"},
-      {"over an edge with blanks as long as the move", 6, 2, 13, "ABCD    GH", 0, 3, 3,
-       "ABCD\x1b[3HGH"},
+      // Inside the scroll region CR LF reaches the start of the next row.
+      {"over an edge with two blanks there", 6, 2, 15, "ABCD  GH", 0, 3, 3, "ABCD\r\nGH"},
+      {"over an edge with four blanks there", 6, 2, 13, "ABCD    GH", 0, 3, 3,
+       "ABCD\r\nGH"},
+      {"a cell at the start of the next row", 6, 2, 10, "AB", 3, 3, 2, "AB\r\nZ"},
+      {"a cell at the start of the row after it", 6, 2, 10, "AB", 4, 4, 2, "AB\r\n\nZ"},
+      // From the pending wrap, the glyph shown at the start of the next row
+      // is printed again and the cursor steps back onto it.
       {"the cursor next, at the start of the row below", 6, 2, 15, "ABCDEF", 0, 3, 1,
-       "ABCDEF\x1b[3H"},
+       "ABCDEF \b"},
+      {"the cursor next, on the row below", 6, 2, 15, "ABCDEF", 0, 3, 4, "ABCDEF   "},
       {"the cursor next, back on the edge", 6, 2, 15, "ABCDEF", 0, 2, 20, "ABCDEF\x1b[2;20H"},
       {"a cell elsewhere next", 6, 2, 15, "ABCDEF", 4, 4, 2, "ABCDEF\x1b[4HZ"},
       {"the edge at the bottom of the scroll region", 6, 5, 15, "ABCDEF", 6, 6, 2,
@@ -257,7 +263,7 @@ TEST(Renderer, ClearAfterContent) {
   rig.model.clear();
   rig.write(1, 1, "second");
   rig.model.set_cursor(2, 1);
-  EXPECT_EQ(rig.show(), "\x1b[H\x1b[2Jsecond\x1b[2H");
+  EXPECT_EQ(rig.show(), "\x1b[H\x1b[2Jsecond\r\n");
   EXPECT_TRUE(screen_shows(rig.vt, {"second"}));
 }
 
@@ -282,7 +288,7 @@ TEST(Renderer, HostileBytesShowAsGlyphs) {
     if (byte == 0x1B) {
       ASSERT_LT(i + 1, bytes.size());
       EXPECT_TRUE(bytes[i + 1] == '[' || bytes[i + 1] == 'D') << "at " << i;
-    } else {
+    } else if (byte != '\r' && byte != '\n' && byte != '\b') {  // the renderer's own moves
       EXPECT_GE(byte, 0x20) << "control byte " << int(byte) << " at " << i;
     }
   }
@@ -503,24 +509,25 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
       {"delete 3 at the end", 2, ten, 7, "abcdefg", 7, "\x1b[2P \b"},
       {"delete 1 before the last", 2, ten, 8, "abcdefghj", 8, "\x1b[P"},
       {"insert into a full row", 2, full, 3, "abcXdefghijklmnopqrst", 4,
-       "\x1b[@X\x1b[3Ht\x1b[2;5H"},
+       "\x1b[@X\r\nt\x1b[2;5H"},
       {"delete from a full row", 2, full, 3, "abcefghijklmnopqrst", 3, "\x1b[P"},
       // The cell carried over the edge is printed by the pending wrap; the
-      // shift on the next row is reached by an absolute move.
+      // shift on the next row is reached from there by printing its first
+      // glyph again and stepping back, or by CR LF.
       {"insert in the last column", 2, full, 19, full.substr(0, 19) + "Xt", 20, "Xt\b"},
       {"delete in the last column", 2, two_rows, 19, full.substr(0, 19) + two_rows.substr(20), 19,
-       "A\x1b[3H\x1b[P\x1b[2;20H"},
+       "AA\b\x1b[P\x1b[2;20H"},
       {"insert over two rows", 2, two_rows, 0, "X" + two_rows, 1,
-       "\x1b[@X\x1b[3H\x1b[@t\x1b[A"},
+       "\x1b[@X\r\n\x1b[@t\x1b[A"},
       {"delete over two rows", 2, two_rows, 0, two_rows.substr(1), 0,
-       "\x1b[P\x1b[20GA\x1b[3H\x1b[P\x1b[A"},
+       "\x1b[P\x1b[20GAA\b\x1b[P\x1b[A"},
       {"insert 2 over three rows", 2, three_rows, 10,
        three_rows.substr(0, 10) + "XY" + three_rows.substr(10), 12,
-       "\x1b[2@XY\x1b[3H\x1b[2@st\x1b[4H\x1b[2@89\x1b[2;13H"},
+       "\x1b[2@XY\r\n\x1b[2@st\r\n\x1b[2@89\x1b[2;13H"},
       {"delete 2 over three rows", 2, three_rows, 10,
        three_rows.substr(0, 10) + three_rows.substr(12), 10,
        // the first row's tail is shorter to draw again than to shift and patch
-       "mnopqrstAB\x1b[3H\x1b[2P\x1b[19GKL\x1b[4H\x1b[2P\x1b[2;11H"},
+       "mnopqrstABA\b\x1b[2P\x1b[19GKLK\b\x1b[2P\x1b[2;11H"},
       {"insert on the row above the last", 5, ten, 2, "abXcdefghij", 3, "\x1b[@X"},
   };
   for (const Case& c : cases) {
@@ -602,8 +609,10 @@ void edit_line(Screen& model, int row, int rows, int at, int count, bool insert,
 
 // Random frames: cells, typing runs at the cursor, characters inserted and
 // deleted in lines over one to three rows, scrolls, clears and shapes,
-// rendered one after another; the terminal must match the model after every
-// one, and every row shift must fall inside the scroll region.
+// rendered one after another, most of them changing a few rows only, now and
+// then with the terminal resized between two frames; the terminal must match
+// the model after every one, and every row shift must fall inside the scroll
+// region.
 void run_random_frames(int width, int height, int term_width, int term_height, unsigned seed) {
   Screen model(width, height);
   Renderer renderer(term_width, term_height);
@@ -653,6 +662,17 @@ void run_random_frames(int width, int height, int term_width, int term_height, u
     ASSERT_TRUE(feed_checking_shifts(vt, renderer.render(model), height))
         << "frame " << frame;
     ASSERT_TRUE(shows_model(vt, model)) << "frame " << frame;
+    if (pick(0, 29) == 0) {
+      // Back to the first size half of the time, so that the frames go on
+      // with and without the scroll region.
+      const bool back = pick(0, 1) == 0;
+      const int new_width = back ? term_width : pick(1, width + 10);
+      const int new_height = back ? term_height : pick(1, height + 5);
+      vt.resize(new_height, new_width);
+      ASSERT_TRUE(feed_checking_shifts(vt, renderer.resize(new_width, new_height), height))
+          << "resize after frame " << frame;
+      ASSERT_TRUE(shows_model(vt, model)) << "resize after frame " << frame;
+    }
   }
 }
 

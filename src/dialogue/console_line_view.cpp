@@ -10,6 +10,9 @@ ConsoleLineView::ConsoleLineView(Screen& screen, Display& display, Echo echo)
       echo_(echo),
       start_row_(screen.cursor().row),
       start_offset_(screen.cursor().column - 1) {
+  // Room for the longest line at once: a copy that grew would allocate (and
+  // lock) again on the way.
+  shown_.reserve(LineBuffer::kMaxLength);
   show_cursor(0, 0);
 }
 

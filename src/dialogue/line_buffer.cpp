@@ -35,8 +35,9 @@ void LineBuffer::delete_under_cursor() {
 
 void LineBuffer::cut_to_end() { chars_.erase(cursor_); }
 
+// The room is zeroed too: the line cleared may have been a passphrase.
 void LineBuffer::clear() {
-  chars_.clear();
+  chars_.wipe();
   cursor_ = 0;
 }
 

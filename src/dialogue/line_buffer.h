@@ -14,8 +14,20 @@ class LineBuffer {
  public:
   static constexpr std::size_t kMaxLength = 255;
 
-  // The room for the longest line is taken at once: the line never moves.
+  // The room for the longest line is taken at once and kept by every copy:
+  // the line never moves, and no edit allocates (the room is locked memory).
   LineBuffer() { chars_.reserve(kMaxLength); }
+  LineBuffer(const LineBuffer& other) : cursor_(other.cursor_), insert_(other.insert_) {
+    chars_.reserve(kMaxLength);
+    chars_ = other.chars_;
+  }
+  // Copies into the room this line already has.
+  LineBuffer& operator=(const LineBuffer& other) {
+    chars_.assign(other.chars_);
+    cursor_ = other.cursor_;
+    insert_ = other.insert_;
+    return *this;
+  }
 
   const WipedString& chars() const { return chars_; }
   std::size_t cursor() const { return cursor_; }

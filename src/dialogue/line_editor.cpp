@@ -15,8 +15,10 @@ constexpr std::size_t kGroupSize = 16;
 }  // namespace
 
 Text LineEditor::edit() {
-  line_ = LineBuffer{};
+  line_.clear();
+  line_.end_insert();
   pending_.reset();
+  none_waiting_ = false;
   drawn_.clear();
   drawn_cursor_ = 0;
   drawn_insert_ = false;
@@ -36,11 +38,16 @@ Key LineEditor::next_key() {
   if (pending_) {
     const Key key = *pending_;
     pending_.reset();
+    none_waiting_ = false;
     return key;
   }
   // Keys already waiting are handled without showing the line in between,
   // so that a paste or keys typed ahead reach the terminal in one write.
-  if (const std::optional<Key> waiting = keyboard_.poll_key()) return *waiting;
+  // A keyboard that has just had none is not asked again.
+  if (!none_waiting_) {
+    if (const std::optional<Key> waiting = keyboard_.poll_key()) return *waiting;
+  }
+  none_waiting_ = false;
   view_.flush();
   return keyboard_.wait_key();
 }
@@ -61,7 +68,8 @@ std::size_t LineEditor::typed_count(Key key, const LineBuffer& line) {
 void LineEditor::type_group(Key first) {
   // The group is typed into a draft, so that a group that does not fit can
   // be refused whole; later keys of the group see the line as the draft has it.
-  LineBuffer draft = line_;
+  draft_ = line_;
+  LineBuffer& draft = draft_;
   bool fits = true;
   std::size_t count = 0;
   Key key = first;
@@ -74,7 +82,10 @@ void LineEditor::type_group(Key first) {
     count += n;
     if (count >= kGroupSize) break;
     const std::optional<Key> next = keyboard_.poll_key();
-    if (!next) break;
+    if (!next) {
+      none_waiting_ = true;
+      break;
+    }
     const std::size_t next_count = typed_count(*next, draft);
     if (next_count == 0 || count + next_count > kGroupSize) {
       pending_ = next;
@@ -83,7 +94,7 @@ void LineEditor::type_group(Key first) {
     key = *next;
   }
   if (fits) {
-    line_ = draft;
+    line_ = draft_;
   } else {
     // Right still switched insert mode off, even though its blank was refused.
     if (!draft.insert()) line_.end_insert();

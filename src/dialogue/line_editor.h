@@ -36,7 +36,9 @@ class LineView {
 
 class LineEditor {
  public:
-  LineEditor(Keyboard& keyboard, LineView& view) : keyboard_(keyboard), view_(view) {}
+  LineEditor(Keyboard& keyboard, LineView& view) : keyboard_(keyboard), view_(view) {
+    drawn_.reserve(LineBuffer::kMaxLength);
+  }
 
   // Edits a new, empty line until Enter and returns it. Draws the cursor at
   // the end of the line before returning. On Ctrl-C or Ctrl-Break: cursor to
@@ -61,7 +63,9 @@ class LineEditor {
   Keyboard& keyboard_;
   LineView& view_;
   LineBuffer line_;
+  LineBuffer draft_;  // a group being typed (see type_group)
   std::optional<Key> pending_;  // taken from the keyboard, not yet handled
+  bool none_waiting_ = false;   // the keyboard has just been asked and had no key
   WipedString drawn_;
   std::size_t drawn_cursor_ = 0;
   bool drawn_insert_ = false;

@@ -31,6 +31,7 @@ extern "C" void record_signal(int signo) {
   [[maybe_unused]] const ssize_t written = write(g_wake_fd, &byte, 1);
   if (ends_the_run(signo)) {
     [[maybe_unused]] const ssize_t marked = write(g_ending_write_fd, &byte, 1);
+    terminal::note_ending();
   }
   errno = saved_errno;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -45,6 +46,13 @@ int reported_poll(Wait wait, pollfd* fds, nfds_t count, int timeout_ms) {
   const int ready = poll(fds, count, timeout_ms);
   if (reported) send_byte(kWaitOver);
   return ready;
+}
+
+ssize_t reported_write(Wait wait, int fd, const void* bytes, std::size_t size) {
+  send_byte(static_cast<char>(wait));
+  const ssize_t written = write(fd, bytes, size);
+  send_byte(kWaitOver);
+  return written;
 }
 
 }  // namespace mero::terminal

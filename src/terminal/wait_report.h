@@ -6,14 +6,18 @@
 // Off unless the environment at start holds MERO_WAIT_REPORT=N, where N (3 or
 // more) is a socket descriptor that the starting process passed on; anything
 // else leaves it off. When on, each wait with no time limit sends one byte as
-// it begins (a Wait letter) and one as it ends ('.'). Nothing else is ever
-// sent: no key, no text, no name. A send never blocks and never raises
+// it begins (a Wait letter) and one as it ends ('.'), and so does each write
+// to the output, which waits while the output has no room. Nothing else is
+// ever sent: no key, no text, no name. A send never blocks and never raises
 // SIGPIPE, and one that fails turns the report off for the rest of the run.
 // The descriptor is one the caller already holds, so the report gives it
 // nothing it could not see itself; the program's behaviour is the same
 // whether it is on or off.
 
 #include <poll.h>
+#include <sys/types.h>
+
+#include <cstddef>
 
 namespace mero::terminal {
 
@@ -31,5 +35,9 @@ void open_wait_report();
 // poll(), with the wait reported when it has no time limit (`timeout_ms` < 0).
 // Keeps poll's result and errno.
 int reported_poll(Wait wait, pollfd* fds, nfds_t count, int timeout_ms);
+
+// write(), reported as a wait: on an output without room it blocks until
+// there is some. Keeps write's result and errno.
+ssize_t reported_write(Wait wait, int fd, const void* bytes, std::size_t size);
 
 }  // namespace mero::terminal

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 #include "terminal/wait_report.h"
+
 namespace mero::terminal {
 namespace {
 
@@ -15,36 +17,52 @@ namespace {
 constexpr std::size_t kEndingChunk = 256;
 
 int g_ending_fd = -1;
+volatile std::sig_atomic_t g_ending = 0;
 
 }  // namespace
 
 // Output that cannot be delivered is not an error of the run: the dialogue
-// goes on and ends as it would have. The wait for room also watches for a
-// terminating signal: from then on what the output cannot take at once is
-// dropped, so that a reader who never reads cannot keep the run from ending.
+// goes on and ends as it would have. An output with room takes the bytes in
+// the first write; only when it takes part of them or none is room waited
+// for. That wait also watches for a terminating signal: from then on what
+// the output cannot take at once is dropped, so that a reader who never
+// reads cannot keep the run from ending. A write that blocks is interrupted
+// by that signal, and once it has come every write waits for room first.
+// (A signal in the instant between that check and the write leaves the
+// write waiting until the output takes something or another signal comes.)
 void write_all(int fd, std::string_view bytes) {
   if (fd < 0) return;  // poll would wait on nothing, for ever
+  bool wait_first = g_ending != 0;
   while (!bytes.empty()) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {g_ending_fd, POLLIN, 0}};
-    const int ready = reported_poll(Wait::Output, fds, 2, -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return;
+    bool ending = false;
+    if (wait_first) {
+      pollfd fds[2] = {{fd, POLLOUT, 0}, {g_ending_fd, POLLIN, 0}};
+      const int ready = reported_poll(Wait::Output, fds, 2, -1);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[0].revents == 0) return;  // ending, and no room
+      ending = fds[1].revents != 0;
     }
-    if (fds[0].revents == 0) return;  // ending, and no room
-    const bool ending = fds[1].revents != 0;
+    wait_first = true;
     const std::size_t size = ending ? std::min(bytes.size(), kEndingChunk) : bytes.size();
-    const ssize_t n = ::write(fd, bytes.data(), size);
+    const ssize_t n = reported_write(Wait::Output, fd, bytes.data(), size);
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-      continue;  // a terminating signal or no room after all: poll again
+      continue;  // a signal or no room: wait for room
     } else {
       return;
     }
   }
 }
 
-void watch_for_ending(int fd) { g_ending_fd = fd; }
+void watch_for_ending(int fd) {
+  g_ending_fd = fd;
+  g_ending = 0;
+}
+
+void note_ending() noexcept { g_ending = 1; }
 
 }  // namespace mero::terminal

@@ -15,4 +15,8 @@ void write_all(int fd, std::string_view bytes);
 // what it has room for. -1 (the start) watches nothing.
 void watch_for_ending(int fd);
 
+// Called by the handler of a terminating signal (async-signal-safe): from
+// then on a write waits for room before it is tried, so that none blocks.
+void note_ending() noexcept;
+
 }  // namespace mero::terminal

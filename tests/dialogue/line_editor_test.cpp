@@ -477,5 +477,28 @@ TEST(LineEditorGroups, APasteOf255CharactersGivesExactlyThose) {
   EXPECT_EQ(e.view.draws(), 1 + 16);  // the empty line, then 15 groups of 16 and one of 15
 }
 
+
+int g_memory_locks = 0;
+void count_memory_lock(void*, std::size_t) noexcept { ++g_memory_locks; }
+
+// The line is held in locked memory, so taking more room costs a system call
+// each time. The room is taken when the editor is made; no key takes more,
+// whatever it does to the line.
+TEST(LineEditorMemory, NoKeyTakesMoreRoom) {
+  Editing e;
+  for (const char c : std::string(100, 'a')) e.keyboard.then({ch(c)});
+  e.keyboard.then(typed_keys(std::string(40, 'b')));
+  e.keyboard.then({kHome, kIns}).then(typed_keys("cd")).then({ch('e'), kTab});
+  for (int i = 0; i < 20; ++i) e.keyboard.then({kBackspace});
+  e.keyboard.then({kDel, kCtrlEnd, kEsc}).then(typed_keys(std::string(300, 'f')));
+  g_memory_locks = 0;
+  set_memory_lock(count_memory_lock);
+  const int failure = e.edit_to_end_of_input();
+  set_memory_lock(nullptr);
+  EXPECT_EQ(failure, failure::kInputPastEndOfFile);
+  EXPECT_EQ(e.view.shown(), std::string(240, 'f'));
+  EXPECT_EQ(g_memory_locks, 0);
+}
+
 }  // namespace
 }  // namespace mero

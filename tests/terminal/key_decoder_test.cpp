@@ -86,6 +86,9 @@ const std::vector<Case>& cases() {
       {"xterm", "\x1b[1;3D", {sc(155)}},
       {"xterm", "\x1b[1;7C", {sc(157)}},
       {"xterm", "\x1b[1;9A", {sc(152)}},
+      // 16 is the last parameter with modifier bits (all four: Alt counts first)
+      {"xterm", "\x1b[1;16D", {sc(155)}},
+      {"xterm", "\x1b[1;17D", {kUnknown}},
       {"xterm", "\x1b[1;2P", {sc(84)}},
       {"xterm", "\x1b[15;5~", {sc(98)}},
       {"xterm", "\x1b[24;2~", {sc(136)}},
@@ -248,6 +251,27 @@ TEST(KeyDecoder, KeyAfterEscWithinTimeoutIsAlt) {
   decoder.feed(27, kStart);
   decoder.feed('a', kStart + 10ms);
   EXPECT_EQ(describe(drain(decoder, kStart + 10ms)), describe({sc(30)}));
+}
+
+// The timeout is a boundary both ways: a key typed just inside it makes Alt
+// with the ESC, one typed exactly at it finds the ESC already the Esc key,
+// as a wait for a key that ended at that moment would have.
+TEST(KeyDecoder, KeyAtTheTimeoutItselfIsNoLongerAlt) {
+  const struct {
+    const char* when;
+    KeyDecoder::Clock::duration after_esc;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"just inside", KeyDecoder::kTimeout - 1ns, {sc(30)}},
+      {"exactly at", KeyDecoder::kTimeout, {ch(27), ch('a')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    KeyDecoder decoder;
+    decoder.feed(27, kStart);
+    decoder.feed('a', kStart + c.after_esc);
+    EXPECT_EQ(describe(drain(decoder, kStart + c.after_esc)), describe(c.keys));
+  }
 }
 
 TEST(KeyDecoder, KeysArrivingAfterTheTimeoutAreTheirOwn) {

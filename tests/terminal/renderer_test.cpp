@@ -254,6 +254,41 @@ TEST(Renderer, ViewportScrollsInsideTheRegionAndTheLastRowStays) {
   EXPECT_TRUE(screen_shows(rig.vt, {"", "", "", "end", "last row"}));
 }
 
+// A 20x5 console scrolls its viewport of rows 1..4 inside the scroll region
+// 1..4 of the terminal: one index per row scrolled, up to the region's
+// height, also on a terminal of 4 rows, where the region just fits. A scroll
+// repainted cell by cell, or by a row too few or too many, shows the same
+// screen; only the bytes tell.
+TEST(Renderer, ScrollsTheRegionByIndexUpToItsHeight) {
+  const struct {
+    int terminal_rows;
+    int scrolled;
+    std::size_t indexes;
+  } cases[] = {
+      {5, 1, 1}, {5, 4, 4}, {5, 7, 4}, {4, 1, 1}, {4, 4, 4}, {4, 7, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.scrolled) + " rows on a terminal of " +
+                 std::to_string(c.terminal_rows));
+    Rig rig(20, 5);
+    rig.model.clear();
+    for (int r = 1; r <= 4; ++r) rig.write(r, 1, "row " + std::to_string(r));
+    rig.show();
+    if (c.terminal_rows != 5) rig.resize(20, c.terminal_rows);
+    for (int i = 0; i < c.scrolled; ++i) rig.model.scroll_viewport();
+    rig.write(4, 1, "new");
+    rig.model.set_cursor(4, 4);
+    const std::string bytes = rig.show();
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+    std::size_t indexes = 0;
+    for (std::size_t at = bytes.find("\x1b" "D"); at != std::string::npos;
+         at = bytes.find("\x1b" "D", at + 1)) {
+      ++indexes;
+    }
+    EXPECT_EQ(indexes, c.indexes) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(Renderer, ClearAfterContent) {
   Rig rig(20, 5);
   rig.model.clear();

@@ -71,6 +71,15 @@ TEST_F(TtyKeyboardTest, DiscardDropsTypedAheadKeys) {
   EXPECT_EQ(keyboard_.wait_key(), ch('d'));
 }
 
+// Keys typed ahead that the keyboard never read are still in the terminal:
+// the discard must flush them there too, or they answer the next question.
+TEST_F(TtyKeyboardTest, DiscardDropsKeysStillInTheTerminal) {
+  pty_.type_ahead("abc");
+  keyboard_.discard_keys();
+  pty_.type("d");
+  EXPECT_EQ(keyboard_.wait_key(), ch('d'));
+}
+
 TEST_F(TtyKeyboardTest, InterruptGivesCtrlBreak) {
   interrupts_.send(SIGINT);
   EXPECT_EQ(keyboard_.wait_key(), Key::ctrl_break());

@@ -6,11 +6,18 @@ namespace mero::terminal {
 namespace {
 
 constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kBel = 7;
+constexpr std::uint8_t kStringTerminator = 0x9C;  // ST in its C1 form
 
 bool is_final(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool is_parameter(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 bool is_intermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 bool is_ss3_parameter(std::uint8_t byte) { return (byte >= '0' && byte <= '9') || byte == ';'; }
+
+// The byte after ESC that begins a control string: DCS, SOS, OSC, PM, APC.
+bool is_string_introducer(std::uint8_t byte) {
+  return byte == 'P' || byte == 'X' || byte == ']' || byte == '^' || byte == '_';
+}
 
 // A byte below 0x80 outside any sequence.
 Key plain_key(std::uint8_t byte) { return Key::typed(byte); }
@@ -51,8 +58,18 @@ std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
 
 void KeyDecoder::clear() {
   wipe_keys(keys_);
+  // The rest of a string or report would be typed if it were dropped here.
+  if (state_ == State::String || state_ == State::StringEscape || state_ == State::Mouse) {
+    silent_ = true;
+    return;
+  }
   state_ = State::Ground;
   alt_ = false;
+}
+
+void KeyDecoder::await_replies() {
+  awaiting_replies_ = true;
+  cursor_style_.reset();
 }
 
 void KeyDecoder::step(std::uint8_t byte) {
@@ -64,6 +81,9 @@ void KeyDecoder::step(std::uint8_t byte) {
     case State::Ss3: ss3(byte); return;
     case State::Utf8: utf8(byte); return;
     case State::Trail: trail(byte); return;
+    case State::String: string(byte); return;
+    case State::StringEscape: string_escape(byte); return;
+    case State::Mouse: mouse(byte); return;
   }
 }
 
@@ -71,6 +91,8 @@ void KeyDecoder::ground(std::uint8_t byte) {
   alt_ = false;
   if (byte == kEsc) {
     state_ = State::Escape;
+  } else if (const auto control = c1_control(byte)) {
+    c1(*control);
   } else if (byte >= 0x80) {
     start_typed(byte, false);
   } else {
@@ -82,6 +104,10 @@ void KeyDecoder::escape(std::uint8_t byte) {
   if (byte == '[' || byte == 'O') {
     sequence_.reset(byte == '[' ? Sequence::Kind::Csi : Sequence::Kind::Ss3);
     state_ = byte == '[' ? State::Csi : State::Ss3;
+    return;
+  }
+  if (is_string_introducer(byte)) {
+    start_string(byte, false);
     return;
   }
   if (byte == kEsc) {
@@ -98,10 +124,33 @@ void KeyDecoder::escape(std::uint8_t byte) {
     // The break key is never swallowed into an Alt combination.
     emit(Key::character(kEsc));
     ground(byte);
+  } else if (const auto control = c1_control(byte)) {
+    alt_ = true;  // as ESC ESC and the 7-bit form
+    c1(*control);
   } else if (byte >= 0x80) {
     start_typed(byte, true);
   } else {
     emit(alt_key(byte));
+  }
+}
+
+// The C1 controls a terminal sends in 8-bit mode: CSI (0x9B), SS3 (0x8F) and
+// the control strings (DCS 0x90, SOS 0x98, OSC 0x9D, PM 0x9E, APC 0x9F), each
+// as the byte after ESC in its 7-bit form. No UTF-8 character begins with a
+// C1 byte; in a charset that has characters there, they are those.
+std::optional<std::uint8_t> KeyDecoder::c1_control(std::uint8_t byte) const {
+  if (byte < 0x80 || byte >= 0xA0) return std::nullopt;
+  if (typed_ && (*typed_)[byte - 0x80u].kind != TypedByte::Kind::Lacking) return std::nullopt;
+  const auto control = static_cast<std::uint8_t>(byte - 0x40);
+  if (control == '[' || control == 'O' || is_string_introducer(control)) return control;
+  return std::nullopt;
+}
+
+void KeyDecoder::c1(std::uint8_t control) {
+  if (is_string_introducer(control)) {
+    start_string(control, true);
+  } else {
+    escape(control);
   }
 }
 
@@ -215,9 +264,95 @@ void KeyDecoder::utf8(std::uint8_t byte) {
   emit(alt_ ? Key::unknown() : typed_character(code_point_));
 }
 
+// Control strings are consumed up to their terminator (ST, or BEL for OSC),
+// however long: nothing of them is kept but the start of a DCS, which may be
+// the cursor style report.
+void KeyDecoder::start_string(std::uint8_t introducer, bool c1) {
+  state_ = State::String;
+  introducer_ = introducer;
+  c1_ = c1;
+  body_ = false;
+  silent_ = false;
+  reply_length_ = 0;
+}
+
+void KeyDecoder::string(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::StringEscape;
+  } else if ((byte == kBel && introducer_ == ']') || (byte == kStringTerminator && c1_)) {
+    end_string(true);
+  } else if (byte == kCtrlC) {
+    // The break key is never swallowed, not even by a string.
+    end_string(false);
+    ground(byte);
+  } else {
+    body_ = true;
+    if (introducer_ == 'P' && reply_length_ <= kKeptReply) {
+      if (reply_length_ < kKeptReply) reply_[reply_length_] = byte;
+      ++reply_length_;
+    }
+  }
+}
+
+// An ESC that is not the start of ST cuts the string short and begins a
+// sequence of its own.
+void KeyDecoder::string_escape(std::uint8_t byte) {
+  if (byte == '\\') {
+    end_string(true);
+    return;
+  }
+  end_string(false);
+  state_ = State::Escape;
+  // A second ESC begins the next sequence alone: the first belonged to the
+  // broken string and is no Esc key.
+  if (byte != kEsc) escape(byte);
+}
+
+void KeyDecoder::end_string(bool terminated) {
+  state_ = State::Ground;
+  if (terminated && introducer_ == 'P' && awaiting_replies_ && take_status_report()) {
+    emit_report(std::nullopt);
+  } else if (!terminated && !body_ && !c1_) {
+    // "ESC P" and nothing after it: the user typed Alt-P.
+    emit_report(alt_key(introducer_));
+  } else {
+    emit_report(Key::unknown());
+  }
+}
+
+// The answer to DECRQSS for the cursor style, "1$r2 q" ("0$r2 q" in older
+// xterms); "0$r" alone answers a request the terminal does not know.
+bool KeyDecoder::take_status_report() {
+  if (reply_length_ < 3 || reply_length_ > kKeptReply) return false;
+  const std::string_view body(reinterpret_cast<const char*>(reply_.data()), reply_length_);
+  if ((body[0] != '0' && body[0] != '1') || body.substr(1, 2) != "$r") return false;
+  const std::string_view style = body.substr(3);
+  if (style.size() == 3 && style[0] >= '0' && style[0] <= '6' && style.substr(1) == " q") {
+    cursor_style_ = static_cast<std::uint8_t>(style[0] - '0');
+  }
+  return true;
+}
+
+void KeyDecoder::mouse(std::uint8_t) {
+  if (--mouse_bytes_ > 0) return;
+  state_ = State::Ground;
+  emit_report(Key::unknown());
+}
+
 void KeyDecoder::finish(std::uint8_t final_byte) {
   state_ = State::Ground;
-  emit(sequence_key(sequence_, final_byte, alt_));
+  if (begins_mouse_report(sequence_, final_byte)) {
+    // Its three bytes are raw values (button, column, row), anything at all.
+    state_ = State::Mouse;
+    mouse_bytes_ = 3;
+    silent_ = false;
+  } else if (awaiting_replies_ && is_device_attributes(sequence_, final_byte)) {
+    // The answer to the last question asked: the answers are all in.
+    awaiting_replies_ = false;
+    emit_report(std::nullopt);
+  } else {
+    emit(sequence_key(sequence_, final_byte, alt_));
+  }
 }
 
 // A byte that cannot continue the sequence: the sequence so far means
@@ -237,6 +372,15 @@ void KeyDecoder::time_out() {
   } else if (state == State::Ss3 && !sequence_.started) {
     if (alt_) emit(Key::character(kEsc));
     emit(alt_key('O'));
+  } else if (state == State::String) {
+    end_string(false);
+  } else if (state == State::StringEscape) {
+    // The ESC that ended the string cut short was the Esc key.
+    const bool silent = silent_;
+    end_string(false);
+    if (!silent) emit(Key::character(kEsc));
+  } else if (state == State::Mouse) {
+    emit_report(Key::unknown());
   } else {
     emit(Key::unknown());
   }
@@ -244,5 +388,16 @@ void KeyDecoder::time_out() {
 }
 
 void KeyDecoder::emit(Key key) { keys_.push_back(key); }
+
+// No terminal sends Alt with a string or a report: an ESC just before one
+// was the Esc key.
+void KeyDecoder::emit_report(std::optional<Key> key) {
+  if (!silent_) {
+    if (alt_) emit(Key::character(kEsc));
+    if (key) emit(*key);
+  }
+  alt_ = false;
+  silent_ = false;
+}
 
 }  // namespace mero::terminal

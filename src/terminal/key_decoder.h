@@ -2,8 +2,12 @@
 // KeyDecoder: turns the bytes a terminal sends for key presses into Keys. Pure:
 // the caller feeds bytes with the time they arrived and asks for keys with the
 // time now, so a lone ESC is told from the start of a sequence by a timeout.
+// The terminal's own strings and reports among the keys (control strings,
+// mouse reports, answers to the start's questions) are consumed whole.
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -36,15 +40,30 @@ class KeyDecoder {
   std::optional<Key> next(Time now);
   // When the bytes held back will be decided without further input.
   std::optional<Time> deadline() const;
-  // Drops the keys waiting and the bytes held back.
+  // Drops the keys waiting and the bytes held back. A control string or
+  // mouse report already begun is still consumed to its end, giving no key.
   void clear();
 
+  // The terminal was asked for its cursor style and then for its device
+  // attributes. Until the attributes come, both answers are taken silently
+  // and give no key.
+  void await_replies();
+  bool awaiting_replies() const { return awaiting_replies_; }
+  // The cursor style (the parameter of DECSCUSR) the terminal reported.
+  std::optional<std::uint8_t> cursor_style() const { return cursor_style_; }
+
  private:
-  enum class State : std::uint8_t { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8, Trail };
+  enum class State : std::uint8_t {
+    Ground, Escape, Csi, LinuxFunction, Ss3, Utf8, Trail, String, StringEscape, Mouse
+  };
+  // A DCS body is kept this far: enough for the cursor style report.
+  static constexpr std::size_t kKeptReply = 12;
 
   void step(std::uint8_t byte);
   void ground(std::uint8_t byte);
   void escape(std::uint8_t byte);
+  std::optional<std::uint8_t> c1_control(std::uint8_t byte) const;
+  void c1(std::uint8_t control);
   void csi(std::uint8_t byte);
   void linux_function(std::uint8_t byte);
   void ss3(std::uint8_t byte);
@@ -52,10 +71,20 @@ class KeyDecoder {
   void start_typed(std::uint8_t byte, bool alt);
   void trail(std::uint8_t byte);
   void start_utf8(std::uint8_t lead);
+  void start_string(std::uint8_t introducer, bool c1);
+  void string(std::uint8_t byte);
+  void string_escape(std::uint8_t byte);
+  void end_string(bool terminated);
+  bool take_status_report();
+  void mouse(std::uint8_t byte);
   void finish(std::uint8_t final_byte);
   void abandon(std::uint8_t byte);
   void time_out();
   void emit(Key key);
+  // Ends a string or report (or the Alt key its introducer was): the Esc
+  // typed just before it (alt_), then `key` (none for an answer), unless
+  // clear() came meanwhile.
+  void emit_report(std::optional<Key> key);
 
   std::optional<TypedBytes> typed_;
   State state_ = State::Ground;
@@ -66,6 +95,16 @@ class KeyDecoder {
   int continuation_bytes_ = 0;
   std::uint8_t next_low_ = 0x80;
   std::uint8_t next_high_ = 0xBF;
+  // The control string or mouse report being consumed.
+  std::uint8_t introducer_ = 0;  // 'P', ']', '_', '^' or 'X'
+  bool c1_ = false;              // begun by the one-byte C1 form
+  bool body_ = false;            // a byte after the introducer came
+  bool silent_ = false;          // clear() came while it was consumed
+  int mouse_bytes_ = 0;          // of the three after CSI M, still to come
+  std::array<std::uint8_t, kKeptReply> reply_{};
+  std::size_t reply_length_ = 0;  // kKeptReply + 1: longer than kept
+  bool awaiting_replies_ = false;
+  std::optional<std::uint8_t> cursor_style_;
   Time last_byte_{};
   KeyQueue keys_;
 };

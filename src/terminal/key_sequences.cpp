@@ -175,7 +175,43 @@ std::optional<std::uint8_t> keypad_character(std::uint8_t final_byte) {
   }
 }
 
+// st, in its normal keypad mode, sends some editing keys as the VT102
+// functions they stand for (its Delete is DCH, its Ctrl-End ED); in keypad
+// transmit mode it sends the usual forms. Its DCH takes the place of a
+// modified F1 only without a parameter.
+struct EditingFunction {
+  std::uint8_t final_byte;
+  int parameter;  // -1: none given
+  Named named;
+  unsigned modifiers;
+};
+
+constexpr std::array<EditingFunction, 8> kEditingFunctions = {{
+    {'h', 4, Named::Insert, 0},        // insert mode on
+    {'l', 4, Named::Insert, kShift},   // insert mode off
+    {'P', -1, Named::Delete, 0},       // delete a character
+    {'K', 2, Named::Delete, kShift},   // erase the line
+    {'L', -1, Named::Insert, kCtrl},   // insert a line
+    {'J', -1, Named::End, kCtrl},      // erase below
+    {'K', -1, Named::End, kShift},     // erase to the end of the line
+    {'J', 2, Named::Home, kShift},     // erase the screen
+}};
+
+const EditingFunction* editing_function(const Sequence& sequence, std::uint8_t final_byte) {
+  if (sequence.count > 1) return nullptr;
+  const int parameter = sequence.count == 0 ? -1 : sequence.parameters[0];
+  auto it = std::find_if(kEditingFunctions.begin(), kEditingFunctions.end(),
+                         [&](const EditingFunction& function) {
+                           return function.final_byte == final_byte &&
+                                  function.parameter == parameter;
+                         });
+  return it == kEditingFunctions.end() ? nullptr : &*it;
+}
+
 Key csi_key(const Sequence& sequence, std::uint8_t final_byte, bool alt) {
+  if (const EditingFunction* function = editing_function(sequence, final_byte)) {
+    return named_key(function->named, function->modifiers | alt_bit(alt));
+  }
   if (const auto final_modifiers = rxvt_final_modifiers(final_byte)) {
     return tilde_key(sequence, *final_modifiers, alt);
   }
@@ -207,6 +243,7 @@ Key linux_function_key(std::uint8_t final_byte, bool alt) {
 void Sequence::reset(Kind new_kind) { *this = Sequence{new_kind}; }
 
 void Sequence::add_parameter_byte(std::uint8_t byte) {
+  const bool first = !started;
   started = true;
   if (count == 0) count = 1;
   if (byte >= '0' && byte <= '9') {
@@ -219,13 +256,25 @@ void Sequence::add_parameter_byte(std::uint8_t byte) {
       ++count;
     }
   } else {
-    odd = true;  // ':' sub-parameters, '<' '=' '>' '?' private markers
+    // ':' sub-parameters, '<' '=' '>' '?' private markers
+    if (first && byte != ':') marker = byte;
+    odd = true;
   }
 }
 
 void Sequence::add_intermediate_byte(std::uint8_t) {
   started = true;
+  intermediate = true;
   odd = true;
+}
+
+bool is_device_attributes(const Sequence& sequence, std::uint8_t final_byte) {
+  return sequence.kind == Sequence::Kind::Csi && sequence.marker == '?' &&
+         !sequence.intermediate && final_byte == 'c';
+}
+
+bool begins_mouse_report(const Sequence& sequence, std::uint8_t final_byte) {
+  return sequence.kind == Sequence::Kind::Csi && !sequence.started && final_byte == 'M';
 }
 
 Key sequence_key(const Sequence& sequence, std::uint8_t final_byte, bool alt) {

@@ -23,6 +23,10 @@ struct Sequence {
   // no key of ours looks like that, so the sequence means nothing.
   bool odd = false;
   bool started = false;  // any byte after the introducer
+  // A private marker ('<' '=' '>' '?') as the first parameter byte: terminals
+  // put one in their reports.
+  std::uint8_t marker = 0;
+  bool intermediate = false;  // a byte 0x20-0x2F came
 
   void reset(Kind new_kind);
   // A byte 0x30-0x3F (digits, ';' and the markers).
@@ -34,6 +38,13 @@ struct Sequence {
 // The key for a sequence ended by `final_byte`. `alt` is an ESC sent before
 // the whole sequence (rxvt's Alt). Key::unknown() when it names no key.
 Key sequence_key(const Sequence& sequence, std::uint8_t final_byte, bool alt);
+
+// The terminal's answer to a primary device attributes request
+// ("CSI ? 62 ; 22 c").
+bool is_device_attributes(const Sequence& sequence, std::uint8_t final_byte);
+
+// "CSI M" with nothing between: an X10 mouse report, three bytes follow.
+bool begins_mouse_report(const Sequence& sequence, std::uint8_t final_byte);
 
 // ESC followed by a byte below 0x80: Alt with that key. Letters, digits, '-'
 // and '=' give the PC Alt scan codes; everything else gives Key::unknown().

@@ -5,7 +5,10 @@
 // - once the timeout has passed, no byte is left held back;
 // - a stream of whole sequences gives exactly one key per sequence (a lone
 //   Esc, Esc Esc and Esc with Ctrl-C their two), each key once its last byte
-//   has come and not before: no key from half a sequence.
+//   has come and not before: no key from half a sequence;
+// - a control string (OSC, DCS, APC, PM, SOS, in ESC or C1 form) or a mouse
+//   report, whatever it holds and however long, is one key without a
+//   meaning: no byte of it ever becomes a typed character.
 
 #include <chrono>
 #include <cstdint>
@@ -116,6 +119,7 @@ std::string csi_sequence(FuzzInput& in) {
   }
   char final = static_cast<char>(in.number(0x40, 0x7E));
   if (final == '[' && s.size() == 2) final = '~';  // "CSI [" begins the Linux console's form
+  if (final == 'M' && s.size() == 2) final = '~';  // "CSI M" begins a mouse report
   return s + final;
 }
 
@@ -141,9 +145,36 @@ std::string any_sequence(FuzzInput& in) {
   }
 }
 
+// A control string up to its terminator, or cut short when `terminated` is
+// false. Its body holds any byte but what would end it (ESC, the terminators)
+// and Ctrl-C, which is never swallowed.
+std::string control_string(FuzzInput& in, bool terminated) {
+  static constexpr std::string_view kIntroducers = "P]_^X";
+  const char introducer = kIntroducers[in.number(0, kIntroducers.size() - 1)];
+  const bool c1 = in.flag();
+  std::string s = c1 ? std::string(1, static_cast<char>(introducer + 0x40))
+                     : std::string{kEsc, introducer};
+  const bool bel = introducer == ']' && in.flag();
+  const std::size_t length = in.number(terminated ? 0 : 1, in.flag() ? 600 : 12);
+  for (std::size_t i = 0; i < length; ++i) {
+    auto byte = static_cast<std::uint8_t>(in.number(0, 0xFF));
+    if (byte == kEsc || byte == kCtrlC || (introducer == ']' && byte == 7) || (c1 && byte == 0x9C)) {
+      byte = 'x';
+    }
+    s += static_cast<char>(byte);
+  }
+  if (!terminated) return s;
+  if (bel) return s + '\a';
+  return s + (c1 && in.flag() ? std::string("\x9c") : std::string("\x1b\\"));
+}
+
+bool exactly_one_key_without_meaning(const std::vector<Key>& keys) {
+  return keys.size() == 1 && keys[0] == Key::unknown();
+}
+
 Unit next_unit(FuzzInput& in) {
   Unit unit;
-  switch (in.number(0, 9)) {
+  switch (in.number(0, 12)) {
     case 0: {  // a byte below 0x80 outside any sequence: that character
       char c = static_cast<char>(in.number(0, 0x7F));
       if (c == kEsc) c = 'e';
@@ -172,9 +203,11 @@ Unit next_unit(FuzzInput& in) {
       unit.bytes = in.flag() ? ss3_sequence(in) : linux_sequence(in);
       unit.expected.matches = any_one_key;
       break;
-    case 4: {  // Alt with a byte below 0x80 (ESC [ and ESC O begin sequences)
+    case 4: {  // Alt with a byte below 0x80 (ESC [, ESC O and the strings begin sequences)
       char c = static_cast<char>(in.number(0, 0x7F));
-      if (c == '[' || c == 'O' || c == kEsc) c = 'a';
+      if (c == '[' || c == 'O' || c == kEsc || std::string_view("P]_^X").find(c) != std::string_view::npos) {
+        c = 'a';
+      }
       unit.bytes = std::string{kEsc, c};
       if (c == 3) {
         // Ctrl-C is never swallowed: Esc, then the break key.
@@ -223,6 +256,21 @@ Unit next_unit(FuzzInput& in) {
       unit.expected.matches = [escapes](const std::vector<Key>& keys) {
         return keys == std::vector<Key>(escapes, Key::character(27));
       };
+      break;
+    }
+    case 9:  // a whole control string
+      unit.bytes = control_string(in, true);
+      unit.expected.matches = exactly_one_key_without_meaning;
+      break;
+    case 10:  // a control string cut short by a pause
+      unit.bytes = control_string(in, false);
+      unit.needs_pause = true;
+      unit.expected.matches = exactly_one_key_without_meaning;
+      break;
+    case 11: {  // an X10 mouse report: three raw bytes after CSI M
+      unit.bytes = "\x1b[M" + in.take(3);
+      unit.bytes.resize(6, ' ');
+      unit.expected.matches = exactly_one_key_without_meaning;
       break;
     }
     default:  // a pause between keys: nothing

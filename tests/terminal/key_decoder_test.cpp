@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -135,6 +136,22 @@ const std::vector<Case>& cases() {
       {"rxvt", "\x1b\x1bOP", {sc(104)}},
       {"rxvt", "\x1bOM", {ch(13)}},
       {"rxvt", "\x1bOp\x1bOy\x1bOk", {ch('0'), ch('9'), ch('+')}},
+      // st in its normal keypad mode: VT102 editing functions for some keys
+      {"st", "\x1b[4h", {sc(82)}},
+      {"st", "\x1b[4l", {sc(82)}},
+      {"st", "\x1b[P", {sc(83)}},
+      {"st", "\x1b[2K", {sc(83)}},
+      {"st", "\x1b[L", {sc(146)}},
+      {"st", "\x1b[J", {sc(117)}},
+      {"st", "\x1b[K", {sc(79)}},
+      {"st", "\x1b[2J", {sc(71)}},
+      {"st", "\x1b[1;5P", {sc(94)}},
+      {"st", "\x1b[5P", {sc(94)}},
+      {"st", "\x1b[1P", {sc(59)}},
+      {"st", "\x1b[4;5h", {kUnknown}},
+      {"st", "\x1b[3J", {kUnknown}},
+      {"st", "\x1b[?4h", {kUnknown}},
+      {"st", "ab\x1b[P\x1b[4hc\x1b[J", {ch('a'), ch('b'), sc(83), sc(82), ch('c'), sc(117)}},
       // Linux console
       {"linux", "\x1b[[A", {sc(59)}},
       {"linux", "\x1b[[B", {sc(60)}},
@@ -202,6 +219,38 @@ const std::vector<Case>& cases() {
       {"unknown", "\x1b[1;3Z", {kUnknown}},
       {"unknown", "\x1bOz", {kUnknown}},
       {"unknown", "\x1b[123456789012A", {kUnknown}},
+      // control strings: consumed to ST (or BEL for OSC), one key, never typed
+      {"strings", "\x1b]11;rgb:ffff/ffff/dddd\x07", {kUnknown}},
+      {"strings", "\x1b]11;rgb:0/0/0\x1b\\", {kUnknown}},
+      {"strings", "\x1bP1$r0m\x1b\\", {kUnknown}},
+      {"strings", "\x1bP>|xterm(390)\x1b\\x", {kUnknown, ch('x')}},
+      {"strings", "\x1b_Gi=1;OK\x1b\\", {kUnknown}},
+      {"strings", "\x1b^private\x1b\\", {kUnknown}},
+      {"strings", "\x1bXany\x07thing\x1b\\", {kUnknown}},
+      {"strings", "\x1bPa\x07" "b\x1b\\", {kUnknown}},
+      {"strings", "\x1b]0;\xc3\xa9t\xc3\x9c\x9c\x07", {kUnknown}},
+      {"strings", "\x1b]\x1b\\", {kUnknown}},
+      {"strings", "\x9d" "11;rgb:0/0/0\x07", {kUnknown}},
+      {"strings", "\x90" "1$r2 q\x9c", {kUnknown}},
+      {"strings", "\x9f" "x\x1b\\", {kUnknown}},
+      {"strings", "\x9e" "x\x9c" "a", {kUnknown, ch('a')}},
+      {"strings", "\x98" "x\x9c", {kUnknown}},
+      {"8-bit", "\x9b" "A\x8fP\x9b" "3~\x9b" "1;5D", {sc(72), sc(59), sc(83), sc(115)}},
+      {"strings", "a\x1b]2;t\x07" "b", {ch('a'), kUnknown, ch('b')}},
+      // an ESC before a string is the Esc key: no terminal sends Alt with one
+      {"strings", "\x1b\x1b]2;t\x07", {ch(27), kUnknown}},
+      {"strings", "\x1b\x90x\x9c", {ch(27), kUnknown}},
+      // a string cut short by ESC: the ESC begins what follows
+      {"strings", "\x1b]2;t\x1b[A", {kUnknown, sc(72)}},
+      {"strings", "\x1bPq\x1bx", {kUnknown, sc(45)}},
+      {"strings", "\x1b]2;t\x03", {kUnknown, ch(3)}},
+      // X10 mouse reports: CSI M and three raw bytes
+      {"mouse", "\x1b[M !!", {kUnknown}},
+      {"mouse", "\x1b[M#\xff\x7f" "a", {kUnknown, ch('a')}},
+      {"mouse", "\x1b[M\x1b\x1b\x03", {kUnknown}},
+      {"mouse", "\x1b\x1b[M !!", {ch(27), kUnknown}},
+      {"mouse", "\x1b[<0;10;5M", {kUnknown}},
+      {"mouse", "\x1b[32;10;5M", {kUnknown}},
       // a byte that cannot continue a sequence ends it and counts itself
       {"broken", "\x1b[1\x03", {kUnknown, ch(3)}},
       {"broken", "\x1b[1;\x1b[B", {kUnknown, sc(80)}},
@@ -307,6 +356,12 @@ TEST(KeyDecoder, UnfinishedSequencesTimeOutAsOneKey) {
       {"\x1bO", {sc(24)}},       {"\x1bO1;", {kUnknown}}, {"\xe2\x96", {kUnknown}},
       {"\x1b\x1bO", {ch(27), sc(24)}}, {"\x1b\x1b[1", {kUnknown}}, {"\x1b\xc3", {kUnknown}},
       {"ab\x1b", {ch('a'), ch('b'), ch(27)}},
+      // a string introducer alone was Alt with its key
+      {"\x1bP", {sc(25)}},      {"\x1bX", {sc(45)}},     {"\x1b]", {kUnknown}},
+      {"\x1b\x1bP", {ch(27), sc(25)}}, {"\x90", {kUnknown}},
+      // a string or report cut short by a pause: one key, the rest unread
+      {"\x1b]11;rgb", {kUnknown}}, {"\x1bPq", {kUnknown}}, {"\x1b]2;t\x1b", {kUnknown, ch(27)}},
+      {"\x1b[M", {kUnknown}},      {"\x1b[M !", {kUnknown}},
   };
   for (const auto& t : timeouts) {
     KeyDecoder decoder;
@@ -347,6 +402,80 @@ TEST(KeyDecoder, ClearDropsKeysAndHeldBytes) {
   EXPECT_EQ(describe(drain(decoder, kStart)), describe({ch('D')}));
 }
 
+TEST(KeyDecoder, ClearKeepsConsumingAStringOrReportBegun) {
+  for (const auto& [begun, rest] : {std::pair{"\x1b]11;rgb:"sv, "0/0/0\x07"sv},
+                                    std::pair{"\x1bPq"sv, "#0;2\x1b\\"sv},
+                                    std::pair{"\x1b]2;t\x1b"sv, "\\"sv},
+                                    std::pair{"\x1b[M"sv, " !!"sv}}) {
+    KeyDecoder decoder;
+    decoder.feed(begun, kStart);
+    decoder.clear();
+    decoder.feed(rest, kStart);
+    decoder.feed("x", kStart);
+    EXPECT_EQ(describe(drain(decoder, kStart)), describe({ch('x')}))
+        << testing::PrintToString(std::string(begun));
+  }
+}
+
+// The answers to the start's two questions, the cursor style report (DECRQSS)
+// and the device attributes, come among the keys typed ahead.
+TEST(KeyDecoder, AnswersAreTakenSilentlyWhileAwaited) {
+  const struct {
+    std::string_view bytes;
+    std::vector<Key> keys;
+    std::optional<int> style;
+    bool still_awaiting;
+  } cases[] = {
+      {"\x1bP1$r2 q\x1b\\\x1b[?62;22c", {}, 2, false},
+      {"ab\x1bP1$r4 q\x1b\\c\x1b[?1;2cd", {ch('a'), ch('b'), ch('c'), ch('d')}, 4, false},
+      {"\x1b[?6c", {}, std::nullopt, false},
+      {"\x1bP0$r\x1b\\\x1b[?6c", {}, std::nullopt, false},
+      {"\x1bP0$r6 q\x1b\\\x1b[?6c", {}, 6, false},
+      {"\x90" "1$r3 q\x9c\x9b?6c", {}, 3, false},
+      {"\x1bP1$r9 q\x1b\\\x1b[?6c", {}, std::nullopt, false},
+      {"\x1bP1$r2 q\x1b\\", {}, 2, true},
+      {"\x1b[?6c\x1b[?6c", {kUnknown}, std::nullopt, false},
+      {"\x1b[?6c\x1bP1$r2 q\x1b\\", {kUnknown}, std::nullopt, false},
+      {"\x1b\x1bP1$r2 q\x1b\\\x1b\x1b[?6c", {ch(27), ch(27)}, 2, false},
+      {"\x1bP1$r2 q\x1b\x1b[?6c", {kUnknown}, std::nullopt, false},
+      {"\x1b[>0;1c\x1b]2;t\x07", {kUnknown, kUnknown}, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t split = 0; split < c.bytes.size(); ++split) {
+      KeyDecoder decoder;
+      decoder.await_replies();
+      decoder.feed(c.bytes.substr(0, split), kStart);
+      std::vector<Key> keys = drain(decoder, kStart);
+      decoder.feed(c.bytes.substr(split), kStart);
+      for (const Key& key : drain(decoder, kStart)) keys.push_back(key);
+      const auto style = decoder.cursor_style();
+      EXPECT_EQ(describe(keys), describe(c.keys)) << testing::PrintToString(std::string(c.bytes));
+      EXPECT_EQ(style ? std::optional<int>(*style) : std::nullopt, c.style)
+          << testing::PrintToString(std::string(c.bytes));
+      EXPECT_EQ(decoder.awaiting_replies(), c.still_awaiting)
+          << testing::PrintToString(std::string(c.bytes));
+    }
+  }
+}
+
+TEST(KeyDecoder, AnUnaskedStyleReportIsAKeyWithoutMeaning) {
+  KeyDecoder decoder;
+  decoder.feed("\x1bP1$r2 q\x1b\\\x1b[?6c", kStart);
+  EXPECT_EQ(describe(drain(decoder, kStart)), describe({kUnknown, kUnknown}));
+  EXPECT_EQ(decoder.cursor_style(), std::nullopt);
+}
+
+TEST(KeyDecoder, AReportInterruptedByClearStillCounts) {
+  KeyDecoder decoder;
+  decoder.await_replies();
+  decoder.feed("x\x1bP1$r2", kStart);
+  decoder.clear();
+  decoder.feed(" q\x1b\\\x1b[?6c", kStart);
+  EXPECT_TRUE(drain(decoder, kStart).empty());
+  EXPECT_EQ(decoder.cursor_style(), 2);
+  EXPECT_FALSE(decoder.awaiting_replies());
+}
+
 TEST(KeyDecoder, TypedAheadKeysAreAllKeptInOrder) {
   std::string paste;
   std::vector<Key> expected;
@@ -364,7 +493,8 @@ TEST(KeyDecoder, TypedAheadKeysAreAllKeptInOrder) {
 // Bytes drawn mostly from what sequences are made of, so that random streams
 // run through every state and its exits.
 std::string random_stream(std::mt19937& random, std::size_t length) {
-  static constexpr std::string_view kAlphabet = "\x1b\x1b\x1b[[OO;;0123456789~$^@ABCDHFPZabcd?:< \x03\r\x7f\xc3\xa9\xe2\x96\xf0\x9f\xed\xff\x80";
+  static constexpr std::string_view kAlphabet = "\x1b\x1b\x1b[[OO;;0123456789~$^@ABCDHFPZabcd?:< \x03\r\x7f\xc3\xa9\xe2\x96\xf0\x9f\xed\xff\x80"
+      "P]X_\\\a\x90\x9c\x9b\x9dMhJKL";
   std::uniform_int_distribution<int> pick(0, static_cast<int>(kAlphabet.size()));
   std::string bytes;
   for (std::size_t i = 0; i < length; ++i) {

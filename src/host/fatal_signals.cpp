@@ -4,14 +4,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 namespace mero::host {
 namespace {
 
 // The cursor is saved around the scroll region reset, which homes it; the
-// line end then puts it at the start of the row below, where a shell prompt
-// belongs.
+// cursor style found at start goes back (its digit is put in by the
+// handler), keypad transmit mode off, and the line end then puts the cursor
+// at the start of the row below, where a shell prompt belongs.
 constexpr char kReset[] =
     "\x1b"
     "7"
@@ -19,18 +21,24 @@ constexpr char kReset[] =
     "\x1b"
     "8"
     "\x1b[0 q"
+    "\x1b[?1l\x1b>"
     "\r\n";
+constexpr std::size_t kStyleDigit = std::string_view(kReset).find("[0 q") + 1;
 
 // Read by the handler only; written before it can run (install) or while
 // fatal signals are blocked (keep_modes).
 volatile std::sig_atomic_t g_output_fd = -1;
 volatile std::sig_atomic_t g_modes_fd = -1;
 termios g_modes{};
+volatile std::sig_atomic_t g_cursor_style = 0;
 
 extern "C" void give_back_and_die(int signo) {
   if (g_modes_fd >= 0) tcsetattr(g_modes_fd, TCSANOW, &g_modes);
   if (g_output_fd >= 0) {
-    [[maybe_unused]] const ssize_t written = write(g_output_fd, kReset, sizeof kReset - 1);
+    char reset[sizeof kReset];
+    for (std::size_t i = 0; i < sizeof kReset; ++i) reset[i] = kReset[i];
+    reset[kStyleDigit] = static_cast<char>('0' + g_cursor_style);
+    [[maybe_unused]] const ssize_t written = write(g_output_fd, reset, sizeof reset - 1);
   }
   // The default action, on this very signal: it is blocked while the
   // handler runs and delivered as the handler returns.
@@ -78,6 +86,10 @@ void FatalSignals::keep_modes(int fd, const termios& modes) {
   g_modes = modes;
   g_modes_fd = fd;
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void FatalSignals::keep_cursor_style(std::uint8_t style) {
+  if (style <= 9) g_cursor_style = style;
 }
 
 void FatalSignals::restore() {

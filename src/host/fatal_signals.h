@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <array>
+#include <cstdint>
 #include <csignal>
 
 namespace mero::host {
@@ -16,7 +17,8 @@ class FatalSignals {
 
   // Installs the handlers, saving the ones found. `terminal_output`: the
   // terminal on standard output, or -1 when it is none; it is sent the scroll
-  // region reset, the default cursor shape and a line end.
+  // region reset, the cursor style found at start (the default until
+  // keep_cursor_style), keypad transmit mode off and a line end.
   explicit FatalSignals(int terminal_output);
   ~FatalSignals();
   FatalSignals(const FatalSignals&) = delete;
@@ -24,6 +26,8 @@ class FatalSignals {
 
   // From now on the handler also puts `modes` back on the terminal `fd`.
   void keep_modes(int fd, const termios& modes);
+  // The cursor style (DECSCUSR's parameter) the terminal reported at start.
+  void keep_cursor_style(std::uint8_t style);
   // The handlers found back. Safe to call more than once.
   void restore();
 

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +17,7 @@
 #include "host/error_line.h"
 #include "terminal/pipe_keyboard.h"
 #include "terminal/wait_report.h"
+#include "terminal/write_all.h"
 
 namespace mero::host {
 namespace {
@@ -28,6 +32,25 @@ constexpr TerminalSize kLargest{1024, 1024};
 TerminalSize console_size(TerminalSize terminal, bool screens) {
   if (screens) return terminal;
   return {std::max(terminal.width, kSmallestWidth), std::max(terminal.height, kSmallestHeight)};
+}
+
+// Asked when the run takes a terminal it draws on: the cursor style (DECRQSS
+// for DECSCUSR), to give it back at the end, then the primary device
+// attributes, which every terminal answers, after the first answer if there
+// is one: so a terminal that does not know the first question is known at
+// once, and the run never waits for an answer.
+constexpr std::string_view kQuestions = "\x1bP$q q\x1b\\\x1b[c";
+
+// The Linux console has no control strings: it would print the question.
+bool knows_control_strings() {
+  const char* term = std::getenv("TERM");
+  return term == nullptr || !std::string_view(term).starts_with("linux");
+}
+
+bool same_terminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
 }
 
 }  // namespace
@@ -69,14 +92,26 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
                                                             raw_mode_.typed_ahead(), charset_.typed);
     tty_keyboard_ = keyboard.get();
     keyboard_ = std::move(keyboard);
+    if (tty_display_ && same_terminal(kInput, kOutput) && knows_control_strings()) {
+      ask_cursor_style();
+    }
   } else {
     keyboard_ = std::make_unique<terminal::PipeKeyboard>(kInput, interrupts);
   }
 }
 
+void LinuxHost::ask_cursor_style() {
+  terminal::write_all(kOutput, kQuestions);
+  tty_keyboard_->await_replies([this](std::uint8_t style) {
+    tty_display_->keep_found_style(style);
+    fatal_signals_.keep_cursor_style(style);
+  });
+}
+
 void LinuxHost::restore() {
   if (restored_) return;
   restored_ = true;
+  if (tty_keyboard_) tty_keyboard_->settle_replies();
   if (tty_display_) tty_display_->finish();
   if (!raw_mode_.restore()) {
     write_error_line(system_message("cannot restore the terminal's modes", errno));
@@ -159,6 +194,7 @@ std::optional<Key> LinuxHost::act_on(int signo) {
 // The kernel does not stop an orphaned process group; then the terminal is
 // taken back at once.
 void LinuxHost::stop() {
+  if (tty_keyboard_) tty_keyboard_->settle_replies();
   if (tty_display_) tty_display_->release();
   if (!raw_mode_.restore()) throw Terminated{SIGHUP};
   signals_.stop();

@@ -64,6 +64,7 @@ class LinuxHost final : public Host, private terminal::Interrupts {
   // that arrive meanwhile.
   void watch(int fd, short events, int timeout_ms);
   bool is_the_keyboard(int fd) const;
+  void ask_cursor_style();
   void stop();
   void take_terminal_again();
   void resize();

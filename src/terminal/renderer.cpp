@@ -18,9 +18,13 @@ constexpr std::string_view kResetRegion = "\x1b[r";
 constexpr std::string_view kAutoWrap = "\x1b[?7h";
 // Colours and attributes back to the terminal's defaults (SGR 0).
 constexpr std::string_view kDefaultColours = "\x1b[m";
-constexpr std::string_view kDefaultShape = "\x1b[0 q";
 constexpr std::string_view kUnderlineShape = "\x1b[4 q";
 constexpr std::string_view kBarShape = "\x1b[6 q";
+// Keypad transmit mode: cursor keys in application mode (DECCKM) and the
+// keypad too (DECKPAM), as terminfo's smkx and rmkx. Some terminals (st)
+// send editing keys as screen functions until it is on.
+constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
+constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
 
 // A gap of unchanged cells up to this long may be crossed by writing its
 // glyphs again when that is shorter than a cursor move.
@@ -91,7 +95,8 @@ std::string Renderer::release() {
     cursor_ = Cursor{1, 1, true};
   }
   place_cursor(frame_, out);
-  out += kDefaultShape;
+  out += csi(std::to_string(found_style_) + " ", 'q');
+  out += kKeypadOff;
   shape_.reset();
   return out;
 }
@@ -140,7 +145,7 @@ std::string Renderer::repaint() {
 
 // The scroll region for the viewport, or none when it does not fit (then
 // scrolls are repainted cell by cell). Setting a region homes the cursor.
-// The default colours and automatic margins too: whatever was left in force
+// The default colours, automatic margins and keypad transmit mode too: whatever was left in force
 // before the start or during a stop would colour the clear and every glyph,
 // or keep a glyph after the last column from reaching the next row.
 void Renderer::take_terminal(std::string& out) {
@@ -153,6 +158,7 @@ void Renderer::take_terminal(std::string& out) {
   }
   out += kDefaultColours;
   out += kAutoWrap;
+  out += kKeypadOn;
   cursor_ = Cursor{1, 1, true};
 }
 

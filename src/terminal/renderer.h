@@ -42,9 +42,13 @@ class Renderer {
   // The bytes that bring the terminal from the last frame to `screen`. Takes
   // the screen's events (clears, viewport scrolls).
   std::string render(Screen& screen);
+  // The cursor style the terminal had before the run (the parameter of
+  // DECSCUSR), given back by release(); until told, 0: the terminal's default.
+  void keep_found_style(std::uint8_t style) { found_style_ = style; }
   // Gives the terminal back: scroll region reset, the cursor where the
-  // console had it, the default cursor shape. Frames rendered while the
-  // terminal is given back are kept for resume() but not sent.
+  // console had it, the cursor style found, keypad transmit mode off. Frames
+  // rendered while the terminal is given back are kept for resume() but not
+  // sent.
   std::string release();
   // As release(), with the cursor at the start of the first row below all
   // that is shown, where a shell's prompt can follow: the end of a run.
@@ -115,6 +119,7 @@ class Renderer {
   Screen::Events events_;  // the last frame's, kept for the room of its marks
   Cursor cursor_;
   std::optional<CursorShape> shape_;  // the shape last sent
+  std::uint8_t found_style_ = 0;
 };
 
 }  // namespace mero::terminal

@@ -3,6 +3,7 @@
 // sent and sends only what changed, in one write() per show; uses the scroll
 // region for viewport scrolls; glyphs go out in the terminal's charset.
 
+#include <cstdint>
 #include <string>
 
 #include "dialogue/grid_display.h"
@@ -18,8 +19,11 @@ class TtyDisplay final : public GridDisplay {
   // The bell goes out with the next show (the console shows before every wait).
   void bell() override;
 
-  // Gives the terminal back (scroll region reset, default cursor shape,
-  // cursor left where the console had it); used at the end and on Ctrl-Z.
+  // The cursor style (DECSCUSR's parameter) that release() gives back.
+  void keep_found_style(std::uint8_t style) { renderer_.keep_found_style(style); }
+  // Gives the terminal back (scroll region reset, the cursor style found,
+  // keypad transmit mode off, cursor left where the console had it); used at
+  // the end and on Ctrl-Z.
   void release();
   // As release(), with the cursor on a fresh line below the output: the end.
   void finish();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include "failure/failure.h"
 #include "terminal/wait_report.h"
@@ -72,15 +73,43 @@ void TtyKeyboard::pump(int timeout_ms) {
   }
 }
 
+void TtyKeyboard::await_replies(std::function<void(std::uint8_t)> style_found) {
+  decoder_.await_replies();
+  style_found_ = std::move(style_found);
+  answers_due_ = Clock::now() + kAnswerTime;
+}
+
+void TtyKeyboard::settle_replies() {
+  while (decoder_.awaiting_replies()) {
+    const int left = milliseconds_until(answers_due_);
+    if (left == 0) return;
+    pollfd input{fd_, POLLIN, 0};
+    const int ready = poll(&input, 1, left);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    char byte = 0;
+    if (read(fd_, &byte, 1) != 1) return;  // a hangup: nothing more will come
+    take_bytes(&byte, 1);
+  }
+}
+
+void TtyKeyboard::take_bytes(char* bytes, std::size_t count) {
+  const auto ahead = std::min(typed_ahead_.bytes, count);
+  if (typed_ahead_.enter_as_lf) std::replace(bytes, bytes + ahead, '\n', '\r');
+  typed_ahead_.bytes -= ahead;
+  decoder_.feed(std::string_view(bytes, count), Clock::now());
+  wipe_bytes(bytes, count);  // they may be a passphrase
+  if (style_found_ && decoder_.cursor_style()) {
+    style_found_(*decoder_.cursor_style());
+    style_found_ = nullptr;
+  }
+}
+
 void TtyKeyboard::read_input() {
   char bytes[4096];
   const ssize_t count = read(fd_, bytes, sizeof bytes);
   if (count > 0) {
-    const auto ahead = std::min(typed_ahead_.bytes, static_cast<std::size_t>(count));
-    if (typed_ahead_.enter_as_lf) std::replace(bytes, bytes + ahead, '\n', '\r');
-    typed_ahead_.bytes -= ahead;
-    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), Clock::now());
-    wipe_bytes(bytes, static_cast<std::size_t>(count));  // they may be a passphrase
+    take_bytes(bytes, static_cast<std::size_t>(count));
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     // End of file or EIO: the terminal is gone.
     throw Terminated{SIGHUP};

@@ -1,7 +1,12 @@
 #pragma once
 // TtyKeyboard: keys from a terminal in raw mode. Reads whatever the terminal
 // holds in big chunks and decodes it, so keys typed ahead are all kept in
-// order; wakes for signals while it waits.
+// order; wakes for signals while it waits. Takes the terminal's answers to
+// the start's questions out of the keys.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
 
 #include "dialogue/keyboard.h"
 #include "terminal/key_decoder.h"
@@ -30,17 +35,37 @@ class TtyKeyboard : public Keyboard {
   // there. Throws Terminated{SIGHUP} when the terminal hangs up.
   bool take_typed_break();
 
+  // How long after the questions their answers are still waited for at the
+  // end: a terminal at the far end of a slow link answers within it, and a
+  // silent one costs at most this, and only to a run shorter than it.
+  static constexpr std::chrono::milliseconds kAnswerTime{500};
+
+  // The terminal has just been asked for its cursor style, then for its
+  // device attributes. Their answers give no key; `style_found` hears the
+  // style once the terminal has told it.
+  void await_replies(std::function<void(std::uint8_t)> style_found);
+  // Before the terminal is given back: an answer still on its way would
+  // reach the shell as typed input. Reads on, one byte at a time so that
+  // keys typed after the answers stay for the shell, until the answers are
+  // all in, or kAnswerTime after the questions at the latest. The keys read
+  // meanwhile stay queued. Never throws.
+  void settle_replies();
+
  private:
   // Waits up to `timeout_ms` (-1: no limit) for input or a signal, then takes
   // what arrived.
   void pump(int timeout_ms);
   void read_input();
+  // Takes `count` bytes just read: decodes them, then wipes them.
+  void take_bytes(char* bytes, std::size_t count);
 
   int fd_;
   Interrupts* interrupts_;
   RawMode::TypedAhead typed_ahead_;
   KeyDecoder decoder_;
   KeyQueue keys_;
+  std::function<void(std::uint8_t)> style_found_;
+  std::chrono::steady_clock::time_point answers_due_{};
 };
 
 }  // namespace mero::terminal

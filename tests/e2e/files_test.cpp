@@ -279,7 +279,7 @@ TEST(FilesRun, TheTerminalItselfIsNoSaveTarget) {
     session.send("x");
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
     EXPECT_EQ(session.output().find("\x1b]"), std::string::npos) << visible(session.output());
-    EXPECT_EQ(session.screen().replies(), "");
+    EXPECT_EQ(session.other_replies(), "");
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
         << describe_terminal_modes(session.modes_now());
   }

@@ -29,6 +29,8 @@
 namespace mero {
 namespace {
 
+using namespace std::string_view_literals;
+
 // ---------------------------------------------------------------------------
 // Checking what a run wrote
 
@@ -67,14 +69,18 @@ std::size_t utf8_length(std::string_view bytes, std::size_t at) {
 // The length of the escape sequence at `at` if it is one the renderer sends:
 // ESC D (index), or CSI with decimal parameters ending in a cursor move
 // (A B C D G H), a shift of the row (@ P), the clear (2J), the scroll region
-// (r), the default colours (m without parameters) or, after one blank, the
-// cursor shape (q); or automatic margins on (CSI ? 7 h). 0 for anything else.
+// (r), the default colours (m without parameters) or, after one blank, a
+// cursor style (q, 0 to 6); automatic margins on (CSI ? 7 h), keypad
+// transmit mode on and off; or one of the start's two questions to the
+// terminal (its cursor style, its device attributes). 0 for anything else.
 std::size_t renderer_sequence_length(std::string_view bytes, std::size_t at) {
   if (at + 1 >= bytes.size()) return 0;
   if (bytes[at + 1] == 'D') return 2;
+  for (const std::string_view whole : {"\x1b[?7h"sv, "\x1b[?1h\x1b="sv, "\x1b[?1l\x1b>"sv,
+                                       "\x1bP$q q\x1b\\"sv, "\x1b[c"sv}) {
+    if (bytes.substr(at, whole.size()) == whole) return whole.size();
+  }
   if (bytes[at + 1] != '[') return 0;
-  constexpr std::string_view kAutoWrap = "\x1b[?7h";
-  if (bytes.substr(at, kAutoWrap.size()) == kAutoWrap) return kAutoWrap.size();
   std::size_t end = at + 2;
   while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
     ++end;
@@ -83,7 +89,7 @@ std::size_t renderer_sequence_length(std::string_view bytes, std::size_t at) {
   if (end < bytes.size() && bytes[end] == ' ') {
     ++end;
     if (end >= bytes.size() || bytes[end] != 'q') return 0;
-    return params == "0" || params == "4" || params == "6" ? end + 1 - at : 0;
+    return params.size() == 1 && params[0] >= '0' && params[0] <= '6' ? end + 1 - at : 0;
   }
   if (end >= bytes.size()) return 0;
   switch (bytes[end]) {
@@ -190,6 +196,12 @@ TEST(Robustness, ByteChecksTellRendererOutputFromLeaks) {
       {"automatic margins on", "ab\x1b[?7hc", true, false},
       {"automatic margins off", "\x1b[?7l", false, false},
       {"automatic margins cut short", "\x1b[?7", false, false},
+      {"keypad transmit mode on and off", "\x1b[?1h\x1b=a\x1b[?1l\x1b>", true, false},
+      {"the keypad alone", "\x1b=", false, false},
+      {"the start's questions", "\x1bP$q q\x1b\\\x1b[c", true, false},
+      {"another control string", "\x1bP$q m\x1b\\", false, false},
+      {"a cursor style found", "\x1b[2 q", true, false},
+      {"no such cursor style", "\x1b[7 q", false, false},
       {"private mode", "\x1b[?25l", false, false},
       {"a colour", "\x1b[31m", false, false},
       {"title", "\x1b]0;x\x07", false, false},
@@ -469,7 +481,7 @@ void expect_clean_end(PtySession& session, const std::string& typed) {
       << "before: " << describe_terminal_modes(session.modes_before())
       << "\nafter: " << describe_terminal_modes(session.modes_now());
   EXPECT_TRUE(only_renderer_bytes(session.output())) << "after typing " << visible(typed);
-  EXPECT_EQ(session.screen().replies(), "") << "the program asked the terminal something";
+  EXPECT_EQ(session.other_replies(), "") << "the program asked the terminal something";
 }
 
 // Each run is a test of its own, so that they run side by side.

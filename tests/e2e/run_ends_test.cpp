@@ -1,6 +1,7 @@
 // Every way a run on a terminal can end, each checked for what it leaves
-// behind: the exit status, the terminal's modes as they were before, and the
-// cursor at the start of a fresh line below everything the program showed.
+// behind: the exit status, the terminal's modes as they were before, keypad
+// transmit mode off again, the user's own cursor style back, and the cursor
+// at the start of a fresh line below everything the program showed.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/pty_session.h"
@@ -55,13 +57,29 @@ testing::AssertionResult on_a_fresh_line(const VtermScreen& screen, int rows) {
   return testing::AssertionFailure() << screen.dump();
 }
 
+// Keypad transmit mode on for the run (the first frame) and off after its
+// last switch on.
+testing::AssertionResult keypad_mode_for_the_run(const std::string& output) {
+  constexpr std::string_view kOn = "\x1b[?1h\x1b=";
+  constexpr std::string_view kOff = "\x1b[?1l\x1b>";
+  const std::size_t first_on = output.find(kOn);
+  const std::size_t last_on = output.rfind(kOn);
+  const std::size_t last_off = output.rfind(kOff);
+  if (first_on != std::string::npos && first_on < output.find("\x1b[2J") &&
+      last_off != std::string::npos && last_off > last_on) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << visible(output);
+}
+
 void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
 
 class RunEnd : public testing::TestWithParam<EndCase> {};
 
 TEST_P(RunEnd, GivesTheTerminalBack) {
   const EndCase& end = GetParam();
-  PtySession session(25, 80);
+  // The user keeps a steady block; the terminal tells the program so.
+  PtySession session(25, 80, nullptr, {.terminal_setup = "\x1b[2 q"});
   ASSERT_TRUE(session.wait_until_idle()) << "no first question";
   for (const char* keys : end.keys) ASSERT_TRUE(session.type(keys));
   if (end.signal != 0) session.signal(end.signal);
@@ -71,6 +89,9 @@ TEST_P(RunEnd, GivesTheTerminalBack) {
       << "before: " << describe_terminal_modes(session.modes_before())
       << "\nafter: " << describe_terminal_modes(session.modes_now());
   EXPECT_TRUE(on_a_fresh_line(session.screen(), 25));
+  EXPECT_TRUE(keypad_mode_for_the_run(session.output()));
+  EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
+  EXPECT_FALSE(session.screen().cursor_blinking());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, RunEnd, testing::ValuesIn(kEnds),

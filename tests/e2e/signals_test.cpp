@@ -141,9 +141,10 @@ bool wait_for_repaint(PtySession& session, bool given_back) {
 TEST(TerminalSignal, ContinueRepaintsTheScreen) {
   for (const int stop : {SIGSTOP, SIGTSTP}) {
     SCOPED_TRACE(stop == SIGSTOP ? "SIGSTOP" : "SIGTSTP");
-    PtySession session(25, 80);
+    PtySession session(25, 80, nullptr, {.terminal_setup = "\x1b[2 q"});  // a steady block
     in_the_passphrase(session);
     session.screen().feed("\x1b[2J\x1b[Hsomething else was drawn here");
+    const std::size_t before = session.output().size();
     session.signal(stop);
     if (stop == SIGSTOP) {
       ASSERT_TRUE(wait_until_stopped(session.pid()));
@@ -155,6 +156,13 @@ TEST(TerminalSignal, ContinueRepaintsTheScreen) {
                                                }));
     EXPECT_EQ(session.screen().cursor_row(), 2);
     EXPECT_EQ(session.screen().cursor_column(), 3);
+    if (stop == SIGTSTP) {
+      // Given back for the stop as at an end, then taken again.
+      const std::string since = session.output().substr(before);
+      const std::size_t off = since.find("\x1b[2 q\x1b[?1l\x1b>");
+      EXPECT_NE(off, std::string::npos) << visible(since);
+      EXPECT_NE(since.find("\x1b[?1h\x1b=", off), std::string::npos) << visible(since);
+    }
     session.type("c\r");
     EXPECT_EQ(session.screen().row_trimmed(3), "Assign a 2 digit passkey consisting of 1s and 0s.");
     session.signal(SIGTERM);
@@ -255,7 +263,7 @@ TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
 TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
   for (const int signo : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
     SCOPED_TRACE(strsignal(signo));
-    PtySession session(25, 80);
+    PtySession session(25, 80, nullptr, {.terminal_setup = "\x1b[2 q"});  // a steady block
     in_the_passphrase(session);
     session.type("\x1b[2~");  // Ins: the insert mode's bar cursor
     ASSERT_EQ(session.screen().cursor_shape(), VtermCursorShape::Bar);
@@ -264,9 +272,11 @@ TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
         << describe_terminal_modes(session.modes_now());
     // The reset follows the last frame.
-    EXPECT_TRUE(session.output().ends_with("\x1b[6 q\x1b" "7\x1b[r\x1b" "8\x1b[0 q\r\r\n"))
+    EXPECT_TRUE(session.output().ends_with(
+        "\x1b[6 q\x1b" "7\x1b[r\x1b" "8\x1b[2 q\x1b[?1l\x1b>\r\r\n"))
         << visible(session.output().substr(session.output().size() - 40));
     EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
+    EXPECT_FALSE(session.screen().cursor_blinking());
     EXPECT_EQ(session.screen().cursor_row(), 3);
     EXPECT_EQ(session.screen().cursor_column(), 1);
   }

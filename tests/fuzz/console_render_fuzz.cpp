@@ -30,8 +30,8 @@ namespace mero::fuzz {
 namespace {
 
 // The sequences the renderer sends: CSI with its final byte (and the only
-// intermediate it uses, for the cursor shape), automatic margins on, and
-// ESC D (index).
+// intermediate it uses, for the cursor shape), automatic margins on, keypad
+// transmit mode on and off, and ESC D (index), ESC = and ESC > (the keypad).
 struct OwnSequence {
   char final;
   std::string_view intermediates;
@@ -46,6 +46,7 @@ constexpr std::string_view kEraseScreen = "\x1b[2J";
 
 bool own_sequence(std::string_view parameters, std::string_view intermediates, char final) {
   if (parameters == "?7" && intermediates.empty() && final == 'h') return true;
+  if (parameters == "?1" && intermediates.empty() && (final == 'h' || final == 'l')) return true;
   if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return false;
   return std::any_of(kOwnSequences.begin(), kOwnSequences.end(), [&](const OwnSequence& own) {
     return own.final == final && own.intermediates == intermediates;
@@ -73,7 +74,7 @@ void expect_own_bytes(std::string_view out) {
   while (i < out.size()) {
     const auto byte = static_cast<unsigned char>(out[i]);
     if (byte == 0x1B) {
-      if (i + 1 < out.size() && out[i + 1] == 'D') {
+      if (i + 1 < out.size() && (out[i + 1] == 'D' || out[i + 1] == '=' || out[i + 1] == '>')) {
         i += 2;
         continue;
       }

@@ -34,12 +34,36 @@ int unread_input(int slave) {
   return ioctl(slave, FIONREAD, &count) == 0 ? count : 0;
 }
 
+// `replies` without its control strings (ESC P ... ESC \\).
+std::string without_control_strings(std::string_view replies) {
+  std::string kept;
+  while (!replies.empty()) {
+    const std::size_t start = replies.find("\x1bP");
+    kept += replies.substr(0, start);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = replies.find("\x1b\\", start);
+    if (end == std::string_view::npos) break;
+    replies.remove_prefix(end + 2);
+  }
+  return kept;
+}
+
+// Drops `replies`' first sequence if it begins with `introducer` and ends with
+// `last` (the terminator's last byte).
+void drop_first(std::string_view& replies, std::string_view introducer, std::string_view last) {
+  if (!replies.starts_with(introducer)) return;
+  const std::size_t end = replies.find(last, introducer.size());
+  if (end != std::string_view::npos) replies.remove_prefix(end + last.size());
+}
+
 }  // namespace
 
 PtySession::PtySession(int rows, int columns, const TempDir* directory, PtyStart start)
     : pty_(rows, columns),
       screen_(rows, columns),
-      directory_(directory != nullptr ? directory : &own_directory_) {
+      directory_(directory != nullptr ? directory : &own_directory_),
+      answers_(start.answers) {
+  screen_.feed(start.terminal_setup);
   fcntl(pty_.master(), F_SETFL, fcntl(pty_.master(), F_GETFL) | O_NONBLOCK);
   const int terminal = pty_.slave();
   if (!start.output_processing) {
@@ -178,7 +202,34 @@ bool PtySession::read_output() {
     screen_.feed(bytes);
     any = true;
   }
+  if (any) answer();
   return any;
+}
+
+void PtySession::answer() {
+  const std::string_view replies = std::string_view(screen_.replies()).substr(answered_);
+  answered_ = screen_.replies().size();
+  std::string bytes;
+  switch (answers_) {
+    case Answers::AsTheEmulator: bytes = replies; break;
+    case Answers::DeviceAttributesOnly: bytes = without_control_strings(replies); break;
+    case Answers::Nothing: break;
+  }
+  if (!bytes.empty()) expect_news();
+  std::string_view left = bytes;
+  while (!left.empty()) {
+    const ssize_t put = write(pty_.master(), left.data(), left.size());
+    if (put < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (put <= 0) break;
+    left.remove_prefix(static_cast<std::size_t>(put));
+  }
+}
+
+std::string PtySession::other_replies() const {
+  std::string_view replies = screen_.replies();
+  drop_first(replies, "\x1bP", "\x1b\\");
+  drop_first(replies, "\x1b[?", "c");
+  return std::string(replies);
 }
 
 bool PtySession::check_ended() {

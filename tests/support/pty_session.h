@@ -18,15 +18,26 @@
 
 namespace mero {
 
+// What the terminal sends back when the program asks it something.
+enum class Answers {
+  AsTheEmulator,         // every answer libvterm gives, as a real terminal would
+  DeviceAttributesOnly,  // a terminal that knows no control strings
+  Nothing,               // a terminal that answers nothing at all
+};
+
 // How a PtySession starts the program, beyond the defaults.
 struct PtyStart {
-  std::vector<std::string> arguments;  // after the program name
+  std::vector<std::string> arguments{};  // after the program name
   std::string term = "xterm-256color";
   // False: the terminal passes output on unprocessed (stty -opost), so an
   // LF moves down without returning to column 1.
   bool output_processing = true;
   // The locale and any other NAME=value entries of the environment.
   std::vector<std::string> environment = {"LANG=C.UTF-8"};
+  Answers answers = Answers::AsTheEmulator;
+  // Fed to the emulator before the program starts, as the user's own setup
+  // would leave the terminal (a cursor style, say).
+  std::string terminal_setup{};
 };
 
 class PtySession {
@@ -61,6 +72,10 @@ class PtySession {
   const VtermScreen& screen() const { return screen_; }
   // Every byte the program wrote to the terminal so far.
   const std::string& output() const { return output_; }
+  // What the terminal answered, but for its answers to the two questions
+  // every run on a terminal asks at its start (the cursor style, the device
+  // attributes): "" when the program asked nothing else.
+  std::string other_replies() const;
   // The directory the program runs in.
   const TempDir& directory() const { return *directory_; }
   pid_t pid() const { return pid_; }
@@ -88,6 +103,8 @@ class PtySession {
   // Takes the reports so far; what is typed or signalled next is then news
   // until the program shows it has seen it.
   void expect_news();
+  // Sends the program what the terminal answered since the last call.
+  void answer();
 
   Pty pty_;  // the slave side stays open: its modes can be read after the program ends
   WaitReport report_;
@@ -102,6 +119,8 @@ class PtySession {
   // Keys or a signal went out that the program has not yet been seen to
   // take: their bytes are not yet on its side, nor has it reported since.
   bool news_ = false;
+  Answers answers_;
+  std::size_t answered_ = 0;  // of the emulator's replies
 };
 
 // Waits for the first question, then answers the start of an encode: mode

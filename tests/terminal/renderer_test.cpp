@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -70,7 +72,7 @@ TEST(Renderer, ScreenFoundAtStartStaysUntilTheFirstClear) {
   rig.write(1, 1, "Hello");
   rig.model.set_cursor(1, 6);
   const std::string bytes = rig.show();
-  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[?7h\x1b[H\x1b[2J", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[?7h\x1b[?1h\x1b=\x1b[H\x1b[2J", 0), 0u) << bytes;
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -322,7 +324,7 @@ TEST(Renderer, HostileBytesShowAsGlyphs) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == 0x1B) {
       ASSERT_LT(i + 1, bytes.size());
-      EXPECT_TRUE(bytes[i + 1] == '[' || bytes[i + 1] == 'D') << "at " << i;
+      EXPECT_TRUE(bytes[i + 1] == '[' || bytes[i + 1] == 'D' || bytes[i + 1] == '=') << "at " << i;
     } else if (byte != '\r' && byte != '\n' && byte != '\b') {  // the renderer's own moves
       EXPECT_GE(byte, 0x20) << "control byte " << int(byte) << " at " << i;
     }
@@ -342,6 +344,39 @@ TEST(Renderer, CursorShapeSentOnChangeOnly) {
   EXPECT_EQ(rig.show(), "\x1b[4 q");
   rig.vt.feed(rig.renderer.release());
   EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Block);
+}
+
+TEST(Renderer, KeypadTransmitModeWhileItHasTheTerminalAndTheStyleFoundAfter) {
+  constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
+  constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
+  const struct {
+    std::optional<std::uint8_t> found;
+    std::string_view given_back;
+    bool blinking;
+  } cases[] = {{std::nullopt, "\x1b[0 q", true}, {2, "\x1b[2 q", false}, {5, "\x1b[5 q", true}};
+  for (const auto& c : cases) {
+    Rig rig(20, 5);
+    if (c.found) rig.renderer.keep_found_style(*c.found);
+    rig.model.clear();
+    rig.write(1, 1, "abc");
+    EXPECT_NE(rig.show().find(kKeypadOn), std::string::npos);
+
+    const std::string released = rig.renderer.release();
+    EXPECT_NE(released.find(c.given_back), std::string::npos) << released;
+    EXPECT_NE(released.find(kKeypadOff), std::string::npos) << released;
+    EXPECT_EQ(released.find(kKeypadOn), std::string::npos) << released;
+    rig.vt.feed(released);
+    EXPECT_EQ(rig.vt.cursor_blinking(), c.blinking);
+
+    const std::string resumed = rig.renderer.resume();
+    EXPECT_NE(resumed.find(kKeypadOn), std::string::npos) << resumed;
+    rig.vt.feed(resumed);
+    EXPECT_FALSE(rig.vt.cursor_blinking());
+
+    const std::string finished = rig.renderer.finish();
+    EXPECT_NE(finished.find(std::string(c.given_back) + std::string(kKeypadOff)), std::string::npos)
+        << finished;
+  }
 }
 
 TEST(Renderer, ReleaseGivesTheTerminalBackAndResumeRepaints) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -78,6 +80,47 @@ TEST_F(TtyKeyboardTest, DiscardDropsKeysStillInTheTerminal) {
   keyboard_.discard_keys();
   pty_.type("d");
   EXPECT_EQ(keyboard_.wait_key(), ch('d'));
+}
+
+// Bytes waiting on the keyboard's side, not yet read.
+int unread(const Pty& pty) {
+  int count = 0;
+  return ioctl(pty.slave(), FIONREAD, &count) == 0 ? count : -1;
+}
+
+TEST_F(TtyKeyboardTest, AnswersAmongTypedKeysGiveNoKeyAndTheStyleIsHeard) {
+  std::vector<int> heard;
+  keyboard_.await_replies([&](std::uint8_t style) { heard.push_back(style); });
+  pty_.type("a\x1bP1$r2 q\x1b\\b\x1b[?62;22cc");
+  EXPECT_EQ(wait_keys(3), (std::vector<Key>{ch('a'), ch('b'), ch('c')}));
+  EXPECT_EQ(heard, std::vector<int>{2});
+}
+
+// At the end an answer still on its way is read, and no further: what is
+// typed behind it stays for the shell.
+TEST_F(TtyKeyboardTest, SettlingReadsUpToTheLastAnswerOnly) {
+  std::vector<int> heard;
+  keyboard_.await_replies([&](std::uint8_t style) { heard.push_back(style); });
+  pty_.type_ahead("x\x1bP1$r6 q\x1b\\\x1b[?6cls\r");
+  keyboard_.settle_replies();
+  EXPECT_EQ(heard, std::vector<int>{6});
+  EXPECT_EQ(unread(pty_), 3);
+  EXPECT_EQ(keyboard_.poll_key(), ch('x'));  // read meanwhile, still queued
+}
+
+TEST_F(TtyKeyboardTest, SettlingGivesUpOnASilentTerminal) {
+  keyboard_.await_replies([](std::uint8_t) {});
+  pty_.type_ahead("ls");
+  keyboard_.settle_replies();  // returns once the answers are overdue
+  EXPECT_EQ(unread(pty_), 0);   // typed keys are taken while an answer may still come
+  keyboard_.settle_replies();
+  EXPECT_EQ(keyboard_.poll_key(), ch('l'));
+}
+
+TEST_F(TtyKeyboardTest, SettlingWithoutQuestionsReadsNothing) {
+  pty_.type_ahead("ls");
+  keyboard_.settle_replies();
+  EXPECT_EQ(unread(pty_), 2);
 }
 
 TEST_F(TtyKeyboardTest, InterruptGivesCtrlBreak) {

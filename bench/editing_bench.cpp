@@ -243,6 +243,16 @@ class TerminalModel {
       line_feed();
       return i + 1;
     }
+    if (i < bytes.size() && (bytes[i] == '=' || bytes[i] == '>')) return i + 1;  // the keypad
+    if (i < bytes.size() && bytes[i] == 'P') {
+      // A control string (mero's question for the cursor style), up to ST.
+      const std::size_t end = bytes.find("\x1b\\", i);
+      if (end == std::string_view::npos) {
+        unread_ = true;
+        return bytes.size();
+      }
+      return end + 2;
+    }
     if (i >= bytes.size() || bytes[i] != '[') {
       unread_ = true;
       return i;
@@ -292,6 +302,7 @@ class TerminalModel {
       case '@': shift_row(param(0, 1)); break;
       case 'P': shift_row(-param(0, 1)); break;
       case 'm': break;  // colours: the model keeps none
+      case 'c': break;  // a question for the device attributes
       case 'r':
         top_ = param(0, 1);
         bottom_ = param(1, kHeight);

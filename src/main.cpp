@@ -15,6 +15,7 @@
 #include "dialogue/ending.h"
 #include "files/posix_file_system.h"
 #include "files/text_files.h"
+#include "filter/run_filter.h"
 #include "host/host.h"
 #include "host/run_end.h"
 #include "host/start.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   // and refusals leave it exactly as it was.
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   const auto answer = cli::answer_command_line(arguments);
+  if (answer.action == cli::Action::Filter) return filter::run_filter(answer.filter);
   if (answer.action != cli::Action::Dialogue) return reply(answer);
 
   constexpr int kCannotStart = 1;

@@ -2,7 +2,7 @@
 
 #include "cipher/transform.h"
 #include "dialogue/passkey.h"
-#include "dialogue/passphrase.h"
+#include "dialogue/secret_questions.h"
 
 namespace mero {
 namespace {
@@ -11,27 +11,11 @@ constexpr std::string_view kModeQuestion = "Do you want to encode(1) or decode(2
 constexpr std::string_view kReadFromFile = "Read from file? Y/N";
 constexpr std::string_view kEncodeTextPrompt =
     "Please enter your text to encode (letters, spaces, .!?:')";
-constexpr std::string_view kEncodePassphrasePrompt =
-    "Assign a passphrase to your text (letters, spaces, .!?)";
-constexpr std::string_view kWeakPassphrase =
-    "Your passphrase must contain a letter, a space or one of .!?";
-constexpr std::string_view kAssignA = "Assign a";
-constexpr std::string_view kDigitPasskey = " digit passkey consisting of 1s and 0s.";
-constexpr std::string_view kBadPasskey =
-    "Your passkey must consist only of 1s and 0s. For example: 1101";
 constexpr std::string_view kDecodeTextPrompt = "Please enter your text to decode.";
-constexpr std::string_view kDecodePassphrasePrompt = "Enter the passphrase.";
-constexpr std::string_view kDecodePasskeyPrompt = "Enter the passkey.";
 constexpr std::string_view kSaveToFile = "Save to file? Y/N";
 constexpr std::string_view kPressAnyKey = "Press any key to continue...";
 
 bool is_yes(const Text& answer) { return lower_case(answer) == "y"; }
-
-// The empty passkey is refused too: it would turn the text into nothing or
-// into copies of one symbol.
-bool passkey_refused(const Text& passkey) {
-  return passkey.empty() || passkey_has_bad_digit(passkey);
-}
 
 // Asks for the passkey until one is accepted; `ask` shows the question.
 template <typename Ask>
@@ -39,18 +23,20 @@ Text read_passkey(Console& console, Ask ask) {
   for (;;) {
     ask();
     Text passkey = console.input_line(Echo::Masked);
-    if (!passkey_refused(passkey)) return passkey;
-    console.print_line(kBadPasskey);
+    const auto refusal = secrets::passkey_refusal(passkey);
+    if (!refusal) return passkey;
+    console.print_line(*refusal);
   }
 }
 
 // Asks for the encode passphrase until one gives the text offsets.
 Text read_encode_passphrase(Console& console) {
   for (;;) {
-    console.print_line(kEncodePassphrasePrompt);
+    console.print_line(secrets::kEncodePassphraseQuestion);
     Text passphrase = console.input_line(Echo::Masked);
-    if (passphrase_gives_offsets(passphrase)) return passphrase;
-    console.print_line(kWeakPassphrase);
+    const auto refusal = secrets::encode_passphrase_refusal(passphrase);
+    if (!refusal) return passphrase;
+    console.print_line(*refusal);
   }
 }
 
@@ -70,9 +56,9 @@ Text encode_path(Console& console, FileBranches& files) {
   const Text passphrase = read_encode_passphrase(console);
   // The number is worked out again for every question, from the same passphrase.
   const Text passkey = read_passkey(console, [&] {
-    console.print_inline(kAssignA);
+    console.print_inline(secrets::kAssignA);
     console.print_inline(format_number(passkey_length_for(passphrase)).view());
-    console.print_line(kDigitPasskey);
+    console.print_line(secrets::kDigitPasskey);
   });
   return encode_text(text, passphrase, passkey);
 }
@@ -89,10 +75,10 @@ Text decode_path(Console& console, FileBranches& files) {
   }
 
   console.clear_screen();
-  console.print_line(kDecodePassphrasePrompt);
+  console.print_line(secrets::kDecodePassphraseQuestion);
   const Text passphrase = console.input_line(Echo::Masked);
   const Text passkey =
-      read_passkey(console, [&] { console.print_line(kDecodePasskeyPrompt); });
+      read_passkey(console, [&] { console.print_line(secrets::kDecodePasskeyQuestion); });
   return decode_text(text, passphrase, passkey);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -225,7 +226,7 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
   return out << "exit code " << status.code;
 }
 
-pid_t start_program(const ChildSetup& setup) {
+pid_t start_program(const ChildSetup& setup, const ChildExtras& extras) {
   // Everything the child needs is made before fork: after it, only calls
   // that are safe in the child of a possibly threaded process.
   const char* binary = MERO_BINARY;
@@ -246,6 +247,16 @@ pid_t start_program(const ChildSetup& setup) {
   if (setup.controlling_terminal >= 0) {
     setsid();
     ioctl(setup.controlling_terminal, TIOCSCTTY, 0);
+  } else if (extras.without_terminal) {
+    setsid();
+  }
+  // The extra descriptors are moved out of the way first, so that none is
+  // closed or overwritten before it reaches its number.
+  constexpr int kMovedFrom = 1000;
+  int moved[16];
+  const std::size_t extra = std::min<std::size_t>(extras.descriptors.size(), 16);
+  for (std::size_t i = 0; i < extra; ++i) {
+    moved[i] = fcntl(extras.descriptors[i].second, F_DUPFD, kMovedFrom);
   }
   dup2(setup.input, 0);
   dup2(setup.output, 1);
@@ -260,7 +271,13 @@ pid_t start_program(const ChildSetup& setup) {
     }
     kept = WaitReport::kProgramFd + 1;
   }
-  close_range(static_cast<unsigned>(kept), ~0U, 0);
+  if (extra == 0) {
+    close_range(static_cast<unsigned>(kept), ~0U, 0);
+  } else {
+    close_range(static_cast<unsigned>(kept), kMovedFrom - 1, 0);
+    for (std::size_t i = 0; i < extra; ++i) dup2(moved[i], extras.descriptors[i].first);
+    close_range(kMovedFrom, ~0U, 0);
+  }
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);
@@ -287,7 +304,8 @@ RunResult run_program(std::string_view input, const RunOptions& options) {
                                    ? directory.path()
                                    : directory.path() + "/" + options.subdirectory;
   Child child(start_program({in.read_end(), output, err.write_end(), start_in, -1,
-                             options.arguments, options.term}),
+                             options.arguments, options.term},
+                            {options.descriptors, options.without_terminal}),
               Clock::now() + options.time_limit);
   in.close_read_end();
   out.close_write_end();

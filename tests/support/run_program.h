@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -72,6 +73,11 @@ struct RunOptions {
   bool output_to_file = false;
   // A run still going after this is killed and counts as timed out.
   std::chrono::milliseconds time_limit{10000};
+  // Descriptors the program finds open besides 0, 1 and 2: each number in
+  // the program, and a descriptor here that it is a copy of.
+  std::vector<std::pair<int, int>> descriptors;
+  // Started in a session of its own, with no controlling terminal.
+  bool without_terminal = false;
 };
 
 // `input` on a pipe as standard input (closed after its last byte), standard
@@ -102,8 +108,14 @@ struct ChildSetup {
   std::vector<std::string> environment = {"LANG=C.UTF-8"};
   int wait_report = -1;
 };
-// Starts MERO_BINARY as `setup` says; returns its process id.
-pid_t start_program(const ChildSetup& setup);
+// What few runs need besides: as in RunOptions; the numbers in the program
+// are below 1000.
+struct ChildExtras {
+  std::vector<std::pair<int, int>> descriptors;
+  bool without_terminal = false;
+};
+// Starts MERO_BINARY as `setup` and `extras` say; returns its process id.
+pid_t start_program(const ChildSetup& setup, const ChildExtras& extras = {});
 
 // Whether two terminal states have the same modes, control characters and speeds.
 bool same_terminal_modes(const termios& a, const termios& b);

@@ -1,0 +1,44 @@
+#pragma once
+// OutputBuffer: collects the filter's output and hands it on in large
+// writes, not one a line. Its memory is wiped when it goes: it holds texts.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "text/wiped_string.h"
+
+namespace mero::filter {
+
+// Where the output goes. write() takes all of `bytes` or throws OutputError.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+struct OutputError {
+  int error;  // errno
+};
+
+class OutputBuffer {
+ public:
+  static constexpr std::size_t kSize = 128 * 1024;
+
+  explicit OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(kSize) {}
+
+  // Room for `size` bytes (at most kSize) at the end of what is collected;
+  // commit() then says how many of them were written.
+  char* room(std::size_t size);
+  void commit(std::size_t size) { used_ += size; }
+  void append(std::string_view bytes);
+  // Hands everything collected to the sink.
+  void flush();
+
+ private:
+  ByteSink& sink_;
+  std::vector<char, WipingAllocator<char>> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace mero::filter

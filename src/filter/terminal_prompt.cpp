@@ -1,0 +1,155 @@
+#include "filter/terminal_prompt.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "dialogue/line_editor.h"
+#include "failure/failure.h"
+#include "host/signals.h"
+#include "terminal/interrupts.h"
+#include "terminal/raw_mode.h"
+#include "terminal/tty_keyboard.h"
+#include "terminal/write_all.h"
+
+namespace mero::filter {
+namespace {
+
+// The answer line, masked, drawn with the few controls every terminal has:
+// CR, erase to the end of the line and cursor forward.
+class MaskedLine final : public LineView {
+ public:
+  explicit MaskedLine(int fd) : fd_(fd) {}
+
+  void draw(std::string_view chars, std::size_t cursor, bool, std::size_t,
+            std::size_t) override {
+    pending_ += '\r';
+    pending_.append(chars.size(), '*');
+    pending_ += "\x1b[K\r";
+    if (cursor > 0) pending_ += "\x1b[" + std::to_string(cursor) + "C";
+  }
+  void bell() override { pending_ += '\a'; }
+  void toggle_labels() override {}
+  void flush() override {
+    terminal::write_all(fd_, pending_);
+    pending_.clear();
+  }
+
+ private:
+  int fd_;
+  std::string pending_;
+};
+
+// The signals while an answer is typed: SIGINT is Ctrl-C; a stop from
+// outside gives the terminal back as found until the run goes on.
+class PromptInterrupts final : public terminal::Interrupts {
+ public:
+  PromptInterrupts(host::Signals& signals, terminal::RawMode& raw_mode)
+      : signals_(signals), raw_mode_(raw_mode) {}
+
+  int fd() const override { return signals_.fd(); }
+  std::optional<Key> handle() override {
+    std::optional<Key> key;
+    for (const int signo : signals_.take()) {
+      switch (signo) {
+        case SIGINT:
+          key = Key::ctrl_break();
+          break;
+        case SIGTERM:
+        case SIGHUP:
+        case SIGQUIT:
+          throw Terminated{signo};
+        case SIGTSTP:
+          if (!raw_mode_.restore()) throw Terminated{SIGHUP};
+          signals_.stop();
+          [[fallthrough]];
+        case SIGCONT:
+          if (!raw_mode_.restore() || !raw_mode_.enter()) throw Terminated{SIGHUP};
+          break;
+        default:
+          break;
+      }
+    }
+    return key;
+  }
+
+ private:
+  host::Signals& signals_;
+  terminal::RawMode& raw_mode_;
+};
+
+// The handlers of the run for as long as one answer is typed.
+class InstalledSignals {
+ public:
+  InstalledSignals() { signals_.install(); }
+  ~InstalledSignals() {
+    try {
+      signals_.restore();
+    } catch (const std::system_error&) {
+      // The handlers found stay replaced by ones that only record: the run
+      // ends soon, and the terminal matters more.
+    }
+  }
+  host::Signals& signals() { return signals_; }
+
+ private:
+  host::Signals signals_;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalPrompt> TerminalPrompt::open() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  if (isatty(fd) != 1) {
+    (void)::close(fd);
+    return nullptr;
+  }
+  // The modes of the answer keep the terminal's output processing: where it
+  // turns LF into CR LF, a LF alone ends a line.
+  termios modes{};
+  const bool adds_cr = tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) != 0 &&
+                       (modes.c_oflag & ONLCR) != 0;
+  return std::unique_ptr<TerminalPrompt>(new TerminalPrompt(fd, adds_cr ? "\n" : "\r\n"));
+}
+
+TerminalPrompt::~TerminalPrompt() { (void)::close(fd_); }
+
+Text TerminalPrompt::ask(std::string_view question) {
+  InstalledSignals installed;
+  terminal::RawMode raw_mode(fd_);
+  if (!raw_mode.enter()) {
+    throw std::system_error(errno, std::generic_category(), "cannot set the terminal's modes");
+  }
+  // Asked once the terminal no longer echoes: keys typed at once stay hidden.
+  say(question);
+  PromptInterrupts interrupts(installed.signals(), raw_mode);
+  terminal::TtyKeyboard keyboard(fd_, &interrupts, raw_mode.typed_ahead());
+  MaskedLine line(fd_);
+  LineEditor editor(keyboard, line);
+  // However the answer ends, the cursor goes to a line of its own below it.
+  struct EndOfAnswer {
+    MaskedLine& line;
+    int fd;
+    std::string_view line_end;
+    ~EndOfAnswer() {
+      line.flush();
+      terminal::write_all(fd, line_end);
+    }
+  } end_of_answer{line, fd_, line_end_};
+  return editor.edit();
+}
+
+void TerminalPrompt::say(std::string_view line) {
+  std::string shown(line);
+  shown += line_end_;
+  terminal::write_all(fd_, shown);
+}
+
+}  // namespace mero::filter

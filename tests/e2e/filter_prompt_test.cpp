@@ -1,0 +1,213 @@
+// The filter asking for its secrets on the controlling terminal: the
+// dialogue's questions, one line each at the cursor, the answer masked and
+// edited with the line editor's keys, refusals asked again, the terminal's
+// modes as found after each answer, Ctrl-C and SIGTERM ending it cleanly.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cipher/transform.h"
+#include "support/pipe.h"
+#include "support/process_probe.h"
+#include "support/pty.h"
+#include "support/run_program.h"
+#include "support/wait_until.h"
+
+namespace mero {
+namespace {
+
+termios modes_of(int fd) {
+  termios modes{};
+  tcgetattr(fd, &modes);
+  return modes;
+}
+
+// mero -e or -d with standard input from a file, standard output to a file
+// and the pty as its controlling terminal only.
+class PromptRun {
+ public:
+  PromptRun(std::vector<std::string> arguments, const std::string& input,
+            std::vector<std::pair<int, int>> descriptors = {})
+      : before_(modes_of(pty_.slave())) {
+    directory_.write("in", input);
+    const int in = open(directory_.file("in").c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(directory_.file("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ChildSetup setup;
+    setup.input = in;
+    setup.output = out;
+    setup.errors = errors_.write_end();
+    setup.directory = directory_.path();
+    setup.controlling_terminal = pty_.slave();
+    setup.arguments = std::move(arguments);
+    pid_ = start_program(setup, {std::move(descriptors), false});
+    close(in);
+    close(out);
+    errors_.close_write_end();
+    fcntl(pty_.master(), F_SETFL, fcntl(pty_.master(), F_GETFL) | O_NONBLOCK);
+  }
+  ~PromptRun() {
+    if (!ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Waits until the terminal has shown `text` `times` times in all, and the
+  // program waits for a key.
+  void wait_for(const std::string& text, int times = 1) {
+    const bool shown = wait_until([&] {
+      read_terminal();
+      int count = 0;
+      for (std::size_t at = seen_.find(text); at != std::string::npos;
+           at = seen_.find(text, at + 1)) {
+        ++count;
+      }
+      return count >= times && waits_for_input(pid_);
+    });
+    ASSERT_TRUE(shown) << "waiting for " << text << " in " << visible(seen_);
+  }
+  void type(std::string_view keys) { pty_.type(keys); }
+  void signal(int signo) { kill(pid_, signo); }
+
+  ExitStatus wait_exit() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    ended_ = true;
+    read_terminal();
+    return ExitStatus::from_wait_status(status);
+  }
+
+  const std::string& terminal() const { return seen_; }
+  std::string output() const { return directory_.read("out"); }
+  std::string errors() const { return errors_.read_all(); }
+  bool modes_as_found() const { return same_terminal_modes(before_, modes_of(pty_.slave())); }
+  pid_t pid() const { return pid_; }
+
+ private:
+  void read_terminal() {
+    char buffer[4096];
+    for (ssize_t got; (got = read(pty_.master(), buffer, sizeof buffer)) > 0;) {
+      seen_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  Pty pty_;
+  TempDir directory_;
+  Pipe errors_;
+  termios before_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  std::string seen_;
+};
+
+const std::string kPassphraseQuestion = "Assign a passphrase to your text (letters, spaces, .!?)";
+const std::string kBadPasskey = "Your passkey must consist only of 1s and 0s. For example: 1101";
+
+TEST(FilterPrompt, AsksAsAPasswordPromptDoes) {
+  PromptRun run({"-e"}, "hello world\nsecond\n");
+  run.wait_for(kPassphraseQuestion + "\r\n");
+  EXPECT_FALSE(run.modes_as_found()) << "the answer is read with echo off";
+  // A typo taken back with Backspace, and a move to the start and back.
+  run.type("Sx\x7f" "ecre\x1b[H\x1b[Ft\r");
+  run.wait_for("Assign a 5 digit passkey consisting of 1s and 0s.\r\n");
+  run.type("12\r");
+  run.wait_for(kBadPasskey + "\r\n");
+  run.wait_for("Assign a 5 digit passkey consisting of 1s and 0s.\r\n", 2);
+  run.type("1101\r");
+  EXPECT_EQ(run.wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(run.output(), encode_text(Text("hello world"), Text("Secret"), Text("1101")).str() +
+                              "\n" +
+                              encode_text(Text("second"), Text("Secret"), Text("1101")).str() +
+                              "\n");
+  EXPECT_EQ(run.errors(), "");
+  EXPECT_TRUE(run.modes_as_found());
+  const std::string& shown = run.terminal();
+  EXPECT_NE(shown.find("******"), std::string::npos) << visible(shown);
+  for (const char* secret : {"Secret", "ecre", "Sx"}) {
+    EXPECT_EQ(shown.find(secret), std::string::npos) << secret << " in " << visible(shown);
+  }
+  // No screen: no clear, no home, no alternate screen, no scroll region.
+  for (const char* drawing : {"\x1b[2J", "\x1b[H", "\x1b[?1049", "\x1b[1;"}) {
+    EXPECT_EQ(shown.find(drawing), std::string::npos) << visible(shown);
+  }
+}
+
+TEST(FilterPrompt, DecodingAsksTheDecodeQuestions) {
+  PromptRun run({"-d"}, "a=b\n");
+  run.wait_for("Enter the passphrase.\r\n");
+  run.type("\r");  // decoding takes the empty passphrase
+  run.wait_for("Enter the passkey.\r\n");
+  run.type("\r");
+  run.wait_for(kBadPasskey + "\r\n");
+  run.wait_for("Enter the passkey.\r\n", 2);
+  run.type("1\r");
+  EXPECT_EQ(run.wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(run.output(), "a b\n");
+  EXPECT_TRUE(run.modes_as_found());
+}
+
+TEST(FilterPrompt, AWeakPassphraseIsAskedAgain) {
+  PromptRun run({"-e"}, "hi\n");
+  run.wait_for(kPassphraseQuestion + "\r\n");
+  run.type("123\r");
+  run.wait_for("Your passphrase must contain a letter, a space or one of .!?\r\n");
+  run.wait_for(kPassphraseQuestion + "\r\n", 2);
+  run.type("ok\r");
+  run.wait_for("Assign a 1 digit passkey consisting of 1s and 0s.\r\n");
+  run.type("0\r");
+  EXPECT_EQ(run.wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(run.output(), encode_text(Text("hi"), Text("ok"), Text("0")).str() + "\n");
+}
+
+// Between the answers the terminal is as found: here the passkey comes from
+// a pipe that has nothing yet.
+TEST(FilterPrompt, ModesAreRestoredAfterEachAnswer) {
+  Pipe passkey;
+  PromptRun run({"-e", "--passkey-fd=3"}, "hi\n", {{3, passkey.read_end()}});
+  run.wait_for(kPassphraseQuestion + "\r\n");
+  run.type("word\r");
+  ASSERT_TRUE(wait_until([&] { return waits_for_input(run.pid()) && run.modes_as_found(); }));
+  passkey.write("1\n");
+  passkey.close_write_end();
+  EXPECT_EQ(run.wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(run.output(), encode_text(Text("hi"), Text("word"), Text("1")).str() + "\n");
+}
+
+TEST(FilterPrompt, CtrlCAndSignalsEndItWithTheModesAsFound) {
+  const struct {
+    const char* name;
+    int signo;  // 0: Ctrl-C typed
+    ExitStatus status;
+  } cases[] = {
+      {"Ctrl-C typed", 0, ExitStatus::exited(130)},
+      {"SIGINT", SIGINT, ExitStatus::exited(130)},
+      {"SIGTERM", SIGTERM, ExitStatus::exited(128 + SIGTERM)},
+      {"SIGHUP", SIGHUP, ExitStatus::exited(128 + SIGHUP)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PromptRun run({"-e"}, "hi\n");
+    run.wait_for(kPassphraseQuestion + "\r\n");
+    run.type("sec");
+    if (c.signo == 0) {
+      run.type("\x03");
+    } else {
+      ASSERT_TRUE(wait_until([&] { return waits_for_input(run.pid()); }));
+      run.signal(c.signo);
+    }
+    EXPECT_EQ(run.wait_exit(), c.status);
+    EXPECT_EQ(run.output(), "");
+    EXPECT_TRUE(run.modes_as_found());
+  }
+}
+
+}  // namespace
+}  // namespace mero

@@ -26,8 +26,8 @@ int subtracted(int code, int offset) {
 
 // With every passkey digit "0" or "1", each position computes its code anew
 // and every coded symbol gets an output symbol, so nothing carries over from
-// the position before but the offset; and the offset depends only on the
-// place in the passphrase's cycle (and on whether the first cycle is done).
+// the position before but the offset, which depends on the position alone:
+// each position of a text has one table, chosen by its offset and digit.
 PreparedTransform::PreparedTransform(Direction direction, const Text& passphrase,
                                      const Text& passkey)
     : tables_(2 * kOffsets * kBytes) {
@@ -53,42 +53,40 @@ PreparedTransform::PreparedTransform(Direction direction, const Text& passphrase
   }
 
   if (passkey.empty()) throw std::invalid_argument("an empty passkey");
-  operations_.reserve(passkey.size());
   for (std::size_t i = 0; i < passkey.size(); ++i) {
-    const unsigned char digit = passkey[i];
-    if (digit != '0' && digit != '1') throw std::invalid_argument("a passkey digit not 0 or 1");
-    operations_.push_back((digit == adding_digit ? 0 : 1) * kOffsets * kBytes);
+    if (passkey[i] != '0' && passkey[i] != '1') {
+      throw std::invalid_argument("a passkey digit not 0 or 1");
+    }
   }
 
-  // The cycle has a place past the passphrase's end, which keeps the offset.
+  // Both cycles run from the first position of every text: the passphrase's
+  // has a place past its end, which keeps the offset; the passkey's is as
+  // long as the passkey.
   const Text lowered = lower_case(passphrase);
-  const auto cycle = [&](int offset, Wiped<std::uint32_t>& places) {
-    places.reserve(lowered.size() + 1);
-    for (std::size_t i = 0; i < lowered.size(); ++i) {
-      if (const int code = kCodeArrays.passphrase_codes[lowered[i]]; code != 0) offset = code;
-      places.push_back(static_cast<std::uint32_t>(offset) * kBytes);
+  positions_.resize(Text::kMaxLength);
+  std::size_t place = 0;
+  std::size_t digit = 0;
+  int offset = 0;
+  for (std::uint32_t& position : positions_) {
+    if (place < lowered.size()) {
+      if (const int code = kCodeArrays.passphrase_codes[lowered[place]]; code != 0) offset = code;
+      ++place;
+    } else {
+      place = 0;
     }
-    places.push_back(static_cast<std::uint32_t>(offset) * kBytes);
-    return offset;
-  };
-  cycle(cycle(0, first_cycle_), later_cycles_);
+    const std::uint32_t operation = passkey[digit] == adding_digit ? 0 : 1;
+    digit = digit + 1 == passkey.size() ? 0 : digit + 1;
+    position = (operation * kOffsets + static_cast<std::uint32_t>(offset)) * kBytes;
+  }
 }
 
 void PreparedTransform::transform(std::string_view text, char* out) const {
+  if (text.size() > positions_.size()) throw std::length_error("a text past its limit");
   const std::uint8_t* const tables = tables_.data();
-  const std::uint32_t* places = first_cycle_.data();
-  const std::size_t cycle = first_cycle_.size();
-  const std::size_t digits = operations_.size();
-  std::size_t place = 0;
-  std::size_t digit = 0;
-  for (const char c : text) {
-    const std::uint32_t byte = static_cast<unsigned char>(c);
-    *out++ = static_cast<char>(tables[places[place] + operations_[digit] + byte]);
-    if (++place == cycle) {
-      place = 0;
-      places = later_cycles_.data();
-    }
-    if (++digit == digits) digit = 0;
+  const std::uint32_t* const positions = positions_.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    out[i] = static_cast<char>(tables[positions[i] + static_cast<unsigned char>(text[i])]);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // PreparedTransform: encode_text or decode_text for many texts under one
 // passphrase and one passkey of 0s and 1s, worked out once as a byte table
-// per offset and operation, so that each text costs a lookup per byte.
+// for each position of a text, so that each text costs a lookup per byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,8 @@ class PreparedTransform {
   PreparedTransform(Direction direction, const Text& passphrase, const Text& passkey);
 
   // Writes exactly what encode_text (or decode_text) of `text` gives, which
-  // has the text's length under such a passkey, to `out`.
+  // has the text's length under such a passkey, to `out`. `text` is one
+  // Text's bytes: at most Text::kMaxLength of them.
   void transform(std::string_view text, char* out) const;
 
  private:
@@ -31,13 +32,8 @@ class PreparedTransform {
   // All of it tells of the secrets, so all of it is wiped when it goes.
   // A table of 256 output bytes for each operation and offset.
   Wiped<std::uint8_t> tables_;
-  // For each place in the passphrase's cycle, the offset's part of the
-  // table index: in the first cycle, and in every later one, which starts
-  // with the offset the first left.
-  Wiped<std::uint32_t> first_cycle_;
-  Wiped<std::uint32_t> later_cycles_;
-  // For each passkey digit, the operation's part of the table index.
-  Wiped<std::uint32_t> operations_;
+  // For each position of a text, where its table starts.
+  Wiped<std::uint32_t> positions_;
 };
 
 }  // namespace mero

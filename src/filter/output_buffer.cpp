@@ -10,6 +10,7 @@ char* OutputBuffer::room(std::size_t size) {
 }
 
 void OutputBuffer::append(std::string_view bytes) {
+  if (bytes.empty()) return;  // an unended line's end, which has no bytes at all
   if (bytes.size() > buffer_.size()) {
     flush();
     sink_.write(bytes);

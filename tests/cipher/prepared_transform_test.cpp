@@ -46,6 +46,7 @@ TEST(PreparedTransform, AgreesWithTheTransformOnChosenCases) {
       {"Hello, World! = - x", "SeCreT", "1101"},
       {std::string("\0\x7f\xff\t\"#", 6), "a", "01"},
       {std::string(300, 'z'), "a b.c!d?", "0011101"},
+      {std::string(32767, 'q'), "xy", "100"},
   };
   for (const auto& c : cases) {
     for (const Direction direction : {Direction::Encode, Direction::Decode}) {
@@ -76,12 +77,15 @@ TEST(PreparedTransform, AgreesWithTheTransformOnRandomInputs) {
   }
 }
 
-TEST(PreparedTransform, TakesOnlyAnAcceptedPasskey) {
+TEST(PreparedTransform, TakesOnlyAnAcceptedPasskeyAndATextsLength) {
   for (const char* passkey : {"", "2", "10 1", "1a"}) {
     SCOPED_TRACE(passkey);
     EXPECT_THROW(PreparedTransform(Direction::Encode, Text("a"), Text(passkey)),
                  std::invalid_argument);
   }
+  const PreparedTransform transform(Direction::Decode, Text("a"), Text("1"));
+  std::string longer(32768, 'a');
+  EXPECT_THROW(transform.transform(longer, longer.data()), std::length_error);
 }
 
 }  // namespace

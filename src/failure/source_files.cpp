@@ -9,7 +9,7 @@ namespace {
 
 // Append new files at the end: a file's number is its place in this list, and
 // reordering would change the locations that reports already printed.
-constexpr std::array<std::string_view, 20> kSourceFiles = {
+constexpr std::array<std::string_view, 22> kSourceFiles = {
     "src/text/text.cpp",
     "src/text/text.h",
     "src/cipher/transform.cpp",
@@ -30,6 +30,8 @@ constexpr std::array<std::string_view, 20> kSourceFiles = {
     "src/files/host_path.cpp",
     "src/host/run_end.cpp",
     "src/files/text_files.cpp",
+    "src/filter/secret_line.cpp",
+    "src/cipher/prepared_transform.cpp",
 };
 
 constexpr int kFirstUnlisted = 0x8000;

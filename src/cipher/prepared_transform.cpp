@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "cipher/code_steps.h"
 #include "cipher/code_table.h"
 
 namespace mero {
@@ -9,18 +10,6 @@ namespace {
 
 constexpr std::uint32_t kBytes = 256;
 constexpr std::uint32_t kOffsets = kSymbolCodes + 1;  // 0 to 74
-
-// Each operation wraps once, as in the transform: codes and offsets are at
-// most 74.
-int added(int code, int offset) {
-  const int sum = code + offset;
-  return sum > kSymbolCodes ? sum - kSymbolCodes : sum;
-}
-
-int subtracted(int code, int offset) {
-  const int difference = code - offset;
-  return difference < 1 ? difference + kSymbolCodes : difference;
-}
 
 }  // namespace
 

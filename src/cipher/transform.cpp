@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "cipher/code_steps.h"
 #include "cipher/code_table.h"
 
 namespace mero {
@@ -18,20 +19,6 @@ struct Direction {
 
 const Direction kEncoding = {kCodeArrays.plain_codes, '1', '0', kCodeArrays.encoded_symbols};
 const Direction kDecoding = {kCodeArrays.encoded_codes, '0', '1', kCodeArrays.plain_symbols};
-
-// Each operation wraps once, on its own side only: codes and offsets are at
-// most 74, so once is enough. A pass-through symbol (code 0) with offset 0
-// thus gives 0 when adding but 74 when subtracting, and the next position may
-// inherit that computed code.
-int added(int code, int offset) {
-  const int sum = code + offset;
-  return sum > kSymbolCodes ? sum - kSymbolCodes : sum;
-}
-
-int subtracted(int code, int offset) {
-  const int difference = code - offset;
-  return difference < 1 ? difference + kSymbolCodes : difference;
-}
 
 // Every working value other than the positions carries over from the position
 // before when this one gives it nothing new: the offset when the passphrase

@@ -5,30 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cipher/transform.h"
 
+#include "filter/string_source.h"
+
 namespace mero::filter {
 namespace {
-
-class StringSource final : public ByteSource {
- public:
-  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::size_t read(char* into, std::size_t room) override {
-    const std::size_t size = std::min(room, bytes_.size() - at_);
-    std::memcpy(into, bytes_.data() + at_, size);
-    at_ += size;
-    return size;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
 
 class RecordingSink final : public ByteSink {
  public:

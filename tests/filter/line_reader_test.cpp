@@ -5,30 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "filter/string_source.h"
 
 namespace mero::filter {
 namespace {
 
 // Gives the input in reads of at most `step` bytes.
-class StringSource final : public ByteSource {
- public:
-  StringSource(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
-  std::size_t read(char* into, std::size_t room) override {
-    const std::size_t size = std::min({room, step_, bytes_.size() - at_});
-    std::memcpy(into, bytes_.data() + at_, size);
-    at_ += size;
-    return size;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t step_;
-  std::size_t at_ = 0;
-};
 
 // The lines as "text|end" pieces.
 std::vector<std::string> lines_of(const std::string& input, std::size_t step) {

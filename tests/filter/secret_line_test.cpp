@@ -5,27 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
+
+#include "filter/string_source.h"
 
 namespace mero::filter {
 namespace {
-
-class CountingSource final : public ByteSource {
- public:
-  explicit CountingSource(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::size_t read(char* into, std::size_t room) override {
-    const std::size_t size = std::min(room, bytes_.size() - at_);
-    std::memcpy(into, bytes_.data() + at_, size);
-    at_ += size;
-    return size;
-  }
-  std::size_t taken() const { return at_; }
-
- private:
-  std::string bytes_;
-  std::size_t at_ = 0;
-};
 
 TEST(SecretLine, OneLineWithoutItsEnd) {
   const struct {
@@ -46,14 +31,14 @@ TEST(SecretLine, OneLineWithoutItsEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CountingSource source(c.input);
+    StringSource source(c.input);
     EXPECT_EQ(read_secret_line(source).str(), c.secret);
     EXPECT_EQ(source.taken(), c.taken);
   }
 }
 
 TEST(SecretLine, TwoSecretsFromOneInput) {
-  CountingSource source("phrase\r\n1101\ndata\n");
+  StringSource source("phrase\r\n1101\ndata\n");
   EXPECT_EQ(read_secret_line(source).str(), "phrase");
   EXPECT_EQ(read_secret_line(source).str(), "1101");
   EXPECT_EQ(source.taken(), 13u);
@@ -62,12 +47,12 @@ TEST(SecretLine, TwoSecretsFromOneInput) {
 TEST(SecretLine, TheLimitAndNoMore) {
   const std::string longest(32767, 'k');
   for (const std::string end : {"\n", "\r\n", ""}) {
-    CountingSource source(longest + end);
+    StringSource source(longest + end);
     EXPECT_EQ(read_secret_line(source).size(), longest.size());
   }
   for (const std::string& input : {longest + "y", longest + "\r", longest + "\r\r\n",
                                    std::string(1 << 20, 'k')}) {
-    CountingSource source(input);
+    StringSource source(input);
     EXPECT_THROW(read_secret_line(source), SecretTooLong);
     EXPECT_LE(source.taken(), longest.size() + 2);
   }

@@ -14,7 +14,7 @@ DESTDIR     ?=
 # Building the program needs only these; the tests, the sanitizer build, the
 # package checks and the benchmarks need the rest.
 BUILD_PACKAGES   := cmake ninja-build g++
-TEST_PACKAGES    := clang libgtest-dev libvterm-dev pkg-config locales
+TEST_PACKAGES    := clang libgtest-dev libvterm-dev pkg-config locales strace
 PACKAGE_PACKAGES := dpkg-dev file lintian mandoc
 BENCH_PACKAGES   := libbenchmark-dev
 PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(BENCH_PACKAGES)

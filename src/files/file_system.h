@@ -40,15 +40,34 @@ class FileSystem {
   // for writing a file without any write permission bit as well.
   virtual Refusal open_for_reading(const std::string& path, Handle& handle) = 0;
   virtual Refusal open_for_writing(const std::string& path, Handle& handle) = 0;
-  // Creates an empty file with ordinary permissions and closes it again.
-  virtual Refusal create_empty(const std::string& path) = 0;
+
+  // Saving. The file that a save to `path` writes: `path` itself, or where a
+  // symbolic link there leads when that link may be followed.
+  virtual Refusal resolve_save_target(const std::string& path, std::string& target) = 0;
+  // True when a save puts a new file in place of the one under `handle`
+  // rather than writing it in place: a regular file with a single link.
+  virtual bool is_replaceable(Handle handle) = 0;
+  // Makes a new, empty file open for writing in the folder of `target`, under
+  // a name that no other entry has (given in `path`), with the permissions,
+  // owner and group of the file under `like`, or a new file's (`like` -1).
+  virtual Refusal create_replacement(const std::string& target, Handle like, Handle& handle,
+                                     std::string& path) = 0;
+  // Writes what the file holds through to the medium.
+  virtual Refusal sync(Handle handle) = 0;
+  // Puts the file `from` under the name `to`, in place of what was there, in
+  // one step: a reader finds either the one or the other.
+  virtual Refusal replace(const std::string& from, const std::string& to) = 0;
+  // Writes the folder holding `path` through to the medium, so that a
+  // replacement is there after a crash.
+  virtual Refusal sync_folder(const std::string& path) = 0;
+  virtual Refusal remove(const std::string& path) = 0;
 
   // One system call: up to `into.size()` bytes; `count` 0 at the end.
   virtual Refusal read(Handle handle, std::span<unsigned char> into, std::size_t& count) = 0;
   // One system call; `written` may be less than asked.
   virtual Refusal write(Handle handle, std::span<const unsigned char> bytes,
                         std::size_t& written) = 0;
-  // Cuts the file to length zero.
+  // Cuts the file to length zero (a file written in place).
   virtual Refusal cut(Handle handle) = 0;
   virtual Refusal close(Handle handle) = 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 // OpenFile: one host file opened in read or write mode, with the transfer
-// buffer between the item and line logic and the host's file.
+// buffer between the item and line logic and the host's file. A save to a
+// disk file writes a new file and puts it in place of the old one at close.
 
 #include <cstddef>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "text/wiped_string.h"
 
 namespace mero::files {
 
@@ -20,11 +22,12 @@ inline constexpr std::size_t kBlockSize = 512;
 class OpenFile {
  public:
   // Opens `path` (a host path, see host_path). Raises the failure of a
-  // refused opening, and "Device unavailable" for a terminal to write to;
-  // nothing stays open then.
+  // refused opening, and "Device unavailable" for a terminal; nothing stays
+  // open then.
   OpenFile(FileSystem& file_system, const std::string& path, Mode mode);
-  // Gives the handle back if close() did not, without writing anything. A
-  // refusal then has nobody to hear it: every file branch closes first.
+  // Gives the handle back if close() did not, without writing anything, and
+  // takes away an unfinished new file. A refusal then has nobody to hear it:
+  // every file branch closes first.
   ~OpenFile();
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
@@ -38,30 +41,40 @@ class OpenFile {
   // Gives back the byte that next_byte just gave.
   void unread_byte();
 
-  // Writes the waiting bytes of a disk file, then closes. Raises like a
-  // refused write.
+  // Writes the waiting bytes of a disk file, then closes; a new file is
+  // written through to the medium and put in place of the old one. Raises
+  // like a refused write; a new file is then taken away, the old one kept.
   void close();
   // The same at the end of a run, which a failure must not interrupt: a
-  // refused write or close is let pass.
+  // refused write or close is let pass, and an unfinished save is given up,
+  // the old file kept as it was.
   void close_quietly() noexcept;
 
  private:
   FileSystem::Handle open_to_read(const std::string& path);
   FileSystem::Handle open_to_write(const std::string& path);
+  FileSystem::Handle open_replacement(const std::string& target, FileSystem::Handle old);
   void put_byte(unsigned char byte);
   void flush_buffer();
+  void put_in_place();
+  // Closes the handle and takes away the new file, if any; raises nothing.
+  void abandon() noexcept;
 
   FileSystem& file_system_;
   Mode mode_;
   FileSystem::Handle handle_ = -1;
   bool holds_handle_ = false;
   bool is_device_ = false;
-  std::vector<unsigned char> buffer_;
+  // The bytes of a text pass through it, so it is wiped when given back.
+  std::vector<unsigned char, WipingAllocator<unsigned char>> buffer_;
   std::size_t capacity_ = kBlockSize;  // the part of buffer_ in use
   std::size_t filled_ = 0;    // read mode: valid bytes in the buffer
   std::size_t position_ = 0;  // read: next byte to take; write: bytes waiting
   bool has_more_ = true;      // read mode: false from the end of the file on
-  bool cut_pending_ = false;  // write mode: the old contents are still to go
+  bool cut_pending_ = false;  // write mode in place: the old contents are still to go
+  // A save by replacement: the new file, and the name it goes under at close.
+  std::optional<std::string> replacement_;
+  std::string target_;
 };
 
 }  // namespace mero::files

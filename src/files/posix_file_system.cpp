@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -15,6 +18,25 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
+// The bits a replacement takes from the old file: not set-user or set-group,
+// which writing a file takes away as well.
+constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+// As many links as the kernel follows in one path.
+constexpr int kMostLinks = 40;
+// Tries at a free name before the folder counts as full of them.
+constexpr int kNameAttempts = 100;
+
+// A hidden name that another save, even of another mero at the same moment,
+// will not take: the process, a count and the clock; O_EXCL settles the rest.
+std::string unused_name_candidate() {
+  static unsigned count = 0;
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  char name[64];
+  std::snprintf(name, sizeof name, ".mero-%x-%x-%lx", static_cast<unsigned>(::getpid()), ++count,
+                static_cast<unsigned long>(now.tv_nsec));
+  return name;
+}
 
 bool is_directory(const std::string& path) {
   struct stat status {};
@@ -56,6 +78,11 @@ Refusal open_handle(const std::string& path, int flags, FileSystem::Handle& hand
 }
 
 }  // namespace
+
+bool link_may_be_followed(const LinkPlace& place) {
+  return place.link_owner == place.process_user || !place.shared_folder ||
+         place.link_owner == place.folder_owner;
+}
 
 Refusal refusal_for_errno(int error) {
   switch (error) {
@@ -109,9 +136,12 @@ Refusal PosixFileSystem::open_for_reading(const std::string& path, Handle& handl
   return Refusal::None;
 }
 
+// The path is a resolved save target: a link that has taken its place since
+// is not followed.
 Refusal PosixFileSystem::open_for_writing(const std::string& path, Handle& handle) {
   int fd = -1;
-  if (const Refusal refusal = open_handle(path, O_WRONLY, fd, [this] { return check(-1); });
+  if (const Refusal refusal =
+          open_handle(path, O_WRONLY | O_NOFOLLOW, fd, [this] { return check(-1); });
       refusal != Refusal::None) {
     return refusal;
   }
@@ -126,14 +156,97 @@ Refusal PosixFileSystem::open_for_writing(const std::string& path, Handle& handl
   return Refusal::None;
 }
 
-Refusal PosixFileSystem::create_empty(const std::string& path) {
-  int fd = -1;
-  if (const Refusal refusal =
-          open_handle(path, O_WRONLY | O_CREAT, fd, [this] { return check(-1); });
-      refusal != Refusal::None) {
-    return refusal;
+Refusal PosixFileSystem::resolve_save_target(const std::string& path, std::string& target) {
+  std::string at = path;
+  for (int links = 0;; ++links) {
+    struct stat entry {};
+    if (::lstat(at.c_str(), &entry) != 0) {
+      const Refusal refusal = refusal_for_path(errno, at);
+      if (refusal != Refusal::FileMissing) return refusal;
+      break;  // a new file, made where the name or the link says
+    }
+    if (!S_ISLNK(entry.st_mode)) break;
+    if (links == kMostLinks) return refusal_for_errno(ELOOP);
+    const std::string folder = parent_of(at);
+    struct stat folder_status {};
+    if (::stat(folder.c_str(), &folder_status) != 0) return refusal_for_errno(errno);
+    const bool shared = (folder_status.st_mode & S_ISVTX) != 0 &&
+                        (folder_status.st_mode & S_IWOTH) != 0;
+    if (!link_may_be_followed({::geteuid(), entry.st_uid, folder_status.st_uid, shared})) {
+      return Refusal::AccessDenied;
+    }
+    std::string leads_to(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : PATH_MAX),
+                         '\0');
+    const ssize_t length = ::readlink(at.c_str(), leads_to.data(), leads_to.size());
+    if (length < 0) return refusal_for_errno(errno);
+    leads_to.resize(static_cast<std::size_t>(length));
+    at = leads_to.starts_with('/') ? leads_to : folder + "/" + leads_to;
   }
-  return close(fd);
+  target = at;
+  return Refusal::None;
+}
+
+bool PosixFileSystem::is_replaceable(Handle handle) {
+  struct stat status {};
+  return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+Refusal PosixFileSystem::create_replacement(const std::string& target, Handle like,
+                                            Handle& handle, std::string& path) {
+  struct stat old {};
+  const bool has_old = like >= 0 && ::fstat(like, &old) == 0;
+  // Private until it has the old file's owner and bits; a new file gets the
+  // usual bits less the umask.
+  const mode_t mode = has_old ? S_IRUSR | S_IWUSR : kNewFileMode;
+  const std::string folder = parent_of(target);
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    path = folder + "/" + unused_name_candidate();
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) break;
+    if (errno == EINTR && check(-1)) continue;
+    if (errno != EEXIST || attempt == kNameAttempts) return refusal_for_path(errno, target);
+  }
+  if (has_old) {
+    // The owner only where the process may give it (root); else the group,
+    // where the user is in it. Set first: a change of owner clears bits.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    if (::fchmod(fd, old.st_mode & kPermissionBits) != 0) {
+      const int error = errno;
+      ::unlink(path.c_str());
+      return refuse_and_close(fd, refusal_for_errno(error));
+    }
+  }
+  handle = fd;
+  return Refusal::None;
+}
+
+// A file system that cannot write a file or folder through (EINVAL) has
+// nothing more to do for it.
+Refusal PosixFileSystem::sync(Handle handle) {
+  int result = 0;
+  do {
+    result = ::fsync(handle);
+  } while (result != 0 && errno == EINTR && check(handle));
+  return result == 0 || errno == EINVAL ? Refusal::None : refusal_for_errno(errno);
+}
+
+Refusal PosixFileSystem::replace(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? Refusal::None : refusal_for_errno(errno);
+}
+
+Refusal PosixFileSystem::sync_folder(const std::string& path) {
+  const int fd = ::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return refusal_for_errno(errno);
+  const Refusal refusal = sync(fd);
+  ::close(fd);
+  return refusal;
+}
+
+Refusal PosixFileSystem::remove(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? Refusal::None : refusal_for_errno(errno);
 }
 
 bool PosixFileSystem::check(int fd) {

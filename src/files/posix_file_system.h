@@ -31,7 +31,14 @@ class PosixFileSystem : public FileSystem {
 
   Refusal open_for_reading(const std::string& path, Handle& handle) override;
   Refusal open_for_writing(const std::string& path, Handle& handle) override;
-  Refusal create_empty(const std::string& path) override;
+  Refusal resolve_save_target(const std::string& path, std::string& target) override;
+  bool is_replaceable(Handle handle) override;
+  Refusal create_replacement(const std::string& target, Handle like, Handle& handle,
+                             std::string& path) override;
+  Refusal sync(Handle handle) override;
+  Refusal replace(const std::string& from, const std::string& to) override;
+  Refusal sync_folder(const std::string& path) override;
+  Refusal remove(const std::string& path) override;
   Refusal read(Handle handle, std::span<unsigned char> into, std::size_t& count) override;
   Refusal write(Handle handle, std::span<const unsigned char> bytes,
                 std::size_t& written) override;
@@ -52,6 +59,21 @@ class PosixFileSystem : public FileSystem {
 
   TransferWaits* waits_;
 };
+
+// Who owns a symbolic link and the folder it is in, and whether that folder
+// is shared: sticky and writable by everyone.
+struct LinkPlace {
+  uid_t process_user;
+  uid_t link_owner;
+  uid_t folder_owner;
+  bool shared_folder;
+};
+
+// Whether a save may go where a symbolic link leads: as the kernel's
+// protected-symlinks rule allows, whether that rule is on or not, so that a
+// link that another user planted in a shared folder such as /tmp never
+// redirects a save.
+bool link_may_be_followed(const LinkPlace& place);
 
 // The kind of refusal that an errno value stands for. ENOENT is a missing
 // file here; opening tells a missing directory apart by looking at it.

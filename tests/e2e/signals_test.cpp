@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -329,7 +330,8 @@ TEST(TerminalEnd, FileSizeLimitAndAClosedOutputAreNoDeath) {
     EXPECT_NE(run.output.find("Save to file? Y/N\n? y\nEnter filename.\nout.txt\n\r\nDisk full in "),
               std::string::npos)
         << visible(run.output);
-    EXPECT_EQ(directory.read("out.txt"), "11ge");
+    // The new file that did not fit is taken away again.
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
   }
   {
     TempDir directory;

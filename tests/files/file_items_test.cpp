@@ -179,19 +179,12 @@ TEST(SourceFile, ReadInBlocksOfFiveHundredTwelve) {
   EXPECT_EQ(session.file_system.read_sizes(), blocks);
 }
 
-// A terminal is read like any device: only saving to one is refused.
 TEST(SourceFile, DeviceIsReadByteByByteAndPassesTheMark) {
-  for (const bool terminal : {false, true}) {
-    FileSession session("/dev/tty");
-    if (terminal) {
-      session.file_system.add_terminal("/dev/tty", "ab\x1a" "c,d\r\n");
-    } else {
-      session.file_system.add_device("/dev/tty", "ab\x1a" "c,d\r\n");
-    }
-    EXPECT_EQ(session.encode(), text_outcome("ab\x1a" "c, d")) << "terminal " << terminal;
-    const std::vector<std::size_t> one_by_one = {1, 1, 1, 1, 1, 1, 1, 1, 0};
-    EXPECT_EQ(session.file_system.read_sizes(), one_by_one);
-  }
+  FileSession session("/dev/ttyS0");
+  session.file_system.add_device("/dev/ttyS0", "ab\x1a" "c,d\r\n");
+  EXPECT_EQ(session.encode(), text_outcome("ab\x1a" "c, d"));
+  const std::vector<std::size_t> one_by_one = {1, 1, 1, 1, 1, 1, 1, 1, 0};
+  EXPECT_EQ(session.file_system.read_sizes(), one_by_one);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
@@ -48,36 +50,44 @@ TEST(OpenFile, HostsRefusalsToRead) {
 
 TEST(OpenFile, HostsRefusalsToWrite) {
   const struct {
-    Refusal first_open;
-    Refusal create;
-    Refusal second_open;
+    Call call;
+    Refusal refusal;
+    bool existing;
     int failure;
   } cases[] = {
-      {Refusal::PathMissing, Refusal::None, Refusal::None, failure::kPathNotFound},
-      {Refusal::AccessDenied, Refusal::None, Refusal::None, failure::kPathFileAccessError},
-      {Refusal::Locked, Refusal::None, Refusal::None, failure::kPermissionDenied},
-      {Refusal::TooManyOpen, Refusal::None, Refusal::None, failure::kTooManyFiles},
-      {Refusal::Other, Refusal::None, Refusal::None, failure::kTooManyFiles},
-      {Refusal::QuotaExceeded, Refusal::None, Refusal::None, failure::kDiskFull},
-      {Refusal::FileMissing, Refusal::AccessDenied, Refusal::None, failure::kPathFileAccessError},
-      {Refusal::FileMissing, Refusal::NoSpace, Refusal::None, failure::kTooManyFiles},
-      {Refusal::FileMissing, Refusal::FileMissing, Refusal::None, failure::kFileNotFound},
-      {Refusal::FileMissing, Refusal::TooManyOpen, Refusal::None, failure::kTooManyFiles},
-      {Refusal::FileMissing, Refusal::Other, Refusal::None, failure::kTooManyFiles},
-      {Refusal::FileMissing, Refusal::Locked, Refusal::None, failure::kPermissionDenied},
-      {Refusal::FileMissing, Refusal::None, Refusal::FileMissing, failure::kFileNotFound},
-      {Refusal::FileMissing, Refusal::None, Refusal::AccessDenied, failure::kPathFileAccessError},
-      {Refusal::FileMissing, Refusal::None, Refusal::TooManyOpen, failure::kTooManyFiles},
-      {Refusal::FileMissing, Refusal::None, Refusal::None, 0},
+      {Call::ResolveSaveTarget, Refusal::AccessDenied, true, failure::kPathFileAccessError},
+      {Call::ResolveSaveTarget, Refusal::PathMissing, false, failure::kPathNotFound},
+      {Call::OpenForWriting, Refusal::PathMissing, true, failure::kPathNotFound},
+      {Call::OpenForWriting, Refusal::AccessDenied, true, failure::kPathFileAccessError},
+      {Call::OpenForWriting, Refusal::Locked, true, failure::kPermissionDenied},
+      {Call::OpenForWriting, Refusal::TooManyOpen, true, failure::kTooManyFiles},
+      {Call::OpenForWriting, Refusal::Other, true, failure::kTooManyFiles},
+      {Call::OpenForWriting, Refusal::QuotaExceeded, true, failure::kDiskFull},
+      {Call::CreateReplacement, Refusal::AccessDenied, false, failure::kPathFileAccessError},
+      {Call::CreateReplacement, Refusal::AccessDenied, true, failure::kPathFileAccessError},
+      {Call::CreateReplacement, Refusal::NoSpace, false, failure::kTooManyFiles},
+      {Call::CreateReplacement, Refusal::NoSpace, true, failure::kTooManyFiles},
+      {Call::CreateReplacement, Refusal::FileMissing, false, failure::kFileNotFound},
+      {Call::CreateReplacement, Refusal::TooManyOpen, false, failure::kTooManyFiles},
+      {Call::CreateReplacement, Refusal::Other, false, failure::kTooManyFiles},
+      {Call::CreateReplacement, Refusal::Locked, true, failure::kPermissionDenied},
+      {Call::CreateReplacement, Refusal::QuotaExceeded, true, failure::kDiskFull},
+      {Call::OpenForWriting, Refusal::None, false, 0},
+      {Call::OpenForWriting, Refusal::None, true, 0},
   };
   for (const auto& c : cases) {
     MemoryFileSystem file_system;
-    file_system.inject(Call::OpenForWriting, c.first_open);
-    if (c.create != Refusal::None) file_system.inject(Call::CreateEmpty, c.create);
-    if (c.second_open != Refusal::None) file_system.inject(Call::OpenForWriting, c.second_open);
+    if (c.existing) file_system.add_file("/work/out.txt", "old");
+    if (c.refusal != Refusal::None) file_system.inject(c.call, c.refusal);
     EXPECT_EQ(open_outcome(file_system, "/work/out.txt", Mode::Write), c.failure)
-        << int(c.first_open) << " " << int(c.create) << " " << int(c.second_open);
+        << int(c.call) << " " << int(c.refusal) << " existing " << c.existing;
     EXPECT_EQ(file_system.open_handles(), 0u);
+    if (c.failure != 0) {
+      EXPECT_EQ(file_system.list_directory("/work"),
+                c.existing ? std::vector<std::string>{"out.txt"} : std::vector<std::string>{});
+      EXPECT_EQ(file_system.contents("/work/out.txt"),
+                c.existing ? std::optional<std::string>("old") : std::nullopt);
+    }
   }
 }
 

@@ -90,7 +90,9 @@ TEST_F(PosixFileSystemTest, MissingFileAndMissingDirectory) {
   EXPECT_EQ(file_system.open_for_writing(path("none"), handle), Refusal::FileMissing);
   EXPECT_EQ(file_system.open_for_reading(path("nodir/x"), handle), Refusal::PathMissing);
   EXPECT_EQ(file_system.open_for_writing(path("nodir/x"), handle), Refusal::PathMissing);
-  EXPECT_EQ(file_system.create_empty(path("nodir/x")), Refusal::PathMissing);
+  std::string made;
+  EXPECT_EQ(file_system.create_replacement(path("nodir/x"), -1, handle, made),
+            Refusal::PathMissing);
   EXPECT_EQ(file_system.open_for_reading(path("file/x"), handle), Refusal::PathMissing);
 }
 
@@ -129,15 +131,156 @@ TEST_F(PosixFileSystemTest, BlocksAndTheCut) {
   EXPECT_EQ(directory.read("file"), "a\r\n");
 }
 
-TEST_F(PosixFileSystemTest, NewFilesAreOrdinary) {
-  const mode_t mask = ::umask(022);
-  EXPECT_EQ(file_system.create_empty(path("new")), Refusal::None);
+std::vector<std::string> sorted_entries(PosixFileSystem& file_system, const std::string& path) {
+  std::vector<std::string> names = file_system.list_directory(path);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A new file beside the target: hidden, its own, with the bits of a new file
+// or of the file it replaces, whatever the umask; taken away again whole.
+TEST_F(PosixFileSystemTest, ReplacementsAreMadeBesideTheTarget) {
+  ASSERT_EQ(::chmod(path("file").c_str(), 0640), 0);
+  const mode_t mask = ::umask(027);
+  ASSERT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::None);
+  FileSystem::Handle fresh = -1;
+  FileSystem::Handle second = -1;
+  std::string made;
+  std::string made_second;
+  const Refusal like_old = file_system.create_replacement(path("file"), handle, fresh, made);
+  const Refusal like_new = file_system.create_replacement(path("new"), -1, second, made_second);
   ::umask(mask);
+  ASSERT_EQ(like_old, Refusal::None);
+  ASSERT_EQ(like_new, Refusal::None);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  EXPECT_NE(made, made_second);
+  for (const std::string& name : {made, made_second}) {
+    EXPECT_EQ(name.rfind(directory.path() + "/.", 0), 0u) << name;
+  }
   struct stat status {};
-  ASSERT_EQ(::stat(path("new").c_str(), &status), 0);
-  EXPECT_TRUE(S_ISREG(status.st_mode));
-  EXPECT_EQ(status.st_mode & 0777, 0644u);
+  ASSERT_EQ(::fstat(fresh, &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(status.st_size, 0);
+  ASSERT_EQ(::fstat(second, &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);  // 0666 less the umask 027
+  EXPECT_EQ(file_system.sync(fresh), Refusal::None);
+  EXPECT_EQ(file_system.close(fresh), Refusal::None);
+  EXPECT_EQ(file_system.close(second), Refusal::None);
+  EXPECT_EQ(file_system.remove(made_second), Refusal::None);
+  EXPECT_EQ(file_system.replace(made, path("file")), Refusal::None);
+  EXPECT_EQ(file_system.sync_folder(path("file")), Refusal::None);
+  EXPECT_EQ(sorted_entries(file_system, directory.path()), std::vector<std::string>{"file"});
+  EXPECT_EQ(directory.read("file"), "");
+}
+
+// Root gives a replacement the old file's owner and group.
+TEST_F(PosixFileSystemTest, AReplacementKeepsTheOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  ASSERT_EQ(::chown(path("file").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::None);
+  FileSystem::Handle fresh = -1;
+  std::string made;
+  ASSERT_EQ(file_system.create_replacement(path("file"), handle, fresh, made), Refusal::None);
+  struct stat status {};
+  ASSERT_EQ(::fstat(fresh, &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  file_system.close(handle);
+  file_system.close(fresh);
+  file_system.remove(made);
+}
+
+// Only a regular file with a single name is replaced; the other names of a
+// file with several must see what is saved.
+TEST_F(PosixFileSystemTest, WhatIsReplaced) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::link(path("file").c_str(), path("other name").c_str()), 0);
+  directory.write("single", "x");
+  const struct {
+    std::string path;
+    bool replaceable;
+  } cases[] = {
+      {path("single"), true},
+      {path("file"), false},
+      {"/dev/null", false},
+      {path("fifo"), false},
+  };
+  for (const auto& c : cases) {
+    const Refusal opened = c.path.ends_with("fifo")
+                               ? file_system.open_for_reading(c.path, handle)
+                               : file_system.open_for_writing(c.path, handle);
+    ASSERT_EQ(opened, Refusal::None) << c.path;
+    EXPECT_EQ(file_system.is_replaceable(handle), c.replaceable) << c.path;
+    file_system.close(handle);
+  }
+}
+
+// The kernel's protected-symlinks rule: a link in a shared folder is
+// followed only by its owner, or when it belongs to the folder's owner.
+TEST(SaveTargetLinks, FollowedAsTheProtectedSymlinksRuleAllows) {
+  const struct {
+    LinkPlace place;
+    bool followed;
+  } cases[] = {
+      {{1000, 1000, 0, true}, true},       // the user's own link in /tmp
+      {{1000, 65534, 0, true}, false},     // another user's link in /tmp
+      {{0, 65534, 0, true}, false},        // ... also for root
+      {{1000, 65534, 65534, true}, true},  // the folder's owner's link
+      {{1000, 65534, 0, false}, true},     // a folder that is not shared
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(link_may_be_followed(c.place), c.followed)
+        << c.place.process_user << " " << c.place.link_owner << " " << c.place.folder_owner
+        << " " << c.place.shared_folder;
+  }
+}
+
+TEST_F(PosixFileSystemTest, SaveTargetsThroughLinks) {
+  ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("sub/../file", path("relative").c_str()), 0);
+  ASSERT_EQ(::symlink(path("relative").c_str(), path("chain").c_str()), 0);
+  ASSERT_EQ(::symlink("../gone", path("sub/dangling").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", path("loop").c_str()), 0);
+  ASSERT_EQ(::symlink("sub", path("to a folder").c_str()), 0);
+  const struct {
+    std::string name;
+    Refusal refusal;
+    std::string target;
+  } cases[] = {
+      {path("file"), Refusal::None, path("file")},
+      {path("missing"), Refusal::None, path("missing")},
+      {path("relative"), Refusal::None, path("sub/../file")},
+      {path("chain"), Refusal::None, path("sub/../file")},
+      {path("sub/dangling"), Refusal::None, path("sub/../gone")},
+      {path("to a folder"), Refusal::None, path("sub")},
+      {path("loop"), Refusal::PathMissing, ""},
+      {path("nodir/x"), Refusal::PathMissing, ""},
+  };
+  for (const auto& c : cases) {
+    std::string target;
+    EXPECT_EQ(file_system.resolve_save_target(c.name, target), c.refusal) << c.name;
+    if (c.refusal == Refusal::None) {
+      EXPECT_EQ(target, c.target) << c.name;
+    }
+  }
+}
+
+// A link that another user planted in a shared folder is never followed,
+// whether it leads to a file or nowhere yet.
+TEST_F(PosixFileSystemTest, APlantedLinkIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  ASSERT_EQ(::chmod(directory.path().c_str(), 01777), 0);
+  ASSERT_EQ(::symlink(path("file").c_str(), path("planted").c_str()), 0);
+  ASSERT_EQ(::symlink(path("nothing").c_str(), path("dangling").c_str()), 0);
+  ASSERT_EQ(::lchown(path("planted").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::lchown(path("dangling").c_str(), 65534, 65534), 0);
+  std::string target;
+  EXPECT_EQ(file_system.resolve_save_target(path("planted"), target), Refusal::AccessDenied);
+  EXPECT_EQ(file_system.resolve_save_target(path("dangling"), target), Refusal::AccessDenied);
+  // The folder's own owner's links are followed.
+  ASSERT_EQ(::chown(directory.path().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(file_system.resolve_save_target(path("planted"), target), Refusal::None);
+  EXPECT_EQ(target, path("file"));
 }
 
 TEST_F(PosixFileSystemTest, CharacterDevices) {

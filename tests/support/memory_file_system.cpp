@@ -33,6 +33,19 @@ void MemoryFileSystem::add_file(const std::string& path, const std::string& byte
   entries_[path] = Entry{Kind::File, bytes, "", writable};
 }
 
+void MemoryFileSystem::add_linked_file(const std::string& path, const std::string& bytes) {
+  add_file(path, bytes);
+  entries_[path].links = 2;
+}
+
+void MemoryFileSystem::add_link(const std::string& path, const std::string& leads_to,
+                                bool followable) {
+  add_directory(parent_of(path));
+  Entry link{Kind::Link, leads_to, "", true};
+  link.followable = followable;
+  entries_[path] = link;
+}
+
 void MemoryFileSystem::add_device(const std::string& path, const std::string& input) {
   add_directory(parent_of(path));
   entries_[path] = Entry{Kind::Device, input, "", true};
@@ -47,6 +60,12 @@ std::optional<std::string> MemoryFileSystem::contents(const std::string& path) c
   const auto found = entries_.find(path);
   if (found == entries_.end()) return std::nullopt;
   return found->second.kind == Kind::Device ? found->second.output : found->second.bytes;
+}
+
+std::optional<std::string> MemoryFileSystem::link_target(const std::string& path) const {
+  const auto found = entries_.find(path);
+  if (found == entries_.end() || found->second.kind != Kind::Link) return std::nullopt;
+  return found->second.bytes;
 }
 
 int MemoryFileSystem::calls(Call call) const {
@@ -74,6 +93,13 @@ Refusal MemoryFileSystem::open(const std::string& raw_path, bool for_writing, Ha
   }
   const auto found = entries_.find(path);
   if (found == entries_.end()) return Refusal::FileMissing;
+  if (found->second.kind == Kind::Link) {
+    // Writing opens only a resolved save target: a link there is refused.
+    if (for_writing) return Refusal::PathMissing;
+    const std::string& leads_to = found->second.bytes;
+    return open(leads_to.starts_with('/') ? leads_to : parent_of(path) + "/" + leads_to, false,
+                handle);
+  }
   if (found->second.kind == Kind::Directory) return Refusal::AccessDenied;
   if (raw_path.ends_with('/')) return Refusal::PathMissing;
   if (for_writing && !found->second.writable) return Refusal::AccessDenied;
@@ -92,14 +118,65 @@ Refusal MemoryFileSystem::open_for_writing(const std::string& path, Handle& hand
   return open(path, true, handle);
 }
 
-Refusal MemoryFileSystem::create_empty(const std::string& path) {
-  if (const auto refusal = injected(Call::CreateEmpty)) return *refusal;
-  const auto parent = entries_.find(parent_of(path));
+Refusal MemoryFileSystem::resolve_save_target(const std::string& path, std::string& target) {
+  if (const auto refusal = injected(Call::ResolveSaveTarget)) return *refusal;
+  target = without_trailing_slash(path);
+  for (int links = 0;; ++links) {
+    const auto found = entries_.find(target);
+    if (found == entries_.end() || found->second.kind != Kind::Link) return Refusal::None;
+    if (!found->second.followable) return Refusal::AccessDenied;
+    if (links == 40) return Refusal::PathMissing;
+    const std::string& leads_to = found->second.bytes;
+    target = leads_to.starts_with('/') ? leads_to : parent_of(target) + "/" + leads_to;
+  }
+}
+
+bool MemoryFileSystem::is_replaceable(Handle handle) {
+  const Entry* entry = entry_of(handle);
+  return entry && entry->kind == Kind::File && entry->links == 1;
+}
+
+// Named as the host names them: hidden, in the target's folder.
+Refusal MemoryFileSystem::create_replacement(const std::string& target, Handle,
+                                             Handle& handle, std::string& path) {
+  if (const auto refusal = injected(Call::CreateReplacement)) return *refusal;
+  const auto parent = entries_.find(parent_of(target));
   if (parent == entries_.end() || parent->second.kind != Kind::Directory) {
     return Refusal::PathMissing;
   }
-  entries_.try_emplace(path, Entry{Kind::File, "", "", true});
+  path = parent_of(target) + "/.mero-" + std::to_string(++replacements_made_);
+  entries_[path] = Entry{Kind::File, "", "", true};
+  handle = next_handle_++;
+  handles_[handle] = OpenHandle{path, 0};
   return Refusal::None;
+}
+
+Refusal MemoryFileSystem::sync(Handle handle) {
+  if (const auto refusal = injected(Call::Sync)) return *refusal;
+  return entry_of(handle) ? Refusal::None : Refusal::Other;
+}
+
+Refusal MemoryFileSystem::replace(const std::string& from, const std::string& to) {
+  if (const auto refusal = injected(Call::Replace)) return *refusal;
+  const auto source = entries_.find(from);
+  if (source == entries_.end()) return Refusal::FileMissing;
+  if (const auto there = entries_.find(to);
+      there != entries_.end() && there->second.kind == Kind::Directory) {
+    return Refusal::AccessDenied;
+  }
+  entries_[to] = source->second;
+  entries_.erase(from);
+  return Refusal::None;
+}
+
+Refusal MemoryFileSystem::sync_folder(const std::string& path) {
+  if (const auto refusal = injected(Call::SyncFolder)) return *refusal;
+  return entries_.contains(parent_of(path)) ? Refusal::None : Refusal::PathMissing;
+}
+
+Refusal MemoryFileSystem::remove(const std::string& path) {
+  if (const auto refusal = injected(Call::Remove)) return *refusal;
+  return entries_.erase(path) == 1 ? Refusal::None : Refusal::FileMissing;
 }
 
 MemoryFileSystem::Entry* MemoryFileSystem::entry_of(Handle handle) {

@@ -15,13 +15,31 @@ namespace mero::files {
 
 class MemoryFileSystem : public FileSystem {
  public:
-  enum class Call { OpenForReading, OpenForWriting, CreateEmpty, Read, Write, Cut, Close };
+  enum class Call {
+    OpenForReading,
+    OpenForWriting,
+    ResolveSaveTarget,
+    CreateReplacement,
+    Read,
+    Write,
+    Cut,
+    Sync,
+    Close,
+    Replace,
+    SyncFolder,
+    Remove,
+  };
 
   MemoryFileSystem();
 
   // Entries; the directories above a new entry are made as needed.
   void add_directory(const std::string& path);
   void add_file(const std::string& path, const std::string& bytes, bool writable = true);
+  // A file with another name elsewhere: a save writes it in place.
+  void add_linked_file(const std::string& path, const std::string& bytes);
+  // A symbolic link to `leads_to` (absolute, or from the link's folder);
+  // one that may not be followed refuses a save with AccessDenied.
+  void add_link(const std::string& path, const std::string& leads_to, bool followable = true);
   // A character device that gives `input` when read and keeps what is written.
   void add_device(const std::string& path, const std::string& input = "");
   // A device that is a terminal.
@@ -45,6 +63,8 @@ class MemoryFileSystem : public FileSystem {
 
   // A file's bytes, or what was written to a device; nothing when missing.
   std::optional<std::string> contents(const std::string& path) const;
+  // Where a link leads; nothing when `path` is no link.
+  std::optional<std::string> link_target(const std::string& path) const;
   std::size_t open_handles() const { return handles_.size(); }
   int calls(Call call) const;
   // The size that each read gave and each write took, in call order.
@@ -53,7 +73,14 @@ class MemoryFileSystem : public FileSystem {
 
   Refusal open_for_reading(const std::string& path, Handle& handle) override;
   Refusal open_for_writing(const std::string& path, Handle& handle) override;
-  Refusal create_empty(const std::string& path) override;
+  Refusal resolve_save_target(const std::string& path, std::string& target) override;
+  bool is_replaceable(Handle handle) override;
+  Refusal create_replacement(const std::string& target, Handle like, Handle& handle,
+                             std::string& path) override;
+  Refusal sync(Handle handle) override;
+  Refusal replace(const std::string& from, const std::string& to) override;
+  Refusal sync_folder(const std::string& path) override;
+  Refusal remove(const std::string& path) override;
   Refusal read(Handle handle, std::span<unsigned char> into, std::size_t& count) override;
   Refusal write(Handle handle, std::span<const unsigned char> bytes,
                 std::size_t& written) override;
@@ -66,13 +93,15 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> list_directory(const std::string& path) override;
 
  private:
-  enum class Kind { Directory, File, Device };
+  enum class Kind { Directory, File, Device, Link };
   struct Entry {
     Kind kind = Kind::File;
-    std::string bytes;  // a file's contents; a device's input
+    std::string bytes;  // a file's contents; a device's input; where a link leads
     std::string output;  // what was written to a device
     bool writable = true;
     bool terminal = false;
+    int links = 1;
+    bool followable = true;
   };
   struct OpenHandle {
     std::string path;
@@ -87,6 +116,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, Entry> entries_;
   std::map<Handle, OpenHandle> handles_;
   Handle next_handle_ = 3;
+  int replacements_made_ = 0;
   std::optional<std::string> working_directory_ = "/work";
   std::map<Call, std::deque<Refusal>> injected_;
   std::map<Call, std::map<int, Refusal>> refused_at_;  // by the call's count

@@ -1,0 +1,284 @@
+// Saving over files for real: a save that fails leaves the old file as it
+// was and nothing beside it, a link planted in a shared folder is never
+// followed, and a kill at any step of a save leaves the old file or the
+// whole new one.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/report_location.h"
+#include "support/run_program.h"
+
+namespace mero {
+namespace {
+
+// An old file of 841 bytes, and a source text of 1500 bytes in one item:
+// its result takes three blocks.
+const std::string kOldFile = std::string(840, 'o') + "\n";
+std::string source_text() {
+  std::string text;
+  while (text.size() < 1500) text += "Lorem ipsum dolor sit amet ";
+  text.resize(1500);
+  return text;
+}
+constexpr std::string_view kSaveAnswers = "1\ny\nin.txt\nsecret\n1\ny\nout.txt\n";
+
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Lowers the file-size limit of the programs started while it lives (and of
+// this process, which writes nothing meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &found_);
+    rlimit lower = found_;
+    lower.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &found_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit found_{};
+};
+
+// Saves the 1500-byte result over the old file in `folder` of `directory`:
+// "Disk full", the old file byte for byte, the folder as it was.
+void expect_a_full_disk_keeps_the_old_file(const TempDir& directory, const std::string& folder,
+                                           rlim_t size_limit) {
+  const std::string path = directory.path() + "/" + folder;
+  write_file(path + "/in.txt", source_text());
+  write_file(path + "/out.txt", kOldFile);
+  const std::vector<std::string> before = entries(path);
+  RunOptions options;
+  options.directory = &directory;
+  options.subdirectory = folder;
+  RunResult run;
+  {
+    const FileSizeLimit limit(size_limit);
+    run = run_program(kSaveAnswers, options);
+  }
+  EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output);
+  EXPECT_NE(report_location(run.output, "Disk full"), "") << visible(run.output);
+  EXPECT_EQ(read_file(path + "/out.txt"), kOldFile);
+  EXPECT_EQ(entries(path), before);
+}
+
+TEST(SaveRun, BeyondTheFileSizeLimitTheOldFileStays) {
+  TempDir directory;
+  std::filesystem::create_directory(directory.file("folder"));
+  // Two blocks fit, the third does not.
+  expect_a_full_disk_keeps_the_old_file(directory, "folder", 1024);
+}
+
+// A tmpfs of 64 KiB, filled up to its last block by a file outside the
+// folder that the save goes to.
+TEST(SaveRun, OnAFullDiskTheOldFileStays) {
+  TempDir directory;
+  const std::string disk = directory.file("disk");
+  std::filesystem::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  std::filesystem::create_directory(disk + "/folder");
+  write_file(disk + "/folder/in.txt", source_text());
+  write_file(disk + "/folder/out.txt", kOldFile);
+  {
+    const int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) > 0) {
+    }
+    while (write(filler, block.data(), 1) > 0) {
+    }
+    close(filler);
+  }
+  RunOptions options;
+  options.directory = &directory;
+  options.subdirectory = "disk/folder";
+  const std::vector<std::string> before = entries(disk + "/folder");
+  const RunResult run = run_program(kSaveAnswers, options);
+  EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output);
+  EXPECT_NE(report_location(run.output, "Disk full"), "") << visible(run.output);
+  EXPECT_EQ(read_file(disk + "/folder/out.txt"), kOldFile);
+  EXPECT_EQ(entries(disk + "/folder"), before);
+  umount2(disk.c_str(), MNT_DETACH);
+}
+
+// Another user's link in a shared folder (as /tmp): root's save is refused
+// and the file the link leads to stays as it was, whether it exists or not.
+TEST(SaveRun, ALinkPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  TempDir shared;
+  TempDir elsewhere;
+  ASSERT_EQ(chmod(shared.path().c_str(), 01777), 0);
+  elsewhere.write("victim.txt", "root's own file\n");
+  const struct {
+    const char* name;
+    std::string leads_to;
+  } cases[] = {
+      {"result.txt", elsewhere.file("victim.txt")},
+      {"dangling.txt", elsewhere.file("made.txt")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(symlink(c.leads_to.c_str(), shared.file(c.name).c_str()), 0);
+    ASSERT_EQ(lchown(shared.file(c.name).c_str(), 65534, 65534), 0);
+    RunOptions options;
+    options.directory = &shared;
+    const RunResult run =
+        run_program("1\nn\nhello\nsecret\n1\ny\n" + std::string(c.name) + "\n", options);
+    EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output);
+    EXPECT_NE(report_location(run.output, "Path/File access error"), "") << visible(run.output);
+    EXPECT_EQ(std::filesystem::read_symlink(shared.file(c.name)), c.leads_to);
+  }
+  EXPECT_EQ(elsewhere.read("victim.txt"), "root's own file\n");
+  EXPECT_EQ(entries(elsewhere.path()), std::vector<std::string>{"victim.txt"});
+}
+
+// The user's own link: the file it leads to is replaced in its own folder,
+// and the link stays a link.
+TEST(SaveRun, AnOwnLinkLeadsTheSaveToItsFile) {
+  TempDir directory;
+  std::filesystem::create_directory(directory.file("real"));
+  directory.write("real/notes.txt", kOldFile);
+  ASSERT_EQ(symlink("real/notes.txt", directory.file("link.txt").c_str()), 0);
+  RunOptions options;
+  options.directory = &directory;
+  const RunResult run = run_program("1\nn\nhello\nsecret\n1\ny\nlink.txt\n", options);
+  EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
+  EXPECT_EQ(std::filesystem::read_symlink(directory.file("link.txt")), "real/notes.txt");
+  EXPECT_EQ(directory.read("real/notes.txt"), "11ge'\r\n");
+  EXPECT_EQ(entries(directory.file("real")), std::vector<std::string>{"notes.txt"});
+}
+
+// The keyboard's own terminal as the source file: its bytes would be the
+// file's, and no key could end the read.
+TEST(SaveRun, TheTerminalIsNoSourceFile) {
+  for (const char* name : {"C:\\DEV\\STDIN", "C:\\PROC\\SELF\\FD\\0"}) {
+    SCOPED_TRACE(name);
+    PtySession session(25, 80);
+    for (const std::string typed : {"1\r", "y\r"}) {
+      ASSERT_TRUE(session.wait_until_idle()) << session.screen().dump();
+      session.send(typed);
+    }
+    ASSERT_TRUE(session.wait_until_idle());
+    session.send(std::string(name) + "\r");
+    EXPECT_TRUE(session.wait_until_idle()) << "no key wait after the report";
+    const VtermScreen& screen = session.screen();
+    EXPECT_EQ(screen.row_trimmed(2), name) << screen.dump();
+    EXPECT_TRUE(screen.row_trimmed(4).starts_with("Device unavailable" + std::string(kInModule)))
+        << screen.dump();
+    session.send("x");
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
+  }
+}
+
+// The program run under strace in `folder`, its answers from `answers`, with
+// `injection` (an strace -e inject= value) or none; its wait status.
+int run_under_strace(const std::string& folder, const std::string& answers,
+                     const std::string& injection) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int input = open(answers.c_str(), O_RDONLY);
+    const int nothing = open("/dev/null", O_WRONLY);
+    if (input < 0 || nothing < 0 || chdir(folder.c_str()) != 0) _exit(126);
+    dup2(input, 0);
+    dup2(nothing, 1);
+    dup2(nothing, 2);
+    std::vector<std::string> words = {"strace", "-f", "-o", "/dev/null"};
+    if (!injection.empty()) {
+      words.push_back("-e");
+      words.push_back("inject=" + injection);
+    } else {
+      words.push_back("-e");
+      words.push_back("trace=none");
+    }
+    words.push_back(MERO_BINARY);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp("strace", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// A kill at each write of a save over an existing file, and at its sync and
+// its rename: afterwards the file holds its old bytes or the whole result,
+// never a part.
+TEST(SaveCrash, AKillAtAnyStepLeavesTheOldFileOrTheWholeResult) {
+  TempDir answers;
+  answers.write("answers", kSaveAnswers);
+  TempDir clean;
+  clean.write("in.txt", source_text());
+  clean.write("out.txt", kOldFile);
+  const int untouched = run_under_strace(clean.path(), answers.file("answers"), "");
+  if (!WIFEXITED(untouched) || WEXITSTATUS(untouched) != 0) {
+    GTEST_SKIP() << "strace cannot run the program here (wait status " << untouched << ")";
+  }
+  const std::string whole = clean.read("out.txt");
+  ASSERT_EQ(whole.size(), 1502u);
+
+  int kills = 0;
+  for (const char* call : {"write", "fsync", "rename"}) {
+    for (int nth = 1; nth < 200; ++nth) {
+      SCOPED_TRACE(testing::Message() << call << " " << nth);
+      TempDir directory;
+      directory.write("in.txt", source_text());
+      directory.write("out.txt", kOldFile);
+      const int status = run_under_strace(
+          directory.path(), answers.file("answers"),
+          std::string(call) + ":signal=KILL:when=" + std::to_string(nth));
+      const std::string saved = directory.read("out.txt");
+      EXPECT_TRUE(saved == kOldFile || saved == whole) << saved.size() << " bytes";
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(saved, whole);
+        break;
+      }
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      ++kills;
+    }
+  }
+  // The transcript's writes, the three blocks, the two syncs and the rename.
+  EXPECT_GE(kills, 6);
+}
+
+}  // namespace
+}  // namespace mero

@@ -219,6 +219,8 @@ int run_under_strace(const std::string& folder, const std::string& answers,
     dup2(input, 0);
     dup2(nothing, 1);
     dup2(nothing, 2);
+    // The leak checker of a sanitizer build does not run under a tracer.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     std::vector<std::string> words = {"strace", "-f", "-o", "/dev/null"};
     if (!injection.empty()) {
       words.push_back("-e");

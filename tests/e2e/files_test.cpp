@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/pty_session.h"
 #include "support/report_location.h"
@@ -257,22 +258,35 @@ TEST(FilesRun, AFailedFileAtATerminalKeepsItsModes) {
 // A result saved to the terminal itself would reach it raw and act as its
 // commands. The source file holds an OSC (a title request) made only of
 // bytes that the transform passes through, so it would survive encoding.
-TEST(FilesRun, TheTerminalItselfIsNoSaveTarget) {
-  for (const char* name : {"C:\\DEV\\TTY", "C:\\PROC\\SELF\\FD\\1"}) {
-    SCOPED_TRACE(name);
+// Read as the source file, the terminal would give the keyboard's own
+// bytes, and no key could end the read.
+TEST(FilesRun, TheTerminalItselfIsNeitherASaveTargetNorASource) {
+  const std::vector<std::string> to_save = {"1\r", "y\r", "osc.txt\r", "secret\r", "1\r", "y\r"};
+  const std::vector<std::string> to_read = {"1\r", "y\r"};
+  const struct {
+    const char* name;
+    const std::vector<std::string>& answers;
+  } cases[] = {
+      {"C:\\DEV\\TTY", to_save},
+      {"C:\\PROC\\SELF\\FD\\1", to_save},
+      {"C:\\DEV\\STDIN", to_read},
+      {"C:\\PROC\\SELF\\FD\\0", to_read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir directory;
     directory.write("osc.txt", "\x1b]0;\x1b\\");
     PtySession session(25, 80, &directory);
-    for (const std::string typed : {"1\r", "y\r", "osc.txt\r", "secret\r", "1\r", "y\r"}) {
+    for (const std::string& typed : c.answers) {
       ASSERT_TRUE(session.wait_until_idle()) << session.screen().dump();
       session.send(typed);
     }
     ASSERT_TRUE(session.wait_until_idle());
-    session.send(std::string(name) + "\r");
+    session.send(std::string(c.name) + "\r");
     EXPECT_TRUE(session.wait_until_idle()) << "no key wait after the report";
     const VtermScreen& screen = session.screen();
     EXPECT_EQ(screen.row_trimmed(1), "Enter filename.") << screen.dump();
-    EXPECT_EQ(screen.row_trimmed(2), name);
+    EXPECT_EQ(screen.row_trimmed(2), c.name);
     EXPECT_TRUE(screen.row_trimmed(4).starts_with("Device unavailable" + std::string(kInModule)))
         << screen.dump();
     EXPECT_EQ(screen.row_trimmed(6), "Hit any key to return to system");

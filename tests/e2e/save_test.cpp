@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/pty_session.h"
+#include "support/file_size_limit.h"
 #include "support/report_location.h"
 #include "support/run_program.h"
 
@@ -57,24 +57,6 @@ std::string read_file(const std::string& path) {
 void write_file(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
-
-// Lowers the file-size limit of the programs started while it lives (and of
-// this process, which writes nothing meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &found_);
-    rlimit lower = found_;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &found_); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit found_{};
-};
 
 // Saves the 1500-byte result over the old file in `folder` of `directory`:
 // "Disk full", the old file byte for byte, the folder as it was.
@@ -183,28 +165,6 @@ TEST(SaveRun, AnOwnLinkLeadsTheSaveToItsFile) {
   EXPECT_EQ(std::filesystem::read_symlink(directory.file("link.txt")), "real/notes.txt");
   EXPECT_EQ(directory.read("real/notes.txt"), "11ge'\r\n");
   EXPECT_EQ(entries(directory.file("real")), std::vector<std::string>{"notes.txt"});
-}
-
-// The keyboard's own terminal as the source file: its bytes would be the
-// file's, and no key could end the read.
-TEST(SaveRun, TheTerminalIsNoSourceFile) {
-  for (const char* name : {"C:\\DEV\\STDIN", "C:\\PROC\\SELF\\FD\\0"}) {
-    SCOPED_TRACE(name);
-    PtySession session(25, 80);
-    for (const std::string typed : {"1\r", "y\r"}) {
-      ASSERT_TRUE(session.wait_until_idle()) << session.screen().dump();
-      session.send(typed);
-    }
-    ASSERT_TRUE(session.wait_until_idle());
-    session.send(std::string(name) + "\r");
-    EXPECT_TRUE(session.wait_until_idle()) << "no key wait after the report";
-    const VtermScreen& screen = session.screen();
-    EXPECT_EQ(screen.row_trimmed(2), name) << screen.dump();
-    EXPECT_TRUE(screen.row_trimmed(4).starts_with("Device unavailable" + std::string(kInModule)))
-        << screen.dump();
-    session.send("x");
-    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
-  }
 }
 
 // The program run under strace in `folder`, its answers from `answers`, with

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "support/file_size_limit.h"
 #include "support/pipe.h"
 #include "support/process_probe.h"
 #include "support/pty_session.h"
@@ -297,21 +298,6 @@ pid_t start_on_pipes(int input, int output, const TempDir& directory,
   if (waits != nullptr) waits->close_program_end();
   return pid;
 }
-
-// Lowers the file-size limit of the programs started while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &found_);
-    rlimit lower = found_;
-    lower.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lower);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &found_); }
-
- private:
-  rlimit found_{};
-};
 
 // A save beyond the file-size limit is a full disk, not a death by SIGXFSZ;
 // a closed output pipe gives EPIPE, not a death by SIGPIPE: the run ends as it

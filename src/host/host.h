@@ -41,7 +41,8 @@ class Host : public files::TransferWaits {
   virtual Display display() = 0;
   virtual Keyboard& keyboard() = 0;
   // The console size: the terminal's at start, 80x25 when it gives none.
-  // On a terminal, exactly its size.
+  // On a terminal, exactly its size; one that reports 0x0 at start is
+  // given up to kLateSizeWait to get its size.
   virtual int width() const = 0;
   virtual int height() const = 0;
   // True when standard input and standard output are both terminals.

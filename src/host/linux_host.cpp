@@ -1,7 +1,6 @@
 #include "host/linux_host.h"
 
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,10 +20,6 @@
 
 namespace mero::host {
 namespace {
-
-// Keeps the grid's memory sensible; a terminal larger still shows the
-// console in its top left part.
-constexpr TerminalSize kLargest{1024, 1024};
 
 // On a screen the console has exactly the terminal's size. Without one
 // nothing is drawn, and a size given by a terminal on standard input alone
@@ -54,15 +49,6 @@ bool same_terminal(int a, int b) {
 }
 
 }  // namespace
-
-std::optional<TerminalSize> terminal_size(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return std::nullopt;
-  }
-  return TerminalSize{std::min<int>(size.ws_col, kLargest.width),
-                      std::min<int>(size.ws_row, kLargest.height)};
-}
 
 LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, TerminalSize terminal,
                      terminal::Charset charset)

@@ -9,6 +9,7 @@
 #include "host/fatal_signals.h"
 #include "host/host.h"
 #include "host/signals.h"
+#include "host/terminal_size.h"
 #include "terminal/charset.h"
 #include "terminal/interrupts.h"
 #include "terminal/raw_mode.h"
@@ -20,15 +21,6 @@ namespace mero::host {
 
 inline constexpr int kInput = 0;
 inline constexpr int kOutput = 1;
-
-struct TerminalSize {
-  int width;
-  int height;
-};
-
-// The size the terminal on `fd` reports (capped to what the grid holds), or
-// nothing when `fd` is no terminal or gives no size.
-std::optional<TerminalSize> terminal_size(int fd);
 
 class LinuxHost final : public Host, private terminal::Interrupts {
  public:

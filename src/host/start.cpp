@@ -25,8 +25,13 @@ constexpr int kErrors = 2;
 constexpr TerminalSize kDefaultSize{80, 25};
 
 // The terminal's size as standard output, else standard input, reports it.
-TerminalSize size_at_start() {
+// A screen of 0x0 is given its size a moment later, before anything is drawn.
+TerminalSize size_at_start(bool screens) {
   if (const auto size = terminal_size(kOutput)) return *size;
+  if (screens && reports_no_size(kOutput)) {
+    SignalResizeWatch watch(kOutput);
+    if (const auto size = late_size(watch)) return *size;
+  }
   if (const auto size = terminal_size(kInput)) return *size;
   return kDefaultSize;
 }
@@ -61,7 +66,7 @@ std::unique_ptr<Host> Host::open() {
   const bool input_is_tty = isatty(kInput) == 1;
   const bool output_is_tty = isatty(kOutput) == 1;
   const bool screens = output_is_tty && draws_screens();
-  const TerminalSize terminal = size_at_start();
+  const TerminalSize terminal = size_at_start(screens);
   if (screens && too_small(terminal)) {
     throw StartRefused("the terminal is too small (at least " + std::to_string(kSmallestWidth) +
                        "x" + std::to_string(kSmallestHeight) + " is needed)");

@@ -55,4 +55,11 @@ ssize_t reported_write(Wait wait, int fd, const void* bytes, std::size_t size) {
   return written;
 }
 
+int reported_sigtimedwait(Wait wait, const sigset_t* signals, const timespec* timeout) {
+  send_byte(static_cast<char>(wait));
+  const int signo = sigtimedwait(signals, nullptr, timeout);
+  send_byte(kWaitOver);
+  return signo;
+}
+
 }  // namespace mero::terminal

@@ -18,6 +18,7 @@
 #include "support/pty_session.h"
 #include "support/run_program.h"
 #include "support/sanitizer.h"
+#include "support/terminal_size.h"
 #include "support/wait_until.h"
 
 namespace mero {
@@ -179,6 +180,37 @@ TEST(TerminalSize, TooSmallIsRefusedAndTheSmallestWorks) {
     session.send(" ");
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
     EXPECT_EQ(session.screen().row_trimmed(c.rows), "") << session.screen().dump();
+  }
+}
+
+// A terminal emulator's pseudo-terminal may report 0x0 until its window is
+// mapped, and set the size a moment later: the run waits for it and takes
+// it. One that gets no size in time runs at 80x25.
+TEST(TerminalSize, ZeroAtStartTakesTheSizeSetAMomentLater) {
+  const std::string line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567";
+  const struct {
+    const char* name;
+    Size size;  // set while it waits; 0x0: never set
+    std::vector<std::string> rows;  // the typed line
+    Size shown;                      // the screen it is seen on
+  } cases[] = {
+      {"resized while it waits", {17, 58}, {line.substr(0, 58), line.substr(58)}, {17, 58}},
+      {"never resized", {0, 0}, {line, ""}, {25, 80}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyStart start;
+    start.sized_later = true;
+    PtySession session(c.shown.rows, c.shown.columns, nullptr, start);
+    if (c.size.rows != 0) {
+      ASSERT_TRUE(wait_until([&] { return session.sleeps_in('s'); }));
+      session.resize(c.size.rows, c.size.columns);
+    }
+    ASSERT_TRUE(session.wait_until_idle());
+    for (const char* keys : {"1\r", "n\r"}) ASSERT_TRUE(session.type(keys));
+    ASSERT_TRUE(session.type(line));
+    EXPECT_EQ(session.screen().row_trimmed(2), c.rows[0]) << session.screen().dump();
+    EXPECT_EQ(session.screen().row_trimmed(3), c.rows[1]) << session.screen().dump();
   }
 }
 

@@ -59,7 +59,7 @@ void drop_first(std::string_view& replies, std::string_view introducer, std::str
 }  // namespace
 
 PtySession::PtySession(int rows, int columns, const TempDir* directory, PtyStart start)
-    : pty_(rows, columns),
+    : pty_(start.sized_later ? 0 : rows, start.sized_later ? 0 : columns),
       screen_(rows, columns),
       directory_(directory != nullptr ? directory : &own_directory_),
       answers_(start.answers) {

@@ -32,6 +32,8 @@ struct PtyStart {
   // False: the terminal passes output on unprocessed (stty -opost), so an
   // LF moves down without returning to column 1.
   bool output_processing = true;
+  // The terminal reports the size 0x0 until resize() gives it one.
+  bool sized_later = false;
   // The locale and any other NAME=value entries of the environment.
   std::vector<std::string> environment = {"LANG=C.UTF-8"};
   Answers answers = Answers::AsTheEmulator;

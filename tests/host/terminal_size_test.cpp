@@ -1,0 +1,94 @@
+#include "host/terminal_size.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace mero::host {
+namespace {
+
+using namespace std::chrono_literals;
+using Time = ResizeWatch::Time;
+
+const Time kStart = Time{} + 1h;
+
+// A terminal whose resizes come at given moments after the start, each
+// with the size it then reports (0x0: none), on a clock that a wait moves on.
+class ScriptedResizes final : public ResizeWatch {
+ public:
+  struct Resize {
+    std::chrono::milliseconds at;
+    std::optional<TerminalSize> size;
+  };
+  explicit ScriptedResizes(std::vector<Resize> resizes) : resizes_(std::move(resizes)) {}
+
+  Time now() override { return now_; }
+  std::optional<TerminalSize> size() override { return size_; }
+  bool wait_for_resize(Time deadline) override {
+    if (next_ < resizes_.size() && kStart + resizes_[next_].at <= deadline) {
+      now_ = std::max(now_, kStart + resizes_[next_].at);
+      size_ = resizes_[next_++].size;
+      return true;
+    }
+    now_ = std::max(now_, deadline);
+    return false;
+  }
+
+ private:
+  std::vector<Resize> resizes_;
+  std::size_t next_ = 0;
+  Time now_ = kStart;
+  std::optional<TerminalSize> size_;
+};
+
+TEST(LateSize, TheFirstSizeWithinHalfASecondIsTaken) {
+  const TerminalSize k58x17{58, 17};
+  const struct {
+    const char* name;
+    std::vector<ScriptedResizes::Resize> resizes;
+    std::optional<TerminalSize> size;
+    std::chrono::milliseconds waited;
+  } cases[] = {
+      {"a size after 100 ms", {{100ms, k58x17}}, k58x17, 100ms},
+      {"a resize still of 0x0, then the size", {{100ms, {}}, {300ms, k58x17}}, k58x17, 300ms},
+      {"the size at the last moment", {{500ms, k58x17}}, k58x17, 500ms},
+      {"no resize", {}, std::nullopt, 500ms},
+      {"a size that comes too late", {{600ms, k58x17}}, std::nullopt, 500ms},
+      {"resizes that never give a size", {{0ms, {}}, {0ms, {}}, {200ms, {}}, {500ms, {}}},
+       std::nullopt, 500ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedResizes terminal(c.resizes);
+    const auto size = late_size(terminal);
+    ASSERT_EQ(size.has_value(), c.size.has_value());
+    if (size) {
+      EXPECT_EQ(size->width, c.size->width);
+      EXPECT_EQ(size->height, c.size->height);
+    }
+    EXPECT_EQ(terminal.now() - kStart, c.waited);
+  }
+}
+
+TEST(LateSize, ASizeThereAtOnceNeedsNoWait) {
+  // The size set between the first look and the watch: found at once.
+  class AlreadySized final : public ResizeWatch {
+   public:
+    Time now() override { return kStart; }
+    std::optional<TerminalSize> size() override { return TerminalSize{58, 17}; }
+    bool wait_for_resize(Time) override {
+      ADD_FAILURE() << "waited for a size that was there";
+      return false;
+    }
+  } sized;
+  const auto size = late_size(sized);
+  ASSERT_TRUE(size.has_value());
+  EXPECT_EQ(size->width, 58);
+}
+
+}  // namespace
+}  // namespace mero::host

@@ -18,10 +18,12 @@ volatile std::sig_atomic_t g_ending_write_fd = -1;
 // stop()'s own business, not news for the keyboard.
 volatile std::sig_atomic_t g_stopping = 0;
 
-// The signals that end the run. They also interrupt a blocking call (a write
-// to an output that takes nothing, say), so that the run does not wait on,
-// and mark the ending pipe for good.
-bool ends_the_run(int signo) { return signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT; }
+// The signals that end the run, SIGINT as the break it gives. They also
+// interrupt a blocking call (a write to an output that takes nothing, say),
+// so that the run does not wait on, and mark the ending pipe for good.
+bool ends_the_run(int signo) {
+  return signo == SIGINT || signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT;
+}
 
 extern "C" void record_signal(int signo) {
   if (signo == SIGCONT && g_stopping) return;

@@ -42,8 +42,9 @@ class Signals {
   int fd() const { return read_fd_; }
   // The signals recorded since the last call, oldest first.
   std::vector<int> take();
-  // A descriptor that becomes readable once a terminating signal has arrived
-  // and stays so for the rest of the run (take() does not drain it).
+  // A descriptor that becomes readable once a terminating signal or SIGINT
+  // has arrived and stays so for the rest of the run (take() does not drain
+  // it).
   // install() hands it to write_all, whose waits for output room watch it so
   // that they never outlast the run; here for the test of that promise.
   int ending_fd() const { return ending_read_fd_; }

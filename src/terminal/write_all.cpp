@@ -24,9 +24,9 @@ volatile std::sig_atomic_t g_ending = 0;
 // Output that cannot be delivered is not an error of the run: the dialogue
 // goes on and ends as it would have. An output with room takes the bytes in
 // the first write; only when it takes part of them or none is room waited
-// for. That wait also watches for a terminating signal: from then on what
-// the output cannot take at once is dropped, so that a reader who never
-// reads cannot keep the run from ending. A write that blocks is interrupted
+// for. That wait also watches for a terminating signal or a break from
+// outside (SIGINT): from then on what the output cannot take at once is
+// dropped, so that a reader who never reads cannot keep the run from ending. A write that blocks is interrupted
 // by that signal, and once it has come every write waits for room first.
 // (A signal in the instant between that check and the write leaves the
 // write waiting until the output takes something or another signal comes.)

@@ -453,18 +453,22 @@ TEST(FileWait, AWriteThatWaitsIsBrokenOrEnded) {
 
 // Standard output that takes nothing more (a pipe nobody reads, a terminal
 // whose output is suspended): a terminating signal still ends the run at
-// once with its status, and the terminal gets its modes back.
-TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
+// once with its status, and SIGINT breaks it at once; the terminal gets its
+// modes back.
+TEST(BlockedOutput, ATerminatingSignalOrABreakEndsTheRun) {
   const struct {
     const char* name;
     bool terminal;  // a suspended terminal, else a full pipe
     int signal;
+    ExitStatus status;
   } cases[] = {
-      {"full pipe, SIGTERM", false, SIGTERM},
-      {"full pipe, SIGHUP", false, SIGHUP},
-      {"full pipe, SIGQUIT", false, SIGQUIT},
-      {"suspended terminal, SIGTERM", true, SIGTERM},
-      {"suspended terminal, SIGHUP", true, SIGHUP},
+      {"full pipe, SIGTERM", false, SIGTERM, ExitStatus::exited(128 + SIGTERM)},
+      {"full pipe, SIGHUP", false, SIGHUP, ExitStatus::exited(128 + SIGHUP)},
+      {"full pipe, SIGQUIT", false, SIGQUIT, ExitStatus::exited(128 + SIGQUIT)},
+      {"full pipe, SIGINT", false, SIGINT, ExitStatus::exited(130)},
+      {"suspended terminal, SIGTERM", true, SIGTERM, ExitStatus::exited(128 + SIGTERM)},
+      {"suspended terminal, SIGHUP", true, SIGHUP, ExitStatus::exited(128 + SIGHUP)},
+      {"suspended terminal, SIGINT", true, SIGINT, ExitStatus::exited(130)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -476,7 +480,13 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
       ASSERT_TRUE(wait_until([&] { return session.sleeps_in('o'); }))
           << "the echo did not wait for the terminal";
       session.signal(c.signal);
-      EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + c.signal));
+      if (c.signal == SIGINT) {
+        // The break's own key wait, with the output still suspended.
+        ASSERT_TRUE(wait_until([&] { return session.sleeps_in('k'); }))
+            << "the break did not come to its key wait";
+        session.send(" ");
+      }
+      EXPECT_EQ(session.wait_exit(), c.status);
       EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
       tcflow(session.terminal(), TCOON);
       continue;
@@ -502,7 +512,7 @@ TEST(BlockedOutput, TerminatingSignalEndsTheRun) {
       waitpid(pid, &status, 0);
       ADD_FAILURE() << "still running after the signal";
     }
-    EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(128 + c.signal));
+    EXPECT_EQ(ExitStatus::from_wait_status(status), c.status);
     in.close_write_end();
     out.close_read_end();
   }

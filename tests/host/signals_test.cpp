@@ -52,18 +52,21 @@ bool readable(int fd) {
 }
 
 // The ending descriptor wakes a wait for output room only for a signal that
-// ends the run, and once woken stays so: the end's own output never waits.
+// ends the run (SIGINT breaks it), and once woken stays so: the end's own
+// output never waits.
 TEST(Signals, EndingDescriptorStaysReadableOnceARunEnds) {
-  Signals signals;
-  signals.install();
-  raise(SIGWINCH);
-  raise(SIGINT);
-  EXPECT_FALSE(readable(signals.ending_fd()));
-  raise(SIGHUP);
-  EXPECT_TRUE(readable(signals.ending_fd()));
-  EXPECT_EQ(signals.take(), (std::vector<int>{SIGWINCH, SIGINT, SIGHUP}));
-  EXPECT_TRUE(readable(signals.ending_fd()));
-  EXPECT_FALSE(readable(signals.fd()));
+  for (const int ending : {SIGHUP, SIGINT}) {
+    Signals signals;
+    signals.install();
+    raise(SIGWINCH);
+    raise(SIGCONT);
+    EXPECT_FALSE(readable(signals.ending_fd()));
+    raise(ending);
+    EXPECT_TRUE(readable(signals.ending_fd()));
+    EXPECT_EQ(signals.take(), (std::vector<int>{SIGWINCH, SIGCONT, ending}));
+    EXPECT_TRUE(readable(signals.ending_fd()));
+    EXPECT_FALSE(readable(signals.fd()));
+  }
 }
 
 TEST(Signals, ASignalIgnoredAtStartStaysIgnored) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -10,35 +11,26 @@
 namespace mero::host {
 namespace {
 
-// The cursor is saved around the scroll region reset, which homes it; the
-// cursor style found at start goes back (its digit is put in by the
-// handler), keypad transmit mode off, and the line end then puts the cursor
-// at the start of the row below, where a shell prompt belongs.
-constexpr char kReset[] =
-    "\x1b"
-    "7"
-    "\x1b[r"
-    "\x1b"
-    "8"
-    "\x1b[0 q"
-    "\x1b[?1l\x1b>"
-    "\r\n";
-constexpr std::size_t kStyleDigit = std::string_view(kReset).find("[0 q") + 1;
+// What the handler sends to the terminal: the bytes that end the run from
+// the last frame shown (see set_end_bytes). Two buffers, so that the one the
+// handler may read is never the one being written.
+constexpr std::size_t kEndRoom = 128;
+char g_end_bytes[2][kEndRoom];
+volatile std::sig_atomic_t g_end_length[2] = {0, 0};
+volatile std::sig_atomic_t g_end_active = 0;
 
 // Read by the handler only; written before it can run (install) or while
 // fatal signals are blocked (keep_modes).
 volatile std::sig_atomic_t g_output_fd = -1;
 volatile std::sig_atomic_t g_modes_fd = -1;
 termios g_modes{};
-volatile std::sig_atomic_t g_cursor_style = 0;
 
 extern "C" void give_back_and_die(int signo) {
   if (g_modes_fd >= 0) tcsetattr(g_modes_fd, TCSANOW, &g_modes);
-  if (g_output_fd >= 0) {
-    char reset[sizeof kReset];
-    for (std::size_t i = 0; i < sizeof kReset; ++i) reset[i] = kReset[i];
-    reset[kStyleDigit] = static_cast<char>('0' + g_cursor_style);
-    [[maybe_unused]] const ssize_t written = write(g_output_fd, reset, sizeof reset - 1);
+  const int active = g_end_active;
+  if (g_output_fd >= 0 && g_end_length[active] > 0) {
+    [[maybe_unused]] const ssize_t written =
+        write(g_output_fd, g_end_bytes[active], static_cast<std::size_t>(g_end_length[active]));
   }
   // The default action, on this very signal: it is blocked while the
   // handler runs and delivered as the handler returns.
@@ -88,8 +80,14 @@ void FatalSignals::keep_modes(int fd, const termios& modes) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-void FatalSignals::keep_cursor_style(std::uint8_t style) {
-  if (style <= 9) g_cursor_style = style;
+void FatalSignals::set_end_bytes(std::string_view bytes) {
+  // Longer bytes never come; cut short they would be a broken sequence.
+  if (bytes.size() > kEndRoom) return;
+  const int next = 1 - g_end_active;
+  std::memcpy(g_end_bytes[next], bytes.data(), bytes.size());
+  g_end_length[next] = static_cast<std::sig_atomic_t>(bytes.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_end_active = next;
 }
 
 void FatalSignals::restore() {

@@ -6,8 +6,8 @@
 #include <termios.h>
 
 #include <array>
-#include <cstdint>
 #include <csignal>
+#include <string_view>
 
 namespace mero::host {
 
@@ -16,9 +16,8 @@ class FatalSignals {
   static constexpr std::array kSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
   // Installs the handlers, saving the ones found. `terminal_output`: the
-  // terminal on standard output, or -1 when it is none; it is sent the scroll
-  // region reset, the cursor style found at start (the default until
-  // keep_cursor_style), keypad transmit mode off and a line end.
+  // terminal on standard output, or -1 when it is none; it is sent the
+  // bytes of set_end_bytes().
   explicit FatalSignals(int terminal_output);
   ~FatalSignals();
   FatalSignals(const FatalSignals&) = delete;
@@ -26,8 +25,9 @@ class FatalSignals {
 
   // From now on the handler also puts `modes` back on the terminal `fd`.
   void keep_modes(int fd, const termios& modes);
-  // The cursor style (DECSCUSR's parameter) the terminal reported at start.
-  void keep_cursor_style(std::uint8_t style);
+  // From now on the handler sends `bytes` (at most 128) to the terminal:
+  // what ends the run from the frame last shown. Nothing until then.
+  void set_end_bytes(std::string_view bytes);
   // The handlers found back. Safe to call more than once.
   void restore();
 

@@ -60,8 +60,9 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
       fatal_signals_(screens ? kOutput : -1) {
   signals_.install();
   if (screens) {
-    tty_display_ = std::make_unique<terminal::TtyDisplay>(kOutput, terminal_.width,
-                                                          terminal_.height, charset_.glyphs);
+    tty_display_ = std::make_unique<terminal::TtyDisplay>(
+        kOutput, terminal_.width, terminal_.height, charset_.glyphs,
+        [this](std::string_view bytes) { fatal_signals_.set_end_bytes(bytes); });
   } else {
     // Raw mode leaves output processing as found, which may make LF a bare
     // line feed: on a terminal every line ends in CR LF.
@@ -90,7 +91,6 @@ void LinuxHost::ask_cursor_style() {
   terminal::write_all(kOutput, kQuestions);
   tty_keyboard_->await_replies([this](std::uint8_t style) {
     tty_display_->keep_found_style(style);
-    fatal_signals_.keep_cursor_style(style);
   });
 }
 

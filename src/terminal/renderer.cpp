@@ -65,6 +65,7 @@ std::string Renderer::render(Screen& screen) {
   started_ = true;
   if (released_) {
     frame_ = screen;  // painted whole by resume()
+    note_glyph_rows(nullptr);
     return {};
   }
   std::string out;
@@ -80,6 +81,7 @@ std::string Renderer::render(Screen& screen) {
     scroll(events_.scrolled, out);
   }
   draw_changes(screen, new_frame ? nullptr : &events_.marked, out);
+  note_glyph_rows(new_frame || events_.cleared || events_.scrolled > 0 ? nullptr : &events_.marked);
   place_cursor(screen, out);
   send_shape(screen.cursor_shape(), out);
   return out;
@@ -95,24 +97,61 @@ std::string Renderer::release() {
     cursor_ = Cursor{1, 1, true};
   }
   place_cursor(frame_, out);
-  out += csi(std::to_string(found_style_) + " ", 'q');
-  out += kKeypadOff;
+  out += modes_given_back();
   shape_.reset();
   return out;
 }
 
-// The last row is never written, so a row below the output always exists.
 std::string Renderer::finish() {
   if (!started_ || released_) return {};
-  int last = 0;
-  for (int row = 1; row <= frame_.height(); ++row) {
-    for (int column = 1; column <= frame_.width(); ++column) {
-      if (frame_.cell(row, column) != Screen::kBlank) last = row;
+  frame_.set_cursor(row_below_output(), 1);
+  return release();
+}
+
+std::string Renderer::sudden_finish() const {
+  if (!started_ || released_) return {};
+  return std::string(kResetRegion) + cursor_position(row_below_output(), 1) + modes_given_back();
+}
+
+// The cursor style found at start and keypad transmit mode off.
+std::string Renderer::modes_given_back() const {
+  return csi(std::to_string(found_style_) + " ", 'q') + std::string(kKeypadOff);
+}
+
+// The first row below every glyph shown and below the cursor. The last row
+// is never written, so a row below the output always exists.
+int Renderer::row_below_output() const {
+  const int below = std::max(last_glyph_row_ + 1, frame_.cursor_row());
+  return std::min({below, frame_.height(), height_});
+}
+
+// Keeps last_glyph_row_ for the frame just drawn, looking only at the rows
+// that may have changed (`marked`; null: any row may have).
+void Renderer::note_glyph_rows(const std::vector<bool>* marked) {
+  if (marked == nullptr) {
+    last_glyph_row_ = last_glyph_row_from(frame_.height());
+    return;
+  }
+  const auto changed = [marked](int row) { return (*marked)[static_cast<std::size_t>(row - 1)]; };
+  int last = last_glyph_row_;
+  if (last > 0 && changed(last) && !row_shows_glyphs(last)) last = last_glyph_row_from(last - 1);
+  for (int row = frame_.height(); row > last; --row) {
+    if (changed(row) && row_shows_glyphs(row)) {
+      last = row;
+      break;
     }
   }
-  const int below = std::max(last + 1, frame_.cursor_row());
-  frame_.set_cursor(std::min({below, frame_.height(), height_}), 1);
-  return release();
+  last_glyph_row_ = last;
+}
+
+int Renderer::last_glyph_row_from(int row) const {
+  while (row > 0 && !row_shows_glyphs(row)) --row;
+  return row;
+}
+
+bool Renderer::row_shows_glyphs(int row) const {
+  const auto cells = frame_.row(row);
+  return std::any_of(cells.begin(), cells.end(), [](std::uint8_t c) { return c != Screen::kBlank; });
 }
 
 // After a stop that could not be prepared for (SIGSTOP) the terminal was

@@ -53,6 +53,12 @@ class Renderer {
   // As release(), with the cursor at the start of the first row below all
   // that is shown, where a shell's prompt can follow: the end of a run.
   std::string finish();
+  // The bytes of finish() for an end that cannot ask the renderer (a fatal
+  // signal's handler) and may come at any moment after the last frame: the
+  // scroll region reset, the cursor moved absolutely, the cursor style
+  // found at start, keypad transmit mode off.
+  // None before the first clear or while the terminal is given back.
+  std::string sudden_finish() const;
   // Takes the terminal again and repaints the whole last frame.
   std::string resume();
   // The terminal is now `width` x `height`: repaint what fits.
@@ -83,6 +89,11 @@ class Renderer {
   };
 
   bool region_fits() const;
+  int row_below_output() const;
+  std::string modes_given_back() const;
+  void note_glyph_rows(const std::vector<bool>* marked);
+  int last_glyph_row_from(int row) const;
+  bool row_shows_glyphs(int row) const;
   void take_terminal(std::string& out);
   void clear(std::string& out);
   void scroll(int rows, std::string& out);
@@ -117,6 +128,7 @@ class Renderer {
   bool region_set_ = false;
   Screen frame_{1, 1};  // what the terminal shows (of the cells that fit)
   Screen::Events events_;  // the last frame's, kept for the room of its marks
+  int last_glyph_row_ = 0;  // of frame_; 0 while it is blank
   Cursor cursor_;
   std::optional<CursorShape> shape_;  // the shape last sent
   std::uint8_t found_style_ = 0;

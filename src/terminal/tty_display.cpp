@@ -1,11 +1,16 @@
 #include "terminal/tty_display.h"
 
+#include <utility>
+
 #include "terminal/write_all.h"
 
 namespace mero::terminal {
 
-TtyDisplay::TtyDisplay(int fd, int width, int height, const Glyphs& glyphs)
-    : fd_(fd), renderer_(width, height, glyphs) {}
+TtyDisplay::TtyDisplay(int fd, int width, int height, const Glyphs& glyphs,
+                       SuddenEnd sudden_end)
+    : fd_(fd), renderer_(width, height, glyphs), sudden_end_(std::move(sudden_end)) {
+  if (sudden_end_) sudden_end_(sudden_end_bytes_);
+}
 
 void TtyDisplay::show(Screen& screen) {
   std::string bytes = renderer_.render(screen);
@@ -32,6 +37,24 @@ void TtyDisplay::resume() { send(renderer_.resume()); }
 
 void TtyDisplay::resize(int width, int height) { send(renderer_.resize(width, height)); }
 
-void TtyDisplay::send(const std::string& bytes) { write_all(fd_, bytes); }
+void TtyDisplay::keep_found_style(std::uint8_t style) {
+  renderer_.keep_found_style(style);
+  update_sudden_end();
+}
+
+// The sudden end is brought up to date before the bytes go out: a signal
+// that cuts the write short finds the cursor's row for the frame on its way.
+void TtyDisplay::send(const std::string& bytes) {
+  update_sudden_end();
+  write_all(fd_, bytes);
+}
+
+void TtyDisplay::update_sudden_end() {
+  if (!sudden_end_) return;
+  std::string end = renderer_.sudden_finish();
+  if (end == sudden_end_bytes_) return;
+  sudden_end_bytes_ = std::move(end);
+  sudden_end_(sudden_end_bytes_);
+}
 
 }  // namespace mero::terminal

@@ -4,7 +4,9 @@
 // region for viewport scrolls; glyphs go out in the terminal's charset.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "dialogue/grid_display.h"
 #include "terminal/renderer.h"
@@ -13,14 +15,19 @@ namespace mero::terminal {
 
 class TtyDisplay final : public GridDisplay {
  public:
-  TtyDisplay(int fd, int width, int height, const Glyphs& glyphs = utf8_charset().glyphs);
+  // The bytes that would end the run now, for an end that cannot ask (a
+  // fatal signal's handler); handed over whenever they change.
+  using SuddenEnd = std::function<void(std::string_view)>;
+
+  TtyDisplay(int fd, int width, int height, const Glyphs& glyphs = utf8_charset().glyphs,
+             SuddenEnd sudden_end = {});
 
   void show(Screen& screen) override;
   // The bell goes out with the next show (the console shows before every wait).
   void bell() override;
 
   // The cursor style (DECSCUSR's parameter) that release() gives back.
-  void keep_found_style(std::uint8_t style) { renderer_.keep_found_style(style); }
+  void keep_found_style(std::uint8_t style);
   // Gives the terminal back (scroll region reset, the cursor style found,
   // keypad transmit mode off, cursor left where the console had it); used at
   // the end and on Ctrl-Z.
@@ -34,9 +41,12 @@ class TtyDisplay final : public GridDisplay {
 
  private:
   void send(const std::string& bytes);
+  void update_sudden_end();
 
   int fd_;
   Renderer renderer_;
+  SuddenEnd sudden_end_;
+  std::string sudden_end_bytes_;
   int bells_ = 0;  // waiting for the next show
 };
 

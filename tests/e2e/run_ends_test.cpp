@@ -27,6 +27,10 @@ struct EndCase {
   ExitStatus status;
 };
 
+// A line that runs on over the right edge of an 80-column terminal.
+constexpr const char* kTwoRows =
+    "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen";
+
 // Most ends start at the passphrase question of an encode with "ab" typed.
 const EndCase kEnds[] = {
     {"NormalEnd", {"1\r", "n\r", "hello\r", "ab", "c\r", "1\r", "n\r"}, 0, " ",
@@ -45,6 +49,9 @@ const EndCase kEnds[] = {
      nullptr, ExitStatus::exited(128 + SIGHUP)},
     {"SigabrtBehindATypedWord", {"1\r", "n\r", "hello\r", "ab"}, SIGABRT, nullptr,
      ExitStatus::killed_by(SIGABRT)},
+    // The cursor stands on the output, at the start of a line of two rows.
+    {"SigsegvAfterHomeOnALineOfTwoRows", {"1\r", "n\r", kTwoRows, "\x1b[H"}, SIGSEGV, nullptr,
+     ExitStatus::killed_by(SIGSEGV)},
 };
 
 // The cursor at column 1 of a row that, like every row below it, is blank:

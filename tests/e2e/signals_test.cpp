@@ -273,9 +273,8 @@ TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
     EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(signo));
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
         << describe_terminal_modes(session.modes_now());
-    // The reset follows the last frame.
-    EXPECT_TRUE(session.output().ends_with(
-        "\x1b[6 q\x1b" "7\x1b[r\x1b" "8\x1b[2 q\x1b[?1l\x1b>\r\r\n"))
+    // The reset follows the last frame, and moves to the row below it.
+    EXPECT_TRUE(session.output().ends_with("\x1b[6 q\x1b[r\x1b[3H\x1b[2 q\x1b[?1l\x1b>"))
         << visible(session.output().substr(session.output().size() - 40));
     EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
     EXPECT_FALSE(session.screen().cursor_blinking());

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -452,6 +453,43 @@ TEST(Renderer, DrawsInDefaultColoursWhateverWasLeftInForce) {
   rig.vt.feed(rig.renderer.resume());
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
   EXPECT_TRUE(plain(rig.vt));
+}
+
+// What a fatal signal's handler sends follows every frame: the cursor goes
+// to the start of the row below the last glyph shown, or below the cursor.
+TEST(Renderer, SuddenFinishMovesBelowTheOutputOfTheLastFrame) {
+  Rig rig(20, 6);
+  EXPECT_EQ(rig.renderer.sudden_finish(), "") << "nothing drawn yet";
+  const auto below = [](std::string_view move) {
+    return "\x1b[r" + std::string(move) + "\x1b[0 q\x1b[?1l\x1b>";
+  };
+  const struct {
+    const char* name;
+    std::function<void(Rig&)> change;
+    std::string sent;
+  } steps[] = {
+      {"Home on a line of two rows",
+       [](Rig& r) {
+         r.model.clear();
+         r.write(1, 1, "Question");
+         r.write(2, 1, std::string(20, 'x'));
+         r.write(3, 1, "yy");
+         r.model.set_cursor(2, 1);
+       },
+       below("\x1b[4H")},
+      {"its second row erased", [](Rig& r) { r.write(3, 1, "  "); }, below("\x1b[3H")},
+      {"the cursor below the output", [](Rig& r) { r.model.set_cursor(5, 4); }, below("\x1b[5H")},
+      {"a glyph on the last row", [](Rig& r) { r.write(6, 20, "z"); }, below("\x1b[6H")},
+      {"a clear", [](Rig& r) { r.model.clear(); r.model.set_cursor(1, 1); }, below("\x1b[H")},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(rig);
+    rig.show();
+    EXPECT_EQ(rig.renderer.sudden_finish(), step.sent);
+  }
+  rig.vt.feed(rig.renderer.finish());
+  EXPECT_EQ(rig.renderer.sudden_finish(), "") << "the terminal is given back";
 }
 
 TEST(Renderer, ReleaseBeforeTheFirstClearLeavesTheTerminalAlone) {

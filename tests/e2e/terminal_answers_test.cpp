@@ -75,6 +75,19 @@ TEST(TerminalAnswers, LateAnswersAmongTypedKeysAreNeverTyped) {
   EXPECT_FALSE(session.screen().cursor_blinking());
 }
 
+// The Linux console has no control strings: it would print the question, so
+// it is not asked, and gets the default style back.
+TEST(TerminalAnswers, TheLinuxConsoleIsNotAsked) {
+  PtySession session(25, 80, nullptr, {.term = "linux"});
+  ASSERT_TRUE(session.wait_until_idle());
+  session.type("\x03");
+  session.send(" ");
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
+  EXPECT_EQ(session.output().find("\x1bP"), std::string::npos) << visible(session.output());
+  EXPECT_EQ(session.screen().replies(), "");
+  EXPECT_EQ(visible(last_style(session.output())), visible("\x1b[0 q"));
+}
+
 // Without screens there is no cursor style to give back: nothing is asked.
 TEST(TerminalAnswers, ATranscriptAsksNothing) {
   const RunResult run = run_program_on_tty_input("1\rn\rhello\ra\r1\rn\rk");

@@ -16,6 +16,7 @@
 #include "files/posix_file_system.h"
 #include "files/text_files.h"
 #include "filter/run_filter.h"
+#include "host/end_lines.h"
 #include "host/host.h"
 #include "host/run_end.h"
 #include "host/start.h"
@@ -60,5 +61,6 @@ int main(int argc, char** argv) {
   host::SystemClock clock;
   const int status = end_run(end, console, text_files, the_host->interactive(), clock);
   the_host->restore();
-  return status;
+  return host::tell_standard_error(end, status, the_host->output_is_terminal(),
+                                   the_host->output_refusal());
 }

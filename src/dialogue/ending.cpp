@@ -9,7 +9,6 @@
 namespace mero {
 namespace {
 
-constexpr std::string_view kBreak = "*Break*";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 // Long enough to catch keys still being typed when the run failed, so that
 // they are thrown away and do not answer the wait; short enough not to be felt.
@@ -37,6 +36,8 @@ Outcome outcome_of(const RunEnd& end) {
       return {true, false, kStatusBroken};
     case RunEnd::Kind::Signalled:
       return {false, true, kStatusSignalBase + end.signal};
+    case RunEnd::Kind::OutputFailed:
+      return {false, false, kStatusFailed};
   }
   return {};
 }
@@ -49,7 +50,7 @@ void report_failure(Console& console, const Failure& failure) {
 
 // The line editor has put the cursor behind the typed text and dropped the
 // waiting keys; "*Break*" goes right there, with no line end around it.
-void report_break(Console& console) { console.write_output(kBreak); }
+void report_break(Console& console) { console.write_output(kBreakText); }
 
 void announce(const RunEnd& end, Console& console) {
   if (end.kind == RunEnd::Kind::Failed) report_failure(console, end.failure);
@@ -79,6 +80,7 @@ void guarded(Outcome& outcome, Step step) {
     outcome.signalled = true;
     outcome.status = kStatusSignalBase + terminated.signal;
   } catch (const Failure&) {
+  } catch (const OutputFailed&) {
   } catch (const std::bad_alloc&) {
   }
 }

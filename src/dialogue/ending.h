@@ -11,16 +11,18 @@ namespace mero {
 
 // How the run ended.
 struct RunEnd {
-  enum class Kind { Normal, Failed, Broken, Signalled };
+  enum class Kind { Normal, Failed, Broken, Signalled, OutputFailed };
   Kind kind = Kind::Normal;
   Failure failure{0, {}};  // Failed
   int signal = 0;          // Signalled
+  int error = 0;           // OutputFailed: the errno value of the refused write
 };
 
 // Writes the report or "*Break*", closes the files, waits for a key when
 // `interactive` and the run did not end normally (after a short pause on
 // `clock`), and shows the last screen. Returns the exit status: 0 normal,
-// 1 after a report, 130 after a break, 128 + N after signal N.
+// 1 after a report or a refused output, 130 after a break, 128 + N after
+// signal N. An output that refuses a write on the way ends that step.
 int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive,
             Clock& clock);
 

@@ -26,6 +26,13 @@ struct Terminated {
   int signal;
 };
 
+// Standard output, a transcript on a file or a pipe, refused a write (errno
+// `error`): the run ends at once, so that a script never takes a lost
+// transcript for a good one.
+struct OutputFailed {
+  int error;
+};
+
 // Raises failure `number` at the caller's source line.
 [[noreturn]] void raise_failure(int number, const char* file = __builtin_FILE(),
                                 int line = __builtin_LINE());

@@ -14,6 +14,9 @@ std::string_view failure_message(int number);
 // The line end of the report, and of the lines the end writes after it.
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+// What a break writes in place of a report.
+inline constexpr std::string_view kBreakText = "*Break*";
+
 // CR LF, message, " in module MERO     at address SSSS:OOOO", CR LF.
 std::string failure_report(const Failure& failure);
 

@@ -47,6 +47,10 @@ class Host : public files::TransferWaits {
   virtual int height() const = 0;
   // True when standard input and standard output are both terminals.
   virtual bool interactive() const = 0;
+  virtual bool output_is_terminal() const = 0;
+  // The errno value of the write that the transcript on a file or a pipe
+  // refused, which ended the run; 0 when none was.
+  virtual int output_refusal() const = 0;
   // The waits of a file transfer (TransferWaits): until `fd` is ready, the
   // host acts on the signals and watches the keyboard, unless `fd` is that
   // very terminal (its typed bytes are then the file's). Throws Break for

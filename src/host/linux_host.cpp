@@ -65,9 +65,11 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
         [this](std::string_view bytes) { fatal_signals_.set_end_bytes(bytes); });
   } else {
     // Raw mode leaves output processing as found, which may make LF a bare
-    // line feed: on a terminal every line ends in CR LF.
-    transcript_ =
-        std::make_unique<terminal::TranscriptDisplay>(kOutput, output_is_tty_ ? "\r\n" : "\n");
+    // line feed: on a terminal every line ends in CR LF. A file or a pipe
+    // that refuses the transcript ends the run; a terminal that has gone
+    // ends it by its hangup.
+    transcript_ = std::make_unique<terminal::TranscriptDisplay>(
+        kOutput, output_is_tty_ ? "\r\n" : "\n", !output_is_tty_);
   }
   terminal::Interrupts* interrupts = this;
   if (input_is_tty_) {

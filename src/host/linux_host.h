@@ -40,6 +40,8 @@ class LinuxHost final : public Host, private terminal::Interrupts {
   int width() const override { return console_.width; }
   int height() const override { return console_.height; }
   bool interactive() const override { return input_is_tty_ && output_is_tty_; }
+  bool output_is_terminal() const override { return output_is_tty_; }
+  int output_refusal() const override { return transcript_ ? transcript_->refusal() : 0; }
   bool until_ready(int fd, short events) override;
   void check(int fd) override {
     if (!ending_) watch(fd, 0, 0);

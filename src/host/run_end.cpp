@@ -25,6 +25,8 @@ RunEnd run_to_end(const std::function<void()>& dialogue) {
     return {RunEnd::Kind::Broken, {}, 0};
   } catch (const Terminated& terminated) {
     return {RunEnd::Kind::Signalled, {}, terminated.signal};
+  } catch (const OutputFailed& refused) {
+    return {RunEnd::Kind::OutputFailed, {}, 0, refused.error};
   } catch (const std::bad_alloc&) {
     return failed_here(failure::kOutOfStringSpace);
   } catch (const std::exception&) {

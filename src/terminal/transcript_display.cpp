@@ -2,15 +2,22 @@
 
 #include <cstdint>
 
+#include "failure/failure.h"
 #include "terminal/cp437.h"
 #include "terminal/write_all.h"
 
 namespace mero::terminal {
 
-TranscriptDisplay::TranscriptDisplay(int fd, std::string_view line_end)
-    : fd_(fd), line_end_(line_end) {}
+TranscriptDisplay::TranscriptDisplay(int fd, std::string_view line_end, bool refusal_ends_run)
+    : fd_(fd), line_end_(line_end), refusal_ends_run_(refusal_ends_run) {}
 
-TranscriptDisplay::~TranscriptDisplay() { flush(); }
+TranscriptDisplay::~TranscriptDisplay() {
+  try {
+    flush();
+  } catch (const OutputFailed&) {
+    // The run has ended already; the refusal is kept for its end.
+  }
+}
 
 // Printable ASCII as itself, every other byte as its glyph, as on a screen.
 void TranscriptDisplay::text(std::string_view bytes) {
@@ -24,13 +31,21 @@ void TranscriptDisplay::text(std::string_view bytes) {
   }
 }
 
-void TranscriptDisplay::line_end() { pending_ += line_end_; }
+void TranscriptDisplay::line_end() {
+  pending_ += line_end_;
+  if (refusal_ends_run_) flush();
+}
 
 void TranscriptDisplay::bytes(std::string_view raw) { pending_.append(raw); }
 
 void TranscriptDisplay::flush() {
-  write_all(fd_, pending_);
-  pending_.clear();
+  if (refusal_ != 0) return pending_.wipe();
+  const int refused = write_all(fd_, pending_);
+  pending_.wipe();
+  if (refused != 0 && refusal_ends_run_) {
+    refusal_ = refused;
+    throw OutputFailed{refused};
+  }
 }
 
 }  // namespace mero::terminal

@@ -21,17 +21,16 @@ volatile std::sig_atomic_t g_ending = 0;
 
 }  // namespace
 
-// Output that cannot be delivered is not an error of the run: the dialogue
-// goes on and ends as it would have. An output with room takes the bytes in
-// the first write; only when it takes part of them or none is room waited
-// for. That wait also watches for a terminating signal or a break from
-// outside (SIGINT): from then on what the output cannot take at once is
-// dropped, so that a reader who never reads cannot keep the run from ending. A write that blocks is interrupted
+// An output with room takes the bytes in the first write; only when it
+// takes part of them or none is room waited for. That wait also watches for
+// a terminating signal or a break from outside (SIGINT): from then on what
+// the output cannot take at once is dropped, so that a reader who never
+// reads cannot keep the run from ending. A write that blocks is interrupted
 // by that signal, and once it has come every write waits for room first.
 // (A signal in the instant between that check and the write leaves the
 // write waiting until the output takes something or another signal comes.)
-void write_all(int fd, std::string_view bytes) {
-  if (fd < 0) return;  // poll would wait on nothing, for ever
+int write_all(int fd, std::string_view bytes) {
+  if (fd < 0) return 0;  // poll would wait on nothing, for ever
   bool wait_first = g_ending != 0;
   while (!bytes.empty()) {
     bool ending = false;
@@ -40,9 +39,9 @@ void write_all(int fd, std::string_view bytes) {
       const int ready = reported_poll(Wait::Output, fds, 2, -1);
       if (ready < 0) {
         if (errno == EINTR) continue;
-        return;
+        return errno;
       }
-      if (fds[0].revents == 0) return;  // ending, and no room
+      if (fds[0].revents == 0) return 0;  // ending, and no room
       ending = fds[1].revents != 0;
     }
     wait_first = true;
@@ -53,9 +52,10 @@ void write_all(int fd, std::string_view bytes) {
     } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
       continue;  // a signal or no room: wait for room
     } else {
-      return;
+      return n == 0 ? EIO : errno;
     }
   }
+  return 0;
 }
 
 void watch_for_ending(int fd) {

@@ -123,6 +123,8 @@ TEST(EndRun, OutputStatusAndKeyWaitForEachEnd) {
        "*Break*", 130, 1},
       {"SIGTERM", signalled(15), true, "", "", 143, 0},
       {"SIGHUP, redirected", signalled(1), false, "", "", 129, 0},
+      // The output refused a write: nothing more is reported, nothing awaited.
+      {"output refused", RunEnd{RunEnd::Kind::OutputFailed, {}, 0, 28}, true, "", "", 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

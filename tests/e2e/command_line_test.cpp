@@ -134,7 +134,7 @@ TEST(CommandLine, EndOfOptionsAloneStartsTheDialogue) {
   EXPECT_TRUE(piped.output.starts_with("Do you want to encode(1) or decode(2)?\n? "))
       << visible(piped.output);
   EXPECT_NE(piped.output.find("Input past end of file"), std::string::npos);
-  EXPECT_EQ(piped.errors, "");
+  EXPECT_EQ(piped.errors, "mero: Input past end of file\n");
   EXPECT_EQ(piped.status, ExitStatus::exited(1));
 
   const RunResult typed = run_program_on_tty_input("1\rn\rhi\rsecret\r1\rn\rx", options);

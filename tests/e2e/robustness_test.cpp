@@ -168,15 +168,25 @@ testing::AssertionResult end_agrees_with_transcript(const RunResult& run) {
   }
   const bool broke = run.output.ends_with("*Break*");
   const bool failed = run.output.find(kInModule) != std::string::npos;
+  // Standard error names the failure or the break of the transcript's end.
+  const std::string_view said = run.errors;
+  const bool names_the_failure =
+      said.starts_with("mero: ") && said.ends_with("\n") &&
+      run.output.find("\r\n" + std::string(said.substr(6, said.size() - 7)) +
+                      std::string(kInModule)) !=
+          std::string::npos;
   bool agrees = false;
   switch (run.status.code) {
-    case 0: agrees = !broke && !failed; break;
-    case 1: agrees = failed && !broke && run.output.ends_with("\r\n"); break;
-    case 130: agrees = broke && !failed; break;
+    case 0: agrees = !broke && !failed && said.empty(); break;
+    case 1:
+      agrees = failed && !broke && run.output.ends_with("\r\n") && names_the_failure;
+      break;
+    case 130: agrees = broke && !failed && said == "mero: *Break*\n"; break;
   }
   if (agrees) return testing::AssertionSuccess();
   return testing::AssertionFailure() << "ended as " << run.status << " after the transcript\n"
-                                     << visible(run.output);
+                                     << visible(run.output) << "\nwith on standard error\n"
+                                     << visible(run.errors);
 }
 
 // The checks themselves, on what the renderer sends and on what leaks.
@@ -366,7 +376,6 @@ TEST(Robustness, RandomPipedInputEndsCleanly) {
       const RunResult run = run_program(input, options);
       EXPECT_TRUE(end_agrees_with_transcript(run));
       EXPECT_TRUE(plain_transcript(run.output));
-      EXPECT_EQ(run.errors, "");
       if (kind.shows_the_file) {
         EXPECT_NE(run.output.find(kLeftArrow), std::string::npos) << "the text was not shown";
       }

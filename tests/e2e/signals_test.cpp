@@ -298,9 +298,10 @@ pid_t start_on_pipes(int input, int output, const TempDir& directory,
   return pid;
 }
 
-// A save beyond the file-size limit is a full disk, not a death by SIGXFSZ;
-// a closed output pipe gives EPIPE, not a death by SIGPIPE: the run ends as it
-// would have, with its report and status.
+// A save beyond the file-size limit is a full disk, not a death by SIGXFSZ,
+// and the run ends with its report and status; a closed output pipe gives
+// EPIPE, not a death by SIGPIPE: the run ends at once, with the status that
+// SIGPIPE would give and nothing saved.
 TEST(TerminalEnd, FileSizeLimitAndAClosedOutputAreNoDeath) {
   {
     TempDir directory;
@@ -322,17 +323,18 @@ TEST(TerminalEnd, FileSizeLimitAndAClosedOutputAreNoDeath) {
     TempDir directory;
     Pipe in;
     Pipe out;
+    // All of the input is waiting before the program starts, as it may end
+    // before it reads any.
+    in.write("1\nn\nhello\nsecret\n1\ny\nout.txt\n");
+    in.close_write_end();
+    out.close_read_end();  // nobody reads what it writes
     const pid_t pid = start_on_pipes(in.read_end(), out.write_end(), directory);
     in.close_read_end();
     out.close_write_end();
-    out.close_read_end();  // nobody reads what it writes
-    const std::string input = "1\nn\nhello\nsecret\n1\ny\nout.txt\n";
-    in.write(input);
-    in.close_write_end();
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(0));
-    EXPECT_EQ(directory.read("out.txt"), "11ge'\r\n");
+    EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(141));
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <new>
@@ -21,6 +22,7 @@ TEST(RunToEnd, EachWayOfStoppingGivesItsEnd) {
     RunEnd::Kind kind;
     int number;
     int signal;
+    int error = 0;
   } cases[] = {
       {"returns", [] {}, RunEnd::Kind::Normal, 0, 0},
       {"raises", [] { throw Failure{53, {12, 34}}; }, RunEnd::Kind::Failed, 53, 0},
@@ -29,6 +31,8 @@ TEST(RunToEnd, EachWayOfStoppingGivesItsEnd) {
       {"runs out of memory", [] { throw std::bad_alloc{}; }, RunEnd::Kind::Failed, 14, 0},
       {"faults", [] { throw std::logic_error("a fault"); }, RunEnd::Kind::Failed, 51, 0},
       {"fails", [] { throw std::runtime_error("a fault"); }, RunEnd::Kind::Failed, 51, 0},
+      {"loses its output", [] { throw OutputFailed{ENOSPC}; }, RunEnd::Kind::OutputFailed, 0, 0,
+       ENOSPC},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -36,6 +40,7 @@ TEST(RunToEnd, EachWayOfStoppingGivesItsEnd) {
     EXPECT_EQ(end.kind, c.kind);
     EXPECT_EQ(end.failure.number, c.number);
     EXPECT_EQ(end.signal, c.signal);
+    EXPECT_EQ(end.error, c.error);
   }
 }
 

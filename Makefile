@@ -37,9 +37,16 @@ test: TESTING := ON
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
 
+# Stripped as the package strips it.
 install: PACKAGES := $(BUILD_PACKAGES)
 install: deps program
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	cmake -DPROGRAM="$(DESTDIR)$(PREFIX)/bin/mero" -P packaging/strip_program.cmake
+
+# Every time in the package is the last commit's (a fixed date outside git),
+# so that the same sources give the same package in any folder.
+SOURCE_DATE_EPOCH ?= $(or $(shell git log -1 --format=%ct 2>/dev/null),1798059600)
+export SOURCE_DATE_EPOCH
 
 package: PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 package: deps program

@@ -1,16 +1,12 @@
 # Run by CPack on the staged tree before the package is made, to give it the
-# shape of a Debian build: the program without the compiler's comment
-# section, and the manual page, the changelog and longer documents
-# gzip-compressed (-n: no name or time stamp, so that the same sources give
-# the same package).
+# shape of a Debian build: the program stripped (strip_program.cmake), and
+# the manual page, the changelog and longer documents gzip-compressed (-n:
+# no name or time stamp, so that the same sources give the same package).
 
 file(GLOB staged_programs ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/bin/*)
 foreach(program ${staged_programs})
-  execute_process(COMMAND strip --remove-section=.comment --remove-section=.note ${program}
-    RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "cannot strip ${program}")
-  endif()
+  set(PROGRAM ${program})
+  include(${CMAKE_CURRENT_LIST_DIR}/strip_program.cmake)
 endforeach()
 
 file(GLOB_RECURSE staged_docs

@@ -4,6 +4,7 @@
 # make package - build the Debian package $(BUILD)/mero_<version>_<arch>.deb
 # make bench   - build and run the benchmarks
 # make fuzz    - build the fuzz targets with clang and run each for FUZZ_SECONDS
+# make e2e-terminals - one dialogue in tmux, GNU screen, and xterm and st on Xvfb
 
 BUILD       ?= build
 BUILD_TYPE  ?= RelWithDebInfo
@@ -20,6 +21,10 @@ BENCH_PACKAGES   := libbenchmark-dev
 PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(BENCH_PACKAGES)
 # libFuzzer's runtime comes with clang's runtime libraries.
 FUZZ_PACKAGES    := $(BUILD_PACKAGES) $(TEST_PACKAGES) libclang-rt-dev
+# The real terminals of e2e-terminals, the virtual X server they run on, its
+# window manager, real key events and a screenshot of a failure.
+TERMINAL_PACKAGES := $(BUILD_PACKAGES) tmux screen xvfb openbox xterm stterm xdotool \
+                     imagemagick x11-apps
 FUZZ_BUILD       ?= build-fuzz
 FUZZ_SECONDS     ?= 60
 
@@ -27,7 +32,7 @@ FUZZ_SECONDS     ?= 60
 # existing build directory has (empty; a new one then gets none).
 TESTING ?=
 
-.PHONY: run test install package bench fuzz build program configure deps clean
+.PHONY: run test install package bench fuzz e2e-terminals build program configure deps clean
 
 run: PACKAGES := $(BUILD_PACKAGES)
 run: deps program
@@ -65,6 +70,10 @@ fuzz: deps
 	  -DCMAKE_CXX_COMPILER=clang++ -DMERO_WERROR=ON -DMERO_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) --target fuzzers
 	tests/fuzz/run_fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+e2e-terminals: PACKAGES := $(TERMINAL_PACKAGES)
+e2e-terminals: deps program
+	tests/terminals/run $(BUILD)/mero
 
 build: configure
 	cmake --build $(BUILD)

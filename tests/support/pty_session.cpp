@@ -24,9 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 // Output counts as quiet after this long without a byte.
 constexpr int kQuietMs = 20;
-// The child must look idle this many intervals in a row: a byte just typed
-// may still be on its way from the master to the program's side.
-constexpr int kIdleChecks = 2;
 
 // Bytes waiting on the program's side of the terminal, not yet read.
 int unread_input(int slave) {
@@ -112,24 +109,16 @@ bool PtySession::type(std::string_view keys) {
 
 bool PtySession::wait_until_idle() {
   const auto deadline = Clock::now() + kWaitLimit;
-  int idle_checks = 0;
   while (Clock::now() < deadline) {
-    if (read_output()) {
-      idle_checks = 0;
-      continue;
-    }
+    // Waiting through a whole quiet interval, with nothing typed on its way:
+    // what the program wrote before its wait began has then arrived.
+    const bool waited_before = nothing_on_its_way() && report_.wait() != '\0';
+    if (read_output()) continue;
     if (check_ended()) {
       read_until_quiet();
       return false;
     }
-    // Typed bytes may still be on their way to the program's side, where
-    // the program cannot see them yet: they count as arrived once they are
-    // there or the program has reported since.
-    const int unread = unread_input(pty_.slave());
-    if (report_.read() || unread > 0) news_ = false;
-    const bool idle = !news_ && report_.wait() != '\0' && unread == 0;
-    idle_checks = idle ? idle_checks + 1 : 0;
-    if (idle_checks >= kIdleChecks) return true;
+    if (waited_before && !report_.read() && nothing_on_its_way()) return true;
   }
   ADD_FAILURE() << "the program neither waited for input nor ended; screen:\n" << screen_.dump();
   return false;
@@ -176,6 +165,15 @@ char PtySession::reported_wait() {
 }
 
 bool PtySession::sleeps_in(char wait) { return mero::sleeps_in(report_, pid_, wait); }
+
+// Typed bytes may still be on their way to the program's side, where the
+// program cannot see them yet: they count as arrived once they are there or
+// the program has reported since.
+bool PtySession::nothing_on_its_way() {
+  const int unread = unread_input(pty_.slave());
+  if (report_.read() || unread > 0) news_ = false;
+  return !news_ && unread == 0;
+}
 
 void PtySession::expect_news() {
   report_.read();

@@ -105,6 +105,8 @@ class PtySession {
   // Takes the reports so far; what is typed or signalled next is then news
   // until the program shows it has seen it.
   void expect_news();
+  // No typed byte waits on the program's side or is still on its way there.
+  bool nothing_on_its_way();
   // Sends the program what the terminal answered since the last call.
   void answer();
 

@@ -1,9 +1,11 @@
 #include "filter/terminal_prompt.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <optional>
@@ -21,18 +23,26 @@
 namespace mero::filter {
 namespace {
 
-// The answer line, masked, drawn with the few controls every terminal has:
-// CR, erase to the end of the line and cursor forward.
+// The answer, masked, drawn with the few controls every terminal has: CR,
+// cursor up and cursor forward, and blanks over stars no longer there. It
+// starts in column 1 and may wrap over several rows of `width` columns;
+// after a star in the last column the terminal waits to wrap, still on
+// that row.
 class MaskedLine final : public LineView {
  public:
-  explicit MaskedLine(int fd) : fd_(fd) {}
+  MaskedLine(int fd, int width) : fd_(fd), width_(static_cast<std::size_t>(width)) {}
 
   void draw(std::string_view chars, std::size_t cursor, bool, std::size_t,
-            std::size_t) override {
-    pending_ += '\r';
+            std::size_t old_length) override {
+    to_row(0);
     pending_.append(chars.size(), '*');
-    pending_ += "\x1b[K\r";
-    if (cursor > 0) pending_ += "\x1b[" + std::to_string(cursor) + "C";
+    const std::size_t end = std::max(chars.size(), old_length);
+    pending_.append(end - chars.size(), ' ');
+    row_ = end == 0 ? 0 : (end - 1) / width_;
+    // The cursor after the last character stays where writing left it.
+    if (cursor == end) return;
+    to_row(cursor / width_);
+    if (cursor % width_ > 0) pending_ += "\x1b[" + std::to_string(cursor % width_) + "C";
   }
   void bell() override { pending_ += '\a'; }
   void toggle_labels() override {}
@@ -42,7 +52,16 @@ class MaskedLine final : public LineView {
   }
 
  private:
+  // To column 1 of row `row` of the answer, from the row the cursor is on.
+  void to_row(std::size_t row) {
+    pending_ += '\r';
+    if (row_ > row) pending_ += "\x1b[" + std::to_string(row_ - row) + "A";
+    row_ = row;
+  }
+
   int fd_;
+  std::size_t width_;
+  std::size_t row_ = 0;  // the answer's row the cursor is on
   std::string pending_;
 };
 
@@ -121,6 +140,12 @@ std::unique_ptr<TerminalPrompt> TerminalPrompt::open() {
 
 TerminalPrompt::~TerminalPrompt() { (void)::close(fd_); }
 
+int TerminalPrompt::width() const {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
+
 Text TerminalPrompt::ask(std::string_view question) {
   InstalledSignals installed;
   terminal::RawMode raw_mode(fd_);
@@ -131,7 +156,7 @@ Text TerminalPrompt::ask(std::string_view question) {
   say(question);
   PromptInterrupts interrupts(installed.signals(), raw_mode);
   terminal::TtyKeyboard keyboard(fd_, &interrupts, raw_mode.typed_ahead());
-  MaskedLine line(fd_);
+  MaskedLine line(fd_, width());
   LineEditor editor(keyboard, line);
   // However the answer ends, the cursor goes to a line of its own below it.
   struct EndOfAnswer {

@@ -29,6 +29,9 @@ class TerminalPrompt {
   void say(std::string_view line);
 
  private:
+  // The terminal's width now; 80 when it gives none.
+  int width() const;
+
   TerminalPrompt(int fd, std::string_view line_end) : fd_(fd), line_end_(line_end) {}
   int fd_;
   std::string_view line_end_;  // what ends a line on this terminal

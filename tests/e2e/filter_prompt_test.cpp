@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/process_probe.h"
 #include "support/pty.h"
 #include "support/run_program.h"
+#include "support/vterm_screen.h"
 #include "support/wait_until.h"
 
 namespace mero {
@@ -35,8 +37,8 @@ termios modes_of(int fd) {
 class PromptRun {
  public:
   PromptRun(std::vector<std::string> arguments, const std::string& input,
-            std::vector<std::pair<int, int>> descriptors = {})
-      : before_(modes_of(pty_.slave())) {
+            std::vector<std::pair<int, int>> descriptors = {}, int columns = 80)
+      : pty_(25, columns), before_(modes_of(pty_.slave())) {
     directory_.write("in", input);
     const int in = open(directory_.file("in").c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(directory_.file("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -86,6 +88,13 @@ class PromptRun {
   }
 
   const std::string& terminal() const { return seen_; }
+  // What a terminal of `rows` x `columns` shows after all the output so far.
+  std::unique_ptr<VtermScreen> screen(int rows, int columns) {
+    read_terminal();
+    auto screen = std::make_unique<VtermScreen>(rows, columns);
+    screen->feed(seen_);
+    return screen;
+  }
   std::string output() const { return directory_.read("out"); }
   std::string errors() const { return errors_.read_all(); }
   bool modes_as_found() const { return same_terminal_modes(before_, modes_of(pty_.slave())); }
@@ -138,6 +147,37 @@ TEST(FilterPrompt, AsksAsAPasswordPromptDoes) {
   for (const char* drawing : {"\x1b[2J", "\x1b[H", "\x1b[?1049", "\x1b[1;"}) {
     EXPECT_EQ(shown.find(drawing), std::string::npos) << visible(shown);
   }
+}
+
+// On a narrow terminal a long answer wraps; its stars still follow the
+// edits, and the cursor stands where the editor has it.
+TEST(FilterPrompt, ALongAnswerWrapsAndStillFollowsTheEdits) {
+  PromptRun run({"-d"}, "x\n", {}, 20);
+  // The question takes rows 1 and 2, the answer starts on row 3.
+  run.wait_for("Enter the passphrase.\r\n");
+  const auto shows = [&](const std::vector<std::string>& rows, int cursor_row, int cursor_column) {
+    return wait_until([&] {
+      const auto screen = run.screen(25, 20);
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (screen->row_trimmed(static_cast<int>(i) + 3) != rows[i]) return false;
+      }
+      return screen->cursor_row() == cursor_row && screen->cursor_column() == cursor_column;
+    });
+  };
+  const std::string twenty(20, '*');
+  run.type(std::string(45, 'a'));
+  EXPECT_TRUE(shows({twenty, twenty, "*****"}, 5, 6)) << visible(run.terminal());
+  // Back over the wraps: from three rows of stars to one.
+  run.type(std::string(30, '\x7f'));
+  EXPECT_TRUE(shows({std::string(15, '*'), "", ""}, 3, 16)) << visible(run.terminal());
+  run.type("\x1b[H");  // Home
+  EXPECT_TRUE(shows({std::string(15, '*')}, 3, 1)) << visible(run.terminal());
+  run.type("\x1b[F\r");  // End, Enter
+  run.wait_for("Enter the passkey.\r\n");
+  run.type("1\r");
+  EXPECT_EQ(run.wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(run.output(),
+            decode_text(Text("x"), Text(std::string(15, 'a')), Text("1")).str() + "\n");
 }
 
 TEST(FilterPrompt, DecodingAsksTheDecodeQuestions) {

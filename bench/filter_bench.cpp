@@ -2,7 +2,7 @@
 // from descriptors) against tr doing a rotation of the same input, in the
 // same run, into /dev/null and into a file, and prints mero's time as a
 // multiple of tr's. Fails when either program fails or mero's output is not
-// the input's size.
+// what encode_text gives for each line.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,9 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "cipher/transform.h"
+#include "text/text.h"
 
 extern char** environ;
 
@@ -47,21 +52,32 @@ void write_file(const std::string& path, const std::string& bytes) {
   }
 }
 
-// Text of the cipher's alphabet and a little that passes through.
-std::string sample_input() {
+// Lines of the cipher's alphabet and a little that passes through.
+std::vector<std::string> sample_lines() {
   const std::string symbols =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !',./:;<>?@#\"";
   std::mt19937 random(19);
-  std::string lines;
-  for (int i = 0; i < 4096; ++i) {
-    for (std::size_t j = 0; j + 1 < kLine; ++j) lines += symbols[random() % symbols.size()];
-    lines += '\n';
+  std::vector<std::string> lines(4096);
+  for (std::string& line : lines) {
+    for (std::size_t j = 0; j + 1 < kLine; ++j) line += symbols[random() % symbols.size()];
   }
-  std::string input;
-  input.reserve(kInputBytes);
-  while (input.size() + lines.size() <= kInputBytes) input += lines;
-  input.append(lines, 0, (kInputBytes - input.size()) / kLine * kLine);
-  return input;
+  return lines;
+}
+
+// The lines over and over, each with a LF, up to kInputBytes.
+std::string repeated(const std::vector<std::string>& lines) {
+  std::string block;
+  for (const std::string& line : lines) block += line + "\n";
+  std::string all;
+  all.reserve(kInputBytes);
+  while (all.size() + block.size() <= kInputBytes) all += block;
+  all.append(block, 0, (kInputBytes - all.size()) / kLine * kLine);
+  return all;
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Runs `argv` with standard input from `input`, standard output to
@@ -104,9 +120,12 @@ int main() {
   const Scratch scratch;
   const std::string input = scratch.file("input");
   const std::string output = scratch.file("output");
-  write_file(input, sample_input());
-  write_file(scratch.file("phrase"), "Correct Horse 7 battery, staple!\n");
-  write_file(scratch.file("key"), "1011001110\n");
+  const std::vector<std::string> lines = sample_lines();
+  write_file(input, repeated(lines));
+  const mero::Text passphrase("Correct Horse 7 battery, staple!");
+  const mero::Text passkey("1011001110");
+  write_file(scratch.file("phrase"), passphrase.str() + "\n");
+  write_file(scratch.file("key"), passkey.str() + "\n");
 
   std::printf("filter, 100 MB of 80-character lines, best of %d:\n", kRounds);
   // Into /dev/null the programs' own cost; into a file what a script pays.
@@ -125,10 +144,13 @@ int main() {
     std::printf("    mero -e, secrets from fds   %7.3f s  %.2fx tr (goal: at most 2x)\n", mero,
                 mero / tr);
   }
-  if (std::filesystem::file_size(output) != std::filesystem::file_size(input)) {
-    std::fprintf(stderr, "mero -e wrote %ju bytes for %ju\n",
-                 static_cast<std::uintmax_t>(std::filesystem::file_size(output)),
-                 static_cast<std::uintmax_t>(std::filesystem::file_size(input)));
+  // Each line is one text: what encode_text gives for it, line by line.
+  std::vector<std::string> encoded;
+  for (const std::string& line : lines) {
+    encoded.push_back(mero::encode_text(mero::Text(line), passphrase, passkey).str());
+  }
+  if (contents(output) != repeated(encoded)) {
+    std::fprintf(stderr, "mero -e wrote other lines than encode_text gives\n");
     return 1;
   }
   return 0;

@@ -2,13 +2,14 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "cli/shown.h"
 #include "dialogue/secret_questions.h"
@@ -35,10 +36,6 @@ constexpr int kBreakStatus = 130;
 struct SecretRefused {
   std::string message;
 };
-
-std::string system_message(std::string_view what, int error) {
-  return std::string(what) + ": " + std::strerror(error);
-}
 
 enum class Secret { Passphrase, Passkey };
 
@@ -70,8 +67,8 @@ Text read_line_from(const cli::SecretSource& source) {
     try {
       return read_secret_line(descriptor);
     } catch (const InputError& error) {
-      throw SecretRefused{
-          system_message("descriptor " + std::to_string(source.descriptor), error.error)};
+      const std::string name = "descriptor " + std::to_string(source.descriptor);
+      throw SecretRefused{host::system_message(name.c_str(), error.error)};
     }
   }
   try {
@@ -79,7 +76,7 @@ Text read_line_from(const cli::SecretSource& source) {
     FdSource descriptor(file.fd());
     return read_secret_line(descriptor);
   } catch (const InputError& error) {
-    throw SecretRefused{system_message(cli::shown(source.file), error.error)};
+    throw SecretRefused{host::system_message(cli::shown(source.file).c_str(), error.error)};
   }
 }
 
@@ -135,7 +132,7 @@ int filter_inputs(const cli::FilterRequest& request, const Text& passphrase,
         }
       } catch (const InputError& error) {
         output.flush();
-        host::write_error_line(system_message(cli::shown(name), error.error));
+        host::write_error_line(host::system_message(cli::shown(name).c_str(), error.error));
         status = kFailed;
       } catch (const LineTooLong& too_long) {
         output.flush();
@@ -180,8 +177,10 @@ int run_filter(const cli::FilterRequest& request) {
   } catch (const std::bad_alloc&) {
     host::write_error_line("out of memory");
   } catch (const Failure&) {
-    // Only a Text past its limit raises here, and the reader keeps every
-    // line within it.
+    // Only a Text past its limit could raise here, and the readers keep
+    // every line within it: a fault of the program, as is any other.
+    host::write_error_line("internal error");
+  } catch (const std::exception&) {
     host::write_error_line("internal error");
   }
   return kFailed;

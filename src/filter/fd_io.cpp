@@ -6,16 +6,18 @@
 
 #include <cerrno>
 
+#include "terminal/wait_report.h"
+
 namespace mero::filter {
 
 std::size_t FdSource::read(char* into, std::size_t room) {
   for (;;) {
-    const ssize_t got = ::read(fd_, into, room);
+    const ssize_t got = terminal::reported_read(terminal::Wait::File, fd_, into, room);
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       pollfd ready{fd_, POLLIN, 0};
-      (void)::poll(&ready, 1, -1);
+      (void)terminal::reported_poll(terminal::Wait::File, &ready, 1, -1);
       continue;
     }
     throw InputError{errno};
@@ -24,14 +26,15 @@ std::size_t FdSource::read(char* into, std::size_t room) {
 
 void FdSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
+    const ssize_t put =
+        terminal::reported_write(terminal::Wait::Output, fd_, bytes.data(), bytes.size());
     if (put > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
     } else if (put < 0 && errno == EINTR) {
       continue;
     } else if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd ready{fd_, POLLOUT, 0};
-      (void)::poll(&ready, 1, -1);
+      (void)terminal::reported_poll(terminal::Wait::Output, &ready, 1, -1);
     } else {
       throw OutputError{put < 0 ? errno : EIO};
     }

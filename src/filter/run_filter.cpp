@@ -23,6 +23,7 @@
 #include "host/secrecy.h"
 #include "host/start.h"
 #include "host/write_error.h"
+#include "terminal/wait_report.h"
 
 namespace mero::filter {
 namespace {
@@ -154,6 +155,7 @@ int filter_inputs(const cli::FilterRequest& request, const Text& passphrase,
 int run_filter(const cli::FilterRequest& request) {
   try {
     host::open_missing_standard_descriptors();
+    terminal::open_wait_report();
     host::keep_secrets_private();
     // A reader that goes away gives EPIPE, which ends the run quietly.
     (void)std::signal(SIGPIPE, SIG_IGN);

@@ -55,6 +55,13 @@ ssize_t reported_write(Wait wait, int fd, const void* bytes, std::size_t size) {
   return written;
 }
 
+ssize_t reported_read(Wait wait, int fd, void* into, std::size_t room) {
+  send_byte(static_cast<char>(wait));
+  const ssize_t got = read(fd, into, room);
+  send_byte(kWaitOver);
+  return got;
+}
+
 int reported_sigtimedwait(Wait wait, const sigset_t* signals, const timespec* timeout) {
   send_byte(static_cast<char>(wait));
   const int signo = sigtimedwait(signals, nullptr, timeout);

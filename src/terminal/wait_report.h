@@ -43,6 +43,10 @@ int reported_poll(Wait wait, pollfd* fds, nfds_t count, int timeout_ms);
 // there is some. Keeps write's result and errno.
 ssize_t reported_write(Wait wait, int fd, const void* bytes, std::size_t size);
 
+// read(), reported as a wait: on a pipe or terminal with nothing to read it
+// blocks until something comes. Keeps read's result and errno.
+ssize_t reported_read(Wait wait, int fd, void* into, std::size_t room);
+
 // sigtimedwait(), always reported (it is the wait for a terminal's size).
 // Keeps its result and errno.
 int reported_sigtimedwait(Wait wait, const sigset_t* signals, const timespec* timeout);

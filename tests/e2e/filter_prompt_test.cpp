@@ -49,7 +49,9 @@ class PromptRun {
     setup.directory = directory_.path();
     setup.controlling_terminal = pty_.slave();
     setup.arguments = std::move(arguments);
+    setup.wait_report = waits_.program_end();
     pid_ = start_program(setup, {std::move(descriptors), false});
+    waits_.close_program_end();
     close(in);
     close(out);
     errors_.close_write_end();
@@ -72,7 +74,7 @@ class PromptRun {
            at = seen_.find(text, at + 1)) {
         ++count;
       }
-      return count >= times && waits_for_input(pid_);
+      return count >= times && sleeps_in('k');
     });
     ASSERT_TRUE(shown) << "waiting for " << text << " in " << visible(seen_);
   }
@@ -98,7 +100,9 @@ class PromptRun {
   std::string output() const { return directory_.read("out"); }
   std::string errors() const { return errors_.read_all(); }
   bool modes_as_found() const { return same_terminal_modes(before_, modes_of(pty_.slave())); }
-  pid_t pid() const { return pid_; }
+  // Whether the program is asleep in a wait of that kind ('k' a key, 'f' a
+  // descriptor with nothing to read yet).
+  bool sleeps_in(char wait) { return mero::sleeps_in(waits_, pid_, wait); }
 
  private:
   void read_terminal() {
@@ -109,6 +113,7 @@ class PromptRun {
   }
 
   Pty pty_;
+  WaitReport waits_;
   TempDir directory_;
   Pipe errors_;
   termios before_;
@@ -214,7 +219,7 @@ TEST(FilterPrompt, ModesAreRestoredAfterEachAnswer) {
   PromptRun run({"-e", "--passkey-fd=3"}, "hi\n", {{3, passkey.read_end()}});
   run.wait_for(kPassphraseQuestion + "\r\n");
   run.type("word\r");
-  ASSERT_TRUE(wait_until([&] { return waits_for_input(run.pid()) && run.modes_as_found(); }));
+  ASSERT_TRUE(wait_until([&] { return run.sleeps_in('f') && run.modes_as_found(); }));
   passkey.write("1\n");
   passkey.close_write_end();
   EXPECT_EQ(run.wait_exit(), ExitStatus::exited(0));
@@ -240,7 +245,7 @@ TEST(FilterPrompt, CtrlCAndSignalsEndItWithTheModesAsFound) {
     if (c.signo == 0) {
       run.type("\x03");
     } else {
-      ASSERT_TRUE(wait_until([&] { return waits_for_input(run.pid()); }));
+      ASSERT_TRUE(wait_until([&] { return run.sleeps_in('k'); }));
       run.signal(c.signo);
     }
     EXPECT_EQ(run.wait_exit(), c.status);

@@ -61,9 +61,19 @@ ClosedRun run_with_closed(const std::vector<int>& closed, const std::string& inp
     dup2(in.read_end(), 0);
     dup2(out.write_end(), 1);
     dup2(out.write_end(), 2);
-    if (reported) dup2(waits.program_end(), WaitReport::kProgramFd);
+    // dup2 onto itself would keep the close-on-exec flag.
+    if (reported && waits.program_end() == WaitReport::kProgramFd) {
+      fcntl(WaitReport::kProgramFd, F_SETFD, 0);
+    } else if (reported) {
+      dup2(waits.program_end(), WaitReport::kProgramFd);
+    }
     for (const int fd : closed) close(fd);
-    close_range(reported ? WaitReport::kProgramFd + 1 : 3, ~0U, 0);
+    if (reported) {
+      close_range(3, WaitReport::kProgramFd - 1, 0);
+      close_range(WaitReport::kProgramFd + 1, ~0U, 0);
+    } else {
+      close_range(3, ~0U, 0);
+    }
     if (max_files != RLIM_INFINITY) {
       const rlimit limit{max_files, max_files};
       setrlimit(RLIMIT_NOFILE, &limit);

@@ -24,8 +24,9 @@ bool waits_for_input(pid_t pid);
 // by kEnvironment in its environment.
 class WaitReport {
  public:
-  static constexpr int kProgramFd = 3;
-  static constexpr const char* kEnvironment = "MERO_WAIT_REPORT=3";
+  // Out of the way of the descriptors a test passes the program itself.
+  static constexpr int kProgramFd = 63;
+  static constexpr const char* kEnvironment = "MERO_WAIT_REPORT=63";
 
   // Throws when the system gives no socket pair.
   WaitReport();

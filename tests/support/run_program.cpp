@@ -250,34 +250,27 @@ pid_t start_program(const ChildSetup& setup, const ChildExtras& extras) {
   } else if (extras.without_terminal) {
     setsid();
   }
-  // The extra descriptors are moved out of the way first, so that none is
-  // closed or overwritten before it reaches its number.
+  // The extra descriptors (and the wait report's) are moved out of the way
+  // first, so that none is closed or overwritten before it reaches its number.
   constexpr int kMovedFrom = 1000;
-  int moved[16];
-  const std::size_t extra = std::min<std::size_t>(extras.descriptors.size(), 16);
-  for (std::size_t i = 0; i < extra; ++i) {
-    moved[i] = fcntl(extras.descriptors[i].second, F_DUPFD, kMovedFrom);
+  int moved[17];
+  int number[17];
+  const std::size_t given = std::min<std::size_t>(extras.descriptors.size(), 16);
+  std::size_t extra = 0;
+  for (; extra < given; ++extra) {
+    number[extra] = extras.descriptors[extra].first;
+    moved[extra] = fcntl(extras.descriptors[extra].second, F_DUPFD, kMovedFrom);
+  }
+  if (setup.wait_report >= 0) {
+    number[extra] = WaitReport::kProgramFd;
+    moved[extra++] = fcntl(setup.wait_report, F_DUPFD, kMovedFrom);
   }
   dup2(setup.input, 0);
   dup2(setup.output, 1);
   dup2(setup.errors, 2);
-  int kept = 3;
-  if (setup.wait_report >= 0) {
-    // dup2 onto itself would keep the close-on-exec flag.
-    if (setup.wait_report == WaitReport::kProgramFd) {
-      fcntl(WaitReport::kProgramFd, F_SETFD, 0);
-    } else {
-      dup2(setup.wait_report, WaitReport::kProgramFd);
-    }
-    kept = WaitReport::kProgramFd + 1;
-  }
-  if (extra == 0) {
-    close_range(static_cast<unsigned>(kept), ~0U, 0);
-  } else {
-    close_range(static_cast<unsigned>(kept), kMovedFrom - 1, 0);
-    for (std::size_t i = 0; i < extra; ++i) dup2(moved[i], extras.descriptors[i].first);
-    close_range(kMovedFrom, ~0U, 0);
-  }
+  close_range(3, kMovedFrom - 1, 0);
+  for (std::size_t i = 0; i < extra; ++i) dup2(moved[i], number[i]);
+  close_range(kMovedFrom, ~0U, 0);
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &defaults, nullptr);

@@ -3,34 +3,17 @@
 // it with the line end it had, exactly as splitting the input at its LFs by
 // hand gives; a line over the limit stops the output before it.
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "cipher/transform.h"
 #include "filter/line_filter.h"
+#include "filter/string_source.h"
 #include "fuzz_input.h"
 
 namespace mero::fuzz {
 namespace {
-
-class ChunkedSource final : public filter::ByteSource {
- public:
-  ChunkedSource(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
-  std::size_t read(char* into, std::size_t room) override {
-    const std::size_t size = std::min({room, step_, bytes_.size() - at_});
-    if (size > 0) std::memcpy(into, bytes_.data() + at_, size);
-    at_ += size;
-    return size;
-  }
-
- private:
-  std::string bytes_;
-  std::size_t step_;
-  std::size_t at_ = 0;
-};
 
 class StringSink final : public filter::ByteSink {
  public:
@@ -82,7 +65,7 @@ void run(FuzzInput& in) {
     filter::OutputBuffer output(sink);
     filter::LineFilter line_filter(encoding ? cli::Direction::Encode : cli::Direction::Decode,
                                    Text(passphrase), Text(passkey), output);
-    ChunkedSource source(input, step);
+    filter::StringSource source(input, step);
     try {
       line_filter.run(source);
     } catch (const filter::LineTooLong&) {

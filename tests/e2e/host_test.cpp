@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,22 @@ TEST(TerminalSize, ZeroAtStartTakesTheSizeSetAMomentLater) {
     ASSERT_TRUE(session.type(line));
     EXPECT_EQ(session.screen().row_trimmed(2), c.rows[0]) << session.screen().dump();
     EXPECT_EQ(session.screen().row_trimmed(3), c.rows[1]) << session.screen().dump();
+  }
+}
+
+// The wait for the size can be broken: the signal ends the program there,
+// with nothing drawn and the terminal's modes untouched.
+TEST(TerminalSize, TheWaitForTheSizeIsBreakable) {
+  for (const int signo : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signo));
+    PtyStart start;
+    start.sized_later = true;
+    PtySession session(25, 80, nullptr, start);
+    ASSERT_TRUE(wait_until([&] { return session.sleeps_in('s'); }));
+    session.signal(signo);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(signo));
+    EXPECT_EQ(session.output(), "");
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
   }
 }
 

@@ -1,7 +1,8 @@
 // The key decoder on any byte stream, and on streams built of whole key
 // sequences:
 // - the same keys whether a stream arrives whole or torn into pieces that
-//   come within the timeout of each other;
+//   come within the timeout of each other, with typed bytes read as UTF-8,
+//   as ISO-8859-1 and as EUC-JP (whose characters take two bytes);
 // - once the timeout has passed, no byte is left held back;
 // - a stream of whole sequences gives exactly one key per sequence (a lone
 //   Esc, Esc Esc and Esc with Ctrl-C their two), each key once its last byte
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "support/keys.h"
 #include "terminal/cp437.h"
 #include "terminal/key_decoder.h"
+#include "terminal/locale_charset.h"
 
 namespace mero::fuzz {
 namespace {
@@ -36,9 +39,10 @@ void drain(KeyDecoder& decoder, Time now, std::vector<Key>& keys) {
 
 // --- any stream, whole or torn --------------------------------------------
 
-void whole_or_torn(const std::string& stream, FuzzInput& splits) {
+void whole_or_torn(const std::string& stream, FuzzInput& splits,
+                   const std::optional<terminal::TypedBytes>& typed) {
   const Time start{};
-  KeyDecoder whole;
+  KeyDecoder whole(typed);
   whole.feed(stream, start);
   std::vector<Key> whole_keys;
   drain(whole, start, whole_keys);
@@ -46,7 +50,7 @@ void whole_or_torn(const std::string& stream, FuzzInput& splits) {
   FUZZ_EXPECT(!whole.deadline(), "no byte is held back after the timeout",
               printable(stream));
 
-  KeyDecoder torn;
+  KeyDecoder torn(typed);
   std::vector<Key> torn_keys;
   Time now = start;
   std::size_t at = 0;
@@ -333,11 +337,17 @@ void whole_sequences(FuzzInput& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace mero::fuzz;
-  {
+  // The tables are built once: iconv is slow to open.
+  static const std::optional<mero::terminal::TypedBytes> kCharsets[] = {
+      std::nullopt,
+      mero::terminal::charset_named("ISO-8859-1").typed,
+      mero::terminal::charset_named("EUC-JP").typed,
+  };
+  for (const auto& typed : kCharsets) {
     FuzzInput in(data, size);
     // The first bytes choose where the stream is torn; all of it is the stream.
     const std::string stream(reinterpret_cast<const char*>(data), size);
-    whole_or_torn(stream, in);
+    whole_or_torn(stream, in, typed);
   }
   FuzzInput in(data, size);
   whole_sequences(in);

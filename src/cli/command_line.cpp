@@ -123,6 +123,7 @@ std::string long_name(int value) { return std::string("--") + long_option(value)
 // An unknown long option, or a prefix of more than one: getopt_long says
 // which only on standard error, so it is worked out again here.
 CommandLineAnswer refused_long(std::string_view argument) {
+  if (!argument.starts_with("--")) return refused("unrecognized option", argument);
   const std::string_view name = argument.substr(2, argument.find('=') - 2);
   std::string possibilities;
   int matches = 0;

@@ -88,7 +88,7 @@ void run_dialogue(Console& console, FileBranches& files) {
   console.clear_screen();
   console.print_line(kModeQuestion);
   const Text mode = console.input_answer();
-  const Text result = mode == "2" ? decode_path(console, files) : encode_path(console, files);
+  Text result = mode == "2" ? decode_path(console, files) : encode_path(console, files);
 
   console.clear_screen();
   console.print_line(result.view());
@@ -98,6 +98,9 @@ void run_dialogue(Console& console, FileBranches& files) {
     files.save_result_file(console, result);
     return;
   }
+  // Shown and not saved, the result is needed no more: only the screen
+  // keeps it while the last key is awaited.
+  result.wipe();
   console.print_line(kPressAnyKey);
   // A redirected input that ends here ends the run as it stands, uncleared.
   if (console.wait_for_key()) console.clear_screen();

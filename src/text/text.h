@@ -46,6 +46,8 @@ class Text {
   // Drops the last `count` characters (all of them when there are fewer).
   void drop_back(std::size_t count);
   void clear() { bytes_.clear(); }
+  // Zeroes every byte the text holds or has room for; leaves it empty.
+  void wipe() noexcept { bytes_.wipe(); }
 
   friend bool operator==(const Text& a, const Text& b) { return a.bytes_ == b.bytes_; }
   friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }

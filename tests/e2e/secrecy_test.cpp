@@ -1,6 +1,7 @@
 // The passphrase and passkey in a running mero: once the transform has run,
 // its memory holds no piece of them, and nothing outside can take them from
-// it (no core file, its /proc files closed to its own user).
+// it (no core file, its /proc files closed to its own user). A decoded text
+// is left only where the screen shows it.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/transform.h"
+#include "support/memory_scan.h"
 #include "support/pipe.h"
 #include "support/process_probe.h"
 #include "support/pty_session.h"
@@ -54,40 +56,6 @@ std::string lower(std::string_view text) {
   return lowered;
 }
 
-struct Region {
-  std::uint64_t start;
-  std::uint64_t end;
-  std::string name;
-};
-
-constexpr std::uint64_t kLargestRegion = std::uint64_t{1} << 30;
-
-// The memory the program can write (its heap, stacks, anonymous and writable
-// data): where a copy of a secret could be. Read-only mappings of files hold
-// only what was in the files.
-std::vector<Region> writable_regions(pid_t pid) {
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-  std::vector<Region> regions;
-  std::string line;
-  while (std::getline(maps, line)) {
-    std::istringstream fields(line);
-    std::string range, perms, offset, device, inode, name;
-    fields >> range >> perms >> offset >> device >> inode;
-    std::getline(fields >> std::ws, name);
-    if (perms.size() < 2 || perms[0] != 'r') continue;
-    if (perms[1] != 'w' && !name.empty() && name[0] != '[') continue;
-    if (name == "[vvar]" || name == "[vsyscall]") continue;
-    const std::size_t dash = range.find('-');
-    const Region region{std::stoull(range.substr(0, dash), nullptr, 16),
-                        std::stoull(range.substr(dash + 1), nullptr, 16), name};
-    // A sanitizer build reserves terabytes of shadow memory that only
-    // describes the program's memory: too big to read, and no copy of it.
-    if (region.end - region.start > kLargestRegion) continue;
-    regions.push_back(region);
-  }
-  return regions;
-}
-
 // mero is not dumpable: its memory is closed even to its own user.
 constexpr const char* kMemoryHidden =
     "only root may read the memory of a program that is not dumpable";
@@ -98,38 +66,7 @@ std::string secret_pieces_in_memory(pid_t pid, bool& readable) {
   std::vector<std::string> pieces = pieces_of(kPassphrase);
   for (const std::string& piece : pieces_of(lower(kPassphrase))) pieces.push_back(piece);
   for (const std::string& piece : pieces_of(kPasskey)) pieces.push_back(piece);
-
-  const int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
-  readable = mem >= 0;
-  if (!readable) return {};
-  std::string found;
-  std::size_t bytes_read = 0;
-  // Read in chunks that overlap by a piece's length less one, so that a piece
-  // across two chunks is seen.
-  constexpr std::uint64_t kChunk = 1 << 20;
-  constexpr std::uint64_t kOverlap = 5;
-  std::string bytes;
-  for (const Region& region : writable_regions(pid)) {
-    for (std::uint64_t at = region.start; at < region.end; at += kChunk) {
-      bytes.assign(std::min(kChunk + kOverlap, region.end - at), '\0');
-      const ssize_t count = pread(mem, bytes.data(), bytes.size(), static_cast<off_t>(at));
-      if (count <= 0) break;
-      bytes.resize(static_cast<std::size_t>(count));
-      bytes_read += bytes.size();
-      for (const std::string& piece : pieces) {
-        for (std::size_t hit = bytes.find(piece); hit != std::string::npos;
-             hit = bytes.find(piece, hit + 1)) {
-          std::ostringstream where;
-          where << '"' << piece << "\" at 0x" << std::hex << at + hit << " in " << region.name
-                << '\n';
-          found += where.str();
-        }
-      }
-    }
-  }
-  close(mem);
-  readable = bytes_read > 0;
-  return found;
+  return describe(find_in_memory(pid, pieces, readable));
 }
 
 // At "Save to file? Y/N", after the transform, whichever way the secrets came.
@@ -214,6 +151,64 @@ TEST(Secrecy, NoPieceOfTheSecretsIsLeftWhenTheyCameThroughAPipe) {
   ASSERT_TRUE(waiting) << "no wait for the save answer:\n" << shown;
   if (!readable) GTEST_SKIP() << kMemoryHidden;
   EXPECT_EQ(found, "");
+}
+
+// Where a decoded text lies in the memory of `program` at the key wait that
+// ends the run: whole, and in pieces of ten bytes that no whole copy holds.
+struct Copies {
+  std::vector<MemoryFind> whole;
+  std::vector<MemoryFind> stray_pieces;
+  bool readable = false;
+  std::size_t places() const { return whole.size() + stray_pieces.size(); }
+  std::string where() const { return describe(whole) + describe(stray_pieces); }
+};
+
+Copies copies_at_the_last_key_wait(const char* program, const std::string& plaintext) {
+  const std::string encoded =
+      encode_text(Text(plaintext), Text(kPassphrase), Text(kPasskey)).str();
+  PtySession session(25, 80, nullptr, {.program = program});
+  EXPECT_TRUE(session.wait_until_idle());
+  for (const std::string& keys : {std::string("2\rn\r"), encoded + "\r",
+                                  std::string(kPassphrase) + "\r", std::string(kPasskey) + "\r",
+                                  std::string("n\r")}) {
+    session.send(keys);
+    EXPECT_TRUE(session.wait_until_idle()) << session.screen().dump();
+  }
+  EXPECT_EQ(session.screen().row_trimmed(1), plaintext) << session.screen().dump();
+  EXPECT_EQ(session.screen().row_trimmed(5), "Press any key to continue...");
+
+  std::vector<std::string> needles = {plaintext};
+  for (std::size_t at = 0; at + 10 <= plaintext.size(); ++at) {
+    needles.push_back(plaintext.substr(at, 10));
+  }
+  Copies copies;
+  std::vector<MemoryFind> finds = find_in_memory(session.pid(), needles, copies.readable);
+  for (const MemoryFind& find : finds) {
+    if (find.needle == plaintext) copies.whole.push_back(find);
+  }
+  for (MemoryFind& find : finds) {
+    const bool in_a_whole_copy =
+        std::any_of(copies.whole.begin(), copies.whole.end(), [&](const MemoryFind& whole) {
+          return find.address >= whole.address &&
+                 find.address + find.needle.size() <= whole.address + plaintext.size();
+        });
+    if (!in_a_whole_copy) copies.stray_pieces.push_back(std::move(find));
+  }
+  return copies;
+}
+
+// At the key wait that ends a decode, the plaintext is only where the screen
+// needs it: the console's grid and the renderer's copy of the terminal. A
+// build that wipes nothing shows the copies the wiping takes away.
+TEST(Secrecy, ADecodedTextIsOnlyWhereTheScreenNeedsIt) {
+  const std::string plaintext = "Meet me by the old mill at noon and bring the maps";
+  const Copies wiped = copies_at_the_last_key_wait(MERO_BINARY, plaintext);
+  if (!wiped.readable) GTEST_SKIP() << kMemoryHidden;
+  const Copies unwiped = copies_at_the_last_key_wait(MERO_UNWIPED_BINARY, plaintext);
+  EXPECT_LE(wiped.whole.size(), 2u) << wiped.where();
+  EXPECT_EQ(describe(wiped.stray_pieces), "");
+  EXPECT_GT(unwiped.places(), wiped.places())
+      << "wiped:\n" << wiped.where() << "unwiped:\n" << unwiped.where();
 }
 
 // The memory scan finds what it looks for: while the passphrase is being

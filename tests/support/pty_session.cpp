@@ -72,7 +72,7 @@ PtySession::PtySession(int rows, int columns, const TempDir* directory, PtyStart
   tcgetattr(terminal, &modes_before_);
   pid_ = start_program({terminal, terminal, terminal, directory_->path(), terminal,
                         std::move(start.arguments), std::move(start.term),
-                        std::move(start.environment), report_.program_end()});
+                        std::move(start.environment), report_.program_end(), start.program});
   report_.close_program_end();
 }
 

@@ -40,6 +40,8 @@ struct PtyStart {
   // Fed to the emulator before the program starts, as the user's own setup
   // would leave the terminal (a cursor style, say).
   std::string terminal_setup{};
+  // The built program, or another build of it.
+  const char* program = MERO_BINARY;
 };
 
 class PtySession {

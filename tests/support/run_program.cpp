@@ -229,7 +229,7 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
 pid_t start_program(const ChildSetup& setup, const ChildExtras& extras) {
   // Everything the child needs is made before fork: after it, only calls
   // that are safe in the child of a possibly threaded process.
-  const char* binary = MERO_BINARY;
+  const char* binary = setup.program;
   std::vector<char*> argv{const_cast<char*>("mero")};
   for (const std::string& argument : setup.arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));

@@ -107,6 +107,8 @@ struct ChildSetup {
   // Further NAME=value entries of the environment (after TERM and PATH).
   std::vector<std::string> environment = {"LANG=C.UTF-8"};
   int wait_report = -1;
+  // The built program, or another build of it.
+  const char* program = MERO_BINARY;
 };
 // What few runs need besides: as in RunOptions; the numbers in the program
 // are below 1000.
@@ -114,7 +116,7 @@ struct ChildExtras {
   std::vector<std::pair<int, int>> descriptors;
   bool without_terminal = false;
 };
-// Starts MERO_BINARY as `setup` and `extras` say; returns its process id.
+// Starts the program as `setup` and `extras` say; returns its process id.
 pid_t start_program(const ChildSetup& setup, const ChildExtras& extras = {});
 
 // Whether two terminal states have the same modes, control characters and speeds.

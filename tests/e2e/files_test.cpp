@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/pty_session.h"
+#include "support/folder_entries.h"
 #include "support/report_location.h"
 #include "support/run_program.h"
 
@@ -201,6 +202,8 @@ TEST(FilesRun, RefusedNamesEndWithTheirReport) {
       {"nodir/x.txt", "Path not found"},
       {"sub", "Path/File access error"},
       {"readonly.txt", "Path/File access error"},
+      {"tofolder", "Path/File access error"},  // a link to a folder
+      {"loop", "Path not found"},              // a link to itself
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,6 +211,9 @@ TEST(FilesRun, RefusedNamesEndWithTheirReport) {
     ASSERT_EQ(::mkdir(directory.file("sub").c_str(), 0755), 0);
     directory.write("readonly.txt", "keep");
     ASSERT_EQ(::chmod(directory.file("readonly.txt").c_str(), 0444), 0);
+    ASSERT_EQ(::symlink("sub", directory.file("tofolder").c_str()), 0);
+    ASSERT_EQ(::symlink("loop", directory.file("loop").c_str()), 0);
+    const std::vector<std::string> before = folder_entries(directory.path());
     const RunResult run = run_in(directory, save_input("hi", c.name));
     EXPECT_EQ(run.status, ExitStatus::exited(1));
     EXPECT_NE(report_location(run.output, c.message), "") << visible(run.output);
@@ -215,7 +221,9 @@ TEST(FilesRun, RefusedNamesEndWithTheirReport) {
                 std::string::npos)
         << visible(run.output);
     EXPECT_EQ(directory.read("readonly.txt"), "keep");
-    EXPECT_FALSE(directory.exists("nodir"));
+    // Nothing new is left behind, in the folder or in the one linked to.
+    EXPECT_EQ(folder_entries(directory.path()), before);
+    EXPECT_TRUE(folder_entries(directory.file("sub")).empty());
   }
 }
 

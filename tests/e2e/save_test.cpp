@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/file_size_limit.h"
+#include "support/folder_entries.h"
 #include "support/report_location.h"
 #include "support/run_program.h"
 
@@ -40,15 +41,6 @@ std::string source_text() {
 }
 constexpr std::string_view kSaveAnswers = "1\ny\nin.txt\nsecret\n1\ny\nout.txt\n";
 
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -65,7 +57,7 @@ void expect_a_full_disk_keeps_the_old_file(const TempDir& directory, const std::
   const std::string path = directory.path() + "/" + folder;
   write_file(path + "/in.txt", source_text());
   write_file(path + "/out.txt", kOldFile);
-  const std::vector<std::string> before = entries(path);
+  const std::vector<std::string> before = folder_entries(path);
   RunOptions options;
   options.directory = &directory;
   options.subdirectory = folder;
@@ -77,7 +69,7 @@ void expect_a_full_disk_keeps_the_old_file(const TempDir& directory, const std::
   EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output);
   EXPECT_NE(report_location(run.output, "Disk full"), "") << visible(run.output);
   EXPECT_EQ(read_file(path + "/out.txt"), kOldFile);
-  EXPECT_EQ(entries(path), before);
+  EXPECT_EQ(folder_entries(path), before);
 }
 
 TEST(SaveRun, BeyondTheFileSizeLimitTheOldFileStays) {
@@ -111,12 +103,12 @@ TEST(SaveRun, OnAFullDiskTheOldFileStays) {
   RunOptions options;
   options.directory = &directory;
   options.subdirectory = "disk/folder";
-  const std::vector<std::string> before = entries(disk + "/folder");
+  const std::vector<std::string> before = folder_entries(disk + "/folder");
   const RunResult run = run_program(kSaveAnswers, options);
   EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output);
   EXPECT_NE(report_location(run.output, "Disk full"), "") << visible(run.output);
   EXPECT_EQ(read_file(disk + "/folder/out.txt"), kOldFile);
-  EXPECT_EQ(entries(disk + "/folder"), before);
+  EXPECT_EQ(folder_entries(disk + "/folder"), before);
   umount2(disk.c_str(), MNT_DETACH);
 }
 
@@ -148,7 +140,7 @@ TEST(SaveRun, ALinkPlantedInASharedFolderIsNotFollowed) {
     EXPECT_EQ(std::filesystem::read_symlink(shared.file(c.name)), c.leads_to);
   }
   EXPECT_EQ(elsewhere.read("victim.txt"), "root's own file\n");
-  EXPECT_EQ(entries(elsewhere.path()), std::vector<std::string>{"victim.txt"});
+  EXPECT_EQ(folder_entries(elsewhere.path()), std::vector<std::string>{"victim.txt"});
 }
 
 // The user's own link: the file it leads to is replaced in its own folder,
@@ -164,7 +156,7 @@ TEST(SaveRun, AnOwnLinkLeadsTheSaveToItsFile) {
   EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
   EXPECT_EQ(std::filesystem::read_symlink(directory.file("link.txt")), "real/notes.txt");
   EXPECT_EQ(directory.read("real/notes.txt"), "11ge'\r\n");
-  EXPECT_EQ(entries(directory.file("real")), std::vector<std::string>{"notes.txt"});
+  EXPECT_EQ(folder_entries(directory.file("real")), std::vector<std::string>{"notes.txt"});
 }
 
 // The program run under strace in `folder`, its answers from `answers`, with

@@ -173,6 +173,21 @@ TEST_F(PosixFileSystemTest, ReplacementsAreMadeBesideTheTarget) {
   EXPECT_EQ(directory.read("file"), "");
 }
 
+// A folder that lets its files be written but takes no new entry: the save
+// is refused before anything is written, the folder as it was.
+TEST_F(PosixFileSystemTest, AReadOnlyFolderTakesNoReplacement) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  ASSERT_EQ(::chmod(directory.path().c_str(), 0555), 0);
+  ASSERT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::None);
+  FileSystem::Handle fresh = -1;
+  std::string made;
+  EXPECT_EQ(file_system.create_replacement(path("file"), handle, fresh, made),
+            Refusal::AccessDenied);
+  file_system.close(handle);
+  ASSERT_EQ(::chmod(directory.path().c_str(), 0700), 0);
+  EXPECT_EQ(sorted_entries(file_system, directory.path()), std::vector<std::string>{"file"});
+}
+
 // Root gives a replacement the old file's owner and group.
 TEST_F(PosixFileSystemTest, AReplacementKeepsTheOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";

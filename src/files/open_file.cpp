@@ -73,12 +73,13 @@ FileSystem::Handle OpenFile::open_to_write(const std::string& path) {
   return open_replacement(target, old);
 }
 
-// Takes over the old file's handle, which only lends its attributes.
+// The old file's handle, if any, only lends the new file its attributes and
+// is closed here.
 FileSystem::Handle OpenFile::open_replacement(const std::string& target, FileSystem::Handle old) {
   FileSystem::Handle handle = -1;
   std::string path;
   const Refusal refusal = file_system_.create_replacement(target, old, handle, path);
-  if (old >= 0) file_system_.close(old);  // only read from: its close cannot lose a byte
+  if (old >= 0) file_system_.close(old);  // nothing went through it: no byte to lose
   if (refusal != Refusal::None) raise_failure(failure_for(Operation::Create, refusal));
   replacement_ = path;
   target_ = target;

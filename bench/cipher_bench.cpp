@@ -1,10 +1,14 @@
 // Times encode_text and decode_text on the longest text a Text holds, next to
-// a memcpy of the same bytes (the least any transform of them could cost),
-// with Google Benchmark, and prints each as a multiple of the memcpy. The run
-// fails when decoding does not give the text back.
+// a memcpy of the same bytes (the least any transform of them could cost) and
+// a plain loop that looks every byte up in a 256-entry table (the least a
+// transform byte by byte could cost), with Google Benchmark. Prints each
+// transform as a multiple of both, against its limit of 2x the table loop.
+// The run fails when decoding does not give the text back; the times are
+// only printed.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -37,6 +41,12 @@ const mero::Text kPassphrase("Correct Horse 7 battery, staple!");
 const mero::Text kPasskey("1011001110");
 const mero::Text kEncoded = mero::encode_text(kPlain, kPassphrase, kPasskey);
 
+// A transform may take this many times the table loop's time.
+constexpr double kTableLoopLimit = 2.0;
+// Each benchmark runs this many times; its median counts, being the least
+// moved by other work on the machine.
+constexpr int kRepetitions = 9;
+
 void Memcpy(benchmark::State& state) {
   std::vector<char> copy(kText.size());
   for (auto _ : state) {
@@ -46,7 +56,23 @@ void Memcpy(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
 }
-BENCHMARK(Memcpy);
+BENCHMARK(Memcpy)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+// out[i] = table[in[i]], into a buffer made once, with a table that is no
+// identity (so that the loop cannot become a copy).
+void TableLookup(benchmark::State& state) {
+  std::array<unsigned char, 256> table{};
+  for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<unsigned char>(255 - i);
+  std::vector<unsigned char> out(kText.size());
+  for (auto _ : state) {
+    const auto* in = reinterpret_cast<const unsigned char*>(kText.data());
+    for (std::size_t i = 0; i < kText.size(); ++i) out[i] = table[in[i]];
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
+}
+BENCHMARK(TableLookup)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void EncodeText(benchmark::State& state) {
   for (auto _ : state) {
@@ -55,7 +81,7 @@ void EncodeText(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
 }
-BENCHMARK(EncodeText);
+BENCHMARK(EncodeText)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 void DecodeText(benchmark::State& state) {
   for (auto _ : state) {
@@ -64,15 +90,36 @@ void DecodeText(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
 }
-BENCHMARK(DecodeText);
+BENCHMARK(DecodeText)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // The console table without colours (it is read as printed), keeping each
-// benchmark's time per iteration.
+// benchmark's median CPU time per iteration over the repetitions.
+//
+// Debian builds its Google Benchmark library with assertions, and the
+// library then warns that timings may be affected. Those assertions run in
+// the library, between the batches of iterations; the loops timed here are
+// this program's own code, built with its optimization. So the context is
+// printed without that warning, and with the note why.
 class Reporter : public benchmark::ConsoleReporter {
  public:
   Reporter() : ConsoleReporter(OO_Tabular) {}
+  bool ReportContext(const Context& context) override {
+    name_field_width_ = context.name_field_width;
+    const benchmark::CPUInfo& cpu = context.cpu_info;
+    std::printf("Run on %d CPUs at %.0f MHz", cpu.num_cpus, cpu.cycles_per_second / 1e6);
+    if (cpu.load_avg.size() == 3) {
+      std::printf(", load average %.2f %.2f %.2f", cpu.load_avg[0], cpu.load_avg[1],
+                  cpu.load_avg[2]);
+    }
+    std::printf("\n(the library's assertions run between the timed batches, not in them)\n");
+    return true;
+  }
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") {
+        times_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   double time(const std::string& name) const {
@@ -96,10 +143,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   const double copy = reporter.time("Memcpy");
-  if (copy > 0) {
-    std::printf("%zu bytes: encode_text %.1fx the time of memcpy, decode_text %.1fx\n",
-                kText.size(), reporter.time("EncodeText") / copy,
-                reporter.time("DecodeText") / copy);
+  const double lookup = reporter.time("TableLookup");
+  if (copy <= 0 || lookup <= 0) return 0;
+  std::printf("\n%zu bytes, median CPU time\n%-16s %10s %10s %12s %7s %s\n", kText.size(), "",
+              "ns", "x memcpy", "x table loop", "limit", "at or below the limit");
+  for (const char* name : {"EncodeText", "DecodeText"}) {
+    const double time = reporter.time(name);
+    std::printf("%-16s %10.0f %10.1f %12.2f %7.1f %s\n", name, time, time / copy, time / lookup,
+                kTableLoopLimit, time / lookup <= kTableLoopLimit ? "yes" : "NO");
   }
   return 0;
 }

@@ -4,13 +4,15 @@
 //   each symbol of the alphabet encoded into the encoded alphabet (so never
 //   a space or a comma) and every other byte in its place unchanged;
 //   decoding gives back a text without "=" and "-", and encoding gives back
-//   a text without space and comma that was decoded;
+//   a text without space and comma that was decoded; each output symbol is
+//   the one the code table gives for its position alone;
 // - a passphrase in capitals acts as the same one in lower case.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "cipher/code_table.h"
 #include "cipher/transform.h"
 #include "fuzz_input.h"
 
@@ -60,6 +62,40 @@ std::string lower(std::string text) {
   return text;
 }
 
+// With a passkey of 0s and 1s every position computes its code anew: its
+// output is its symbol's code moved by the offset in force and its digit,
+// or the byte itself when the symbol has no code. Worked out position by
+// position with the code table's own lookups.
+std::string by_positions(std::string_view text, std::string_view passphrase,
+                         std::string_view passkey, bool encoding) {
+  const std::string lowered = lower(std::string(passphrase));
+  std::string out;
+  int offset = 0;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (at < lowered.size()) {
+      if (const auto code = passphrase_code(std::string_view(lowered).substr(at, 1))) {
+        offset = *code;
+      }
+      ++at;
+    } else {
+      at = 0;
+    }
+    const std::string_view symbol = text.substr(i, 1);
+    const int code = encoding ? plain_code(symbol) : encoded_code(symbol);
+    if (code == 0) {
+      out += text[i];
+      continue;
+    }
+    const bool adds = passkey[i % passkey.size()] == (encoding ? '1' : '0');
+    int moved = adds ? code + offset : code - offset;
+    if (moved > kSymbolCodes) moved -= kSymbolCodes;
+    if (moved < 1) moved += kSymbolCodes;
+    out += static_cast<char>(*(encoding ? encoded_symbol(moved) : plain_symbol(moved)));
+  }
+  return out;
+}
+
 void run(FuzzInput& in) {
   const std::string passphrase = symbols(in, 40);
   const bool binary = in.number(0, 3) != 0;
@@ -85,6 +121,10 @@ void run(FuzzInput& in) {
 
   FUZZ_EXPECT(encoded.size() == text.size() && decoded.size() == text.size(),
               "as long as the text", detail);
+  FUZZ_EXPECT(encoded == by_positions(text, passphrase, passkey, true),
+              "each encoded symbol is the code table's for its position", detail);
+  FUZZ_EXPECT(decoded == by_positions(text, passphrase, passkey, false),
+              "each decoded symbol is the code table's for its position", detail);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char in_text = text[i];
     const char out = static_cast<char>(encoded[i]);

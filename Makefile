@@ -61,8 +61,7 @@ package: deps program
 # installed finds it.
 bench: deps build
 	cmake $(BUILD) >/dev/null
-	cmake --build $(BUILD) --target benches
-	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+	cmake --build $(BUILD) --target run_benches
 
 fuzz: PACKAGES := $(FUZZ_PACKAGES)
 fuzz: deps

@@ -1,8 +1,13 @@
 // Measures what mero sends to its terminal per key while a line is edited,
-// next to GNU readline (bash's `read -e`) doing the same edits, both run in a
-// pseudo-terminal of 80x25 with TERM=xterm: bytes and write() calls per key,
-// their ratio, and the fewest bytes any program could send for the edit.
-// Then the time from start to the first screen, waiting for a key.
+// next to GNU readline (bash's `read -e`) doing the same edits under the same
+// prompt (mero's question, the line below it), both run in a pseudo-terminal
+// with TERM=xterm: bytes and write() calls per key at 80x25, their ratio, and
+// the fewest bytes any program could send for the edit; then the CPU time
+// per key (from /proc/<pid>/stat while the program runs) at 80x25, 250x70 and
+// 500x200, and the time from start to the first screen, waiting for a key.
+// Every row says whether mero is at or below its limit and at or below
+// readline, and the last line counts the rows: the figures are printed,
+// never asserted.
 //
 // Each program runs on its own terminal; after every key the bench waits
 // until the program has read it, written all it had to say and is blocked
@@ -20,12 +25,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,9 +44,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 80;
-constexpr int kHeight = 25;
+struct Size {
+  int width;
+  int height;
+};
+// The edits are measured in bytes on the first; the CPU per key on all.
+constexpr Size kSizes[] = {{80, 25}, {250, 70}, {500, 200}};
 constexpr int kStartRuns = 30;
+// mero's CPU per key on the largest screen may be this many times its CPU
+// per key on the smallest.
+constexpr double kFlatLimit = 1.2;
 // A program that has not settled by then is stuck: the bench fails.
 constexpr auto kSettleLimit = std::chrono::seconds(10);
 
@@ -69,10 +83,10 @@ std::optional<Io> read_io(pid_t pid) {
 // A program on a pseudo-terminal of its own.
 class Program {
  public:
-  explicit Program(const std::vector<std::string>& argv) {
+  Program(const std::vector<std::string>& argv, Size terminal) {
     winsize size{};
-    size.ws_row = kHeight;
-    size.ws_col = kWidth;
+    size.ws_row = static_cast<unsigned short>(terminal.height);
+    size.ws_col = static_cast<unsigned short>(terminal.width);
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
       throw std::runtime_error("openpty failed");
     }
@@ -145,6 +159,23 @@ class Program {
 
   const std::string& output() const { return output_; }
 
+  // The CPU time the program has used so far, user and system, in clock
+  // ticks (fields 14 and 15 of /proc/<pid>/stat, after the name).
+  unsigned long long cpu_ticks() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+      if (n == 14) user = std::stoull(field);
+      if (n == 15) system = std::stoull(field);
+    }
+    return user + system;
+  }
+
  private:
   std::string argv0() const { return "pid " + std::to_string(pid_); }
 
@@ -171,7 +202,11 @@ class Program {
 // a line is edited. Anything else is noted as unread, which voids the check.
 class TerminalModel {
  public:
-  TerminalModel() : cells_(static_cast<std::size_t>(kWidth * kHeight), " ") {}
+  explicit TerminalModel(Size size)
+      : width_(size.width),
+        height_(size.height),
+        bottom_(size.height),
+        cells_(static_cast<std::size_t>(size.width * size.height), " ") {}
 
   void feed(std::string_view bytes) {
     std::size_t i = 0;
@@ -212,7 +247,7 @@ class TerminalModel {
 
  private:
   std::string& cell(int row, int column) {
-    return cells_[static_cast<std::size_t>((row - 1) * kWidth + (column - 1))];
+    return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
   }
 
   void put(std::string_view glyph) {
@@ -221,7 +256,7 @@ class TerminalModel {
       line_feed();
     }
     cell(row_, column_) = std::string(glyph);
-    wrap_pending_ = column_ == kWidth;
+    wrap_pending_ = column_ == width_;
     if (!wrap_pending_) ++column_;
   }
 
@@ -229,10 +264,10 @@ class TerminalModel {
     wrap_pending_ = false;
     if (row_ == bottom_) {
       for (int r = top_; r < bottom_; ++r) {
-        for (int c = 1; c <= kWidth; ++c) cell(r, c) = cell(r + 1, c);
+        for (int c = 1; c <= width_; ++c) cell(r, c) = cell(r + 1, c);
       }
-      for (int c = 1; c <= kWidth; ++c) cell(bottom_, c) = " ";
-    } else if (row_ < kHeight) {
+      for (int c = 1; c <= width_; ++c) cell(bottom_, c) = " ";
+    } else if (row_ < height_) {
       ++row_;
     }
   }
@@ -289,14 +324,14 @@ class TerminalModel {
     }
     switch (final) {
       case 'H':
-        row_ = std::clamp(param(0, 1), 1, kHeight);
-        column_ = std::clamp(param(1, 1), 1, kWidth);
+        row_ = std::clamp(param(0, 1), 1, height_);
+        column_ = std::clamp(param(1, 1), 1, width_);
         break;
-      case 'G': column_ = std::clamp(param(0, 1), 1, kWidth); break;
-      case 'C': column_ = std::min(column_ + param(0, 1), kWidth); break;
+      case 'G': column_ = std::clamp(param(0, 1), 1, width_); break;
+      case 'C': column_ = std::min(column_ + param(0, 1), width_); break;
       case 'D': column_ = std::max(column_ - param(0, 1), 1); break;
       case 'A': row_ = std::max(row_ - param(0, 1), 1); break;
-      case 'B': row_ = std::min(row_ + param(0, 1), kHeight); break;
+      case 'B': row_ = std::min(row_ + param(0, 1), height_); break;
       case 'K': erase_in_row(params[0]); break;
       case 'J': erase_in_screen(params[0]); break;
       case '@': shift_row(param(0, 1)); break;
@@ -305,7 +340,7 @@ class TerminalModel {
       case 'c': break;  // a question for the device attributes
       case 'r':
         top_ = param(0, 1);
-        bottom_ = param(1, kHeight);
+        bottom_ = param(1, height_);
         row_ = 1;
         column_ = 1;
         break;
@@ -315,7 +350,7 @@ class TerminalModel {
 
   void erase_in_row(int how) {
     const int from = how == 0 ? column_ : 1;
-    const int to = how == 1 ? column_ : kWidth;
+    const int to = how == 1 ? column_ : width_;
     for (int c = from; c <= to; ++c) cell(row_, c) = " ";
   }
 
@@ -324,8 +359,8 @@ class TerminalModel {
       std::fill(cells_.begin(), cells_.end(), " ");
     } else if (how == 0) {
       erase_in_row(0);
-      for (int r = row_ + 1; r <= kHeight; ++r) {
-        for (int c = 1; c <= kWidth; ++c) cell(r, c) = " ";
+      for (int r = row_ + 1; r <= height_; ++r) {
+        for (int c = 1; c <= width_; ++c) cell(r, c) = " ";
       }
     } else {
       unread_ = true;
@@ -335,21 +370,24 @@ class TerminalModel {
   // Insert (count > 0) or delete (count < 0) characters at the cursor.
   void shift_row(int count) {
     std::vector<std::string> row;
-    for (int c = 1; c <= kWidth; ++c) row.push_back(cell(row_, c));
+    for (int c = 1; c <= width_; ++c) row.push_back(cell(row_, c));
+    const auto width = static_cast<std::size_t>(width_);
     const auto at = static_cast<std::size_t>(column_ - 1);
-    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::abs(count)), kWidth - at);
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::abs(count)), width - at);
     if (count > 0) {
       row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), n, " ");
     } else {
       row.erase(row.begin() + static_cast<std::ptrdiff_t>(at),
                 row.begin() + static_cast<std::ptrdiff_t>(at + n));
     }
-    row.resize(kWidth, " ");
-    for (int c = 1; c <= kWidth; ++c) cell(row_, c) = row[static_cast<std::size_t>(c - 1)];
+    row.resize(width, " ");
+    for (int c = 1; c <= width_; ++c) cell(row_, c) = row[static_cast<std::size_t>(c - 1)];
   }
 
+  int width_;
+  int height_;
   int top_ = 1;
-  int bottom_ = kHeight;
+  int bottom_;
   int row_ = 1;
   int column_ = 1;
   bool wrap_pending_ = false;
@@ -366,14 +404,25 @@ struct Peer {
   std::string insert_mode;    // typed characters then push the rest right
 };
 
+// mero's question for a text typed at the keyboard; the line is edited on
+// the row below it, from column 1.
+constexpr std::string_view kQuestion = "Please enter your text to encode (letters, spaces, .!?:')";
+
 Peer mero_peer() {
-  // Encode, text typed at the keyboard: the line editor under the prompt.
+  // Encode, text typed at the keyboard: the line editor under the question.
   return {"mero", {MERO_BINARY}, "1\rn\r", "\x1b[H", "\x1b[2~"};
 }
 
 Peer readline_peer() {
-  // Ctrl-A is beginning-of-line in every readline setup; it always inserts.
-  return {"readline", {"bash", "--norc", "--noprofile", "-c", "read -e"}, "", "\x01", ""};
+  // The same question as its prompt, with a line end: the line is edited on
+  // the row below it too. Ctrl-A is beginning-of-line in every readline
+  // setup; it always inserts.
+  return {"readline",
+          {"bash", "--norc", "--noprofile", "-c", "read -e -p \"$1\"", "bash",
+           std::string(kQuestion) + "\n"},
+          "",
+          "\x01",
+          ""};
 }
 
 constexpr std::string_view kLeft = "\x1b[D";
@@ -472,20 +521,34 @@ std::vector<Edit> edits() {
 }
 
 struct Figures {
+  std::size_t bytes = 0;  // sent for the measured keys
   double bytes_per_key = 0;
   double writes_per_key = 0;
   bool shows_line = false;
 };
 
-// The program settles after each burst of keys, measured or not.
-Figures measure(const Peer& peer, const Edit& edit) {
-  Program program(peer.argv);
+// Brings a program on a terminal of `size` to the start of its line; it has
+// settled after each key.
+void to_the_line(Program& program, const Peer& peer) {
   program.settle();
   program.start_counting_reads();
   for (const char c : peer.to_the_line) {
     program.send(std::string(1, c));
     program.settle();
   }
+}
+
+bool shows(const Program& program, Size size, const std::string& line) {
+  TerminalModel terminal(size);
+  terminal.feed(program.output());
+  return !terminal.unread() && terminal.text().find(line) != std::string::npos;
+}
+
+// The program settles after each burst of keys, measured or not.
+Figures measure(const Peer& peer, const Edit& edit) {
+  const Size size = kSizes[0];
+  Program program(peer.argv, size);
+  to_the_line(program, peer);
   for (const std::string& burst : edit.setup(peer)) {
     if (burst.empty()) continue;
     program.send(burst);
@@ -500,19 +563,56 @@ Figures measure(const Peer& peer, const Edit& edit) {
   }
   Figures f;
   const auto keys = static_cast<double>(edit.key_count);
-  f.bytes_per_key = static_cast<double>(program.output().size() - output_before) / keys;
+  f.bytes = program.output().size() - output_before;
+  f.bytes_per_key = static_cast<double>(f.bytes) / keys;
   f.writes_per_key = static_cast<double>(after.write_calls - before.write_calls) / keys;
-  TerminalModel terminal;
-  terminal.feed(program.output());
-  f.shows_line = !terminal.unread() && terminal.text().find(edit.line) != std::string::npos;
+  f.shows_line = shows(program, size, edit.line);
   return f;
+}
+
+// The keys of the CPU rows: a 60-character line typed and taken back with
+// Backspace, again and again, one key at a time; then typed once more.
+constexpr int kCpuRounds = 100;
+// Each CPU figure is the median of this many runs, taken in turn over the
+// programs and sizes, so that other work on the machine weighs on all alike.
+constexpr int kCpuRuns = 5;
+
+struct Cpu {
+  double us_per_key = 0;
+  double resolution_us = 0;  // one clock tick at each end of the measurement, per key
+  bool shows_line = false;
+};
+
+Cpu measure_cpu(const Peer& peer, Size size) {
+  Program program(peer.argv, size);
+  to_the_line(program, peer);
+  const std::string line = sample(60);
+  std::vector<std::string> keys;
+  for (int round = 0; round < kCpuRounds; ++round) {
+    for (const std::string& key : one_by_one(line)) keys.push_back(key);
+    for (const std::string& key : times(kBackspace, 60)) keys.push_back(key);
+  }
+  for (const std::string& key : one_by_one(line)) keys.push_back(key);
+  const unsigned long long before = program.cpu_ticks();
+  for (const std::string& key : keys) {
+    program.send(key);
+    program.settle();
+  }
+  const unsigned long long after = program.cpu_ticks();
+  const double us_per_tick = 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const auto count = static_cast<double>(keys.size());
+  Cpu cpu;
+  cpu.us_per_key = static_cast<double>(after - before) * us_per_tick / count;
+  cpu.resolution_us = 2 * us_per_tick / count;
+  cpu.shows_line = shows(program, size, line);
+  return cpu;
 }
 
 // From the start of the program until it waits for a key with its first
 // screen drawn, in milliseconds.
 double start_up_ms(const Peer& peer) {
   const auto start = Clock::now();
-  Program program(peer.argv);
+  Program program(peer.argv, kSizes[0]);
   program.settle();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -524,40 +624,129 @@ double median_start_up_ms(const Peer& peer) {
   return (runs[kStartRuns / 2 - 1] + runs[kStartRuns / 2]) / 2;
 }
 
+// How mero's figures compare with readline's, row by row, and with the limits.
+class Tally {
+ public:
+  // A tie when the figures differ by no more than `tolerance`.
+  const char* against_peer(double mero, double peer, double tolerance = 0) {
+    if (mero < peer - tolerance) {
+      ++wins_;
+      return "below";
+    }
+    if (mero <= peer + tolerance) {
+      ++ties_;
+      return "tie";
+    }
+    ++losses_;
+    return "ABOVE";
+  }
+  const char* against_limit(double mero, double limit) {
+    ++limited_;
+    if (mero <= limit) {
+      ++within_;
+      return "yes";
+    }
+    return "NO";
+  }
+  void print() const {
+    std::printf("summary: mero against readline %d below, %d ties, %d above; at or below its "
+                "limit in %d of %d rows\n", wins_, ties_, losses_, within_, limited_);
+  }
+
+ private:
+  int wins_ = 0;
+  int ties_ = 0;
+  int losses_ = 0;
+  int within_ = 0;
+  int limited_ = 0;
+};
+
 }  // namespace
 
 int main() {
   const Peer mero = mero_peer();
   const Peer readline = readline_peer();
-  std::printf("editing a line in a pseudo-terminal, %dx%d, TERM=xterm: mero against GNU readline"
-              " (bash read -e)\n", kWidth, kHeight);
-  std::printf("%-44s %4s | %8s %8s | %8s %8s | %6s | %6s\n", "", "", "mero", "", "readline", "",
-              "ratio", "limit");
-  std::printf("%-44s %4s | %8s %8s | %8s %8s | %6s | %6s\n", "edit", "keys", "bytes/k",
-              "writes/k", "bytes/k", "writes/k", "bytes", "bytes/k");
+  Tally tally;
   bool shown = true;
+  const auto check_shown = [&shown](const char* row, const char* name, bool shows_line) {
+    if (shows_line) return;
+    std::fprintf(stderr, "editing_bench: %s: %s does not show the edited line\n", row, name);
+    shown = false;
+  };
+  std::printf("editing a line in a pseudo-terminal, %dx%d, TERM=xterm: mero against GNU readline"
+              " (bash read -e), both under mero's question\n", kSizes[0].width, kSizes[0].height);
+  std::printf("%-44s %4s | %8s %8s | %8s %8s | %6s | %7s | %5s %6s\n", "", "", "mero", "",
+              "readline", "", "ratio", "limit", "mero", "mero");
+  std::printf("%-44s %4s | %8s %8s | %8s %8s | %6s | %7s | %5s %6s\n", "edit", "keys", "bytes/k",
+              "writes/k", "bytes/k", "writes/k", "bytes", "bytes/k", "<=lim", "vs rl");
   try {
     for (const Edit& edit : edits()) {
       const Figures m = measure(mero, edit);
       const Figures r = measure(readline, edit);
-      std::printf("%-44s %4zu | %8.2f %8.3f | %8.2f %8.3f | %6.2f | %6.2f\n", edit.name,
-                  edit.key_count, m.bytes_per_key, m.writes_per_key, r.bytes_per_key,
-                  r.writes_per_key, m.bytes_per_key / r.bytes_per_key, edit.limit);
-      for (const auto& [name, figures] : {std::pair{mero.name, m}, std::pair{readline.name, r}}) {
-        if (!figures.shows_line) {
-          std::fprintf(stderr, "editing_bench: %s: %s does not show the edited line\n", edit.name,
-                       name);
-          shown = false;
-        }
+      // Bytes are counted exactly: a tie is the same count.
+      const char* limit = tally.against_limit(m.bytes_per_key, edit.limit + 1e-9);
+      const char* peer = tally.against_peer(static_cast<double>(m.bytes),
+                                            static_cast<double>(r.bytes));
+      std::printf("%-44s %4zu | %8.2f %8.3f | %8.2f %8.3f | %6.2f | %7.2f | %5s %6s\n",
+                  edit.name, edit.key_count, m.bytes_per_key, m.writes_per_key, r.bytes_per_key,
+                  r.writes_per_key, m.bytes_per_key / r.bytes_per_key, edit.limit, limit, peer);
+      check_shown(edit.name, mero.name, m.shows_line);
+      check_shown(edit.name, readline.name, r.shows_line);
+    }
+
+    std::printf("\nCPU time per key (user and system, /proc/<pid>/stat), typing and erasing a "
+                "60-character line, %d keys, median of %d runs\n", kCpuRounds * 120 + 60,
+                kCpuRuns);
+    std::printf("%-44s | %8s | %8s | %6s | %7s | %5s %6s\n", "screen", "mero us", "rl us",
+                "ratio", "limit", "<=lim", "vs rl");
+    constexpr std::size_t kSizeCount = std::size(kSizes);
+    std::array<std::vector<Cpu>, kSizeCount> mero_runs;
+    std::array<std::vector<Cpu>, kSizeCount> readline_runs;
+    for (int run = 0; run < kCpuRuns; ++run) {
+      for (std::size_t i = 0; i < kSizeCount; ++i) {
+        mero_runs[i].push_back(measure_cpu(mero, kSizes[i]));
+        readline_runs[i].push_back(measure_cpu(readline, kSizes[i]));
       }
     }
+    const auto median = [](std::vector<Cpu> runs) {
+      std::sort(runs.begin(), runs.end(),
+                [](const Cpu& a, const Cpu& b) { return a.us_per_key < b.us_per_key; });
+      Cpu middle = runs[runs.size() / 2];
+      middle.shows_line = std::all_of(runs.begin(), runs.end(),
+                                      [](const Cpu& cpu) { return cpu.shows_line; });
+      return middle;
+    };
+    double smallest = 0;
+    for (std::size_t i = 0; i < kSizeCount; ++i) {
+      const Size size = kSizes[i];
+      const Cpu m = median(mero_runs[i]);
+      const Cpu r = median(readline_runs[i]);
+      if (smallest == 0) smallest = m.us_per_key;
+      // mero's limit: flat, within kFlatLimit of its own cost on the smallest screen.
+      const double limit = kFlatLimit * smallest;
+      const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height) +
+                               " (limit " + std::to_string(kFlatLimit).substr(0, 3) + "x " +
+                               std::to_string(kSizes[0].width) + "x" +
+                               std::to_string(kSizes[0].height) + ")";
+      const char* within = tally.against_limit(m.us_per_key, limit);
+      const char* peer = tally.against_peer(m.us_per_key, r.us_per_key,
+                                            m.resolution_us + r.resolution_us);
+      std::printf("%-44s | %8.1f | %8.1f | %6.2f | %7.1f | %5s %6s\n", name.c_str(), m.us_per_key,
+                  r.us_per_key, m.us_per_key / r.us_per_key, limit, within, peer);
+      check_shown(name.c_str(), mero.name, m.shows_line);
+      check_shown(name.c_str(), readline.name, r.shows_line);
+    }
+    std::printf("(a tie in CPU: within the clock ticks' resolution of both measurements)\n");
+
     const double mero_ms = median_start_up_ms(mero);
     const double readline_ms = median_start_up_ms(readline);
-    std::printf("start-up to the first screen, median of %d runs: mero %.2f ms, readline %.2f ms,"
-                " ratio %.2f\n", kStartRuns, mero_ms, readline_ms, mero_ms / readline_ms);
+    std::printf("\nstart-up to the first screen, median of %d runs: mero %.2f ms, readline %.2f ms,"
+                " ratio %.2f, mero %s readline\n", kStartRuns, mero_ms, readline_ms, mero_ms / readline_ms,
+                tally.against_peer(mero_ms, readline_ms));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "editing_bench: %s\n", e.what());
     return 1;
   }
+  tally.print();
   return shown ? 0 : 1;
 }

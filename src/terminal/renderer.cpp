@@ -261,12 +261,12 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   int last = columns;
   while (screen.cell(row, last) == frame_.cell(row, last)) --last;
   if (!may_shift(screen, row)) {
-    patch_row(screen, row, columns, out);
+    patch_row(screen, row, first, last, out);
     return;
   }
   const std::vector<Shift> shifts = shifts_worth_trying(screen, row, columns, first, last);
   if (shifts.empty()) {
-    patch_row(screen, row, columns, out);
+    patch_row(screen, row, first, last, out);
     return;
   }
   const int cursor_row = std::min(screen.cursor_row(), height_);
@@ -276,14 +276,15 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   };
   const RowState before = save_row(row, columns);
   std::string best;
-  patch_row(screen, row, columns, best);
+  patch_row(screen, row, first, last, best);
   std::size_t best_cost = cost(best);
   RowState best_state = save_row(row, columns);
   for (const Shift& shift : shifts) {
     restore_row(row, before);
     std::string attempt;
+    // A shift moves the cells from its column to the row's end.
     shift_row(shift, row, columns, attempt);
-    patch_row(screen, row, columns, attempt);
+    patch_row(screen, row, first, columns, attempt);
     if (const std::size_t attempt_cost = cost(attempt); attempt_cost < best_cost) {
       best = std::move(attempt);
       best_cost = attempt_cost;
@@ -294,8 +295,9 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   out += best;
 }
 
-void Renderer::patch_row(const Screen& screen, int row, int columns, std::string& out) {
-  for (int c = 1; c <= columns; ++c) {
+// Draws the cells of columns first..last that differ.
+void Renderer::patch_row(const Screen& screen, int row, int first, int last, std::string& out) {
+  for (int c = first; c <= last; ++c) {
     const std::uint8_t byte = screen.cell(row, c);
     if (byte != frame_.cell(row, c)) {
       draw_cell(row, c, byte, out);

@@ -100,7 +100,7 @@ class Renderer {
   void draw_changes(const Screen& screen, const std::vector<bool>* marked, std::string& out);
   bool row_differs(const Screen& screen, int row, int columns) const;
   void draw_row(const Screen& screen, int row, int columns, bool finishing, std::string& out);
-  void patch_row(const Screen& screen, int row, int columns, std::string& out);
+  void patch_row(const Screen& screen, int row, int first, int last, std::string& out);
   bool may_shift(const Screen& screen, int row) const;
   std::vector<Shift> shifts_worth_trying(const Screen& screen, int row, int columns, int first,
                                          int last) const;

@@ -138,7 +138,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cipher_bench: decoding does not give the text back\n");
     return 1;
   }
-  benchmark::Initialize(&argc, argv);
+  // The repetitions of all four are interleaved at random, so that other work
+  // on the machine weighs on each alike.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleaving = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleaving.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   Reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

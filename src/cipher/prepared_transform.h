@@ -1,7 +1,8 @@
 #pragma once
-// PreparedTransform: encode_text or decode_text for many texts under one
-// passphrase and one passkey of 0s and 1s, worked out once as a byte table
-// for each position of a text, so that each text costs a lookup per byte.
+// PreparedTransform: encode_text or decode_text under one passphrase and one
+// passkey of 0s and 1s, worked out once as byte tables, so that each text
+// costs one lookup per byte. The filter prepares one for all its lines; the
+// transform prepares one for its text.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +31,14 @@ class PreparedTransform {
   template <typename T>
   using Wiped = std::vector<T, WipingAllocator<T>>;
   // All of it tells of the secrets, so all of it is wiped when it goes.
-  // A table of 256 output bytes for each operation and offset.
+  // A table of 256 output bytes for each operation and offset that occurs.
   Wiped<std::uint8_t> tables_;
-  // For each position of a text, where its table starts.
-  Wiped<std::uint32_t> positions_;
+  // Where the table of each position starts: for the first turn of the
+  // passphrase cycle, then for the positions after it, which repeat with
+  // both cycles together (listed for that period, repeated to a length
+  // that lets the loop run long stretches).
+  Wiped<std::uint16_t> first_turn_;
+  Wiped<std::uint16_t> later_turns_;
 };
 
 }  // namespace mero

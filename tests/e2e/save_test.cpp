@@ -143,6 +143,32 @@ TEST(SaveRun, ALinkPlantedInASharedFolderIsNotFollowed) {
   EXPECT_EQ(folder_entries(elsewhere.path()), std::vector<std::string>{"victim.txt"});
 }
 
+// A sticky folder lets another user make the new file, but not put it over
+// a file that is not theirs (writable as it is): the save is refused, the old
+// file and the folder as they were.
+TEST(SaveRun, AStickyFolderTakesNoReplacementOfAnotherUsersFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user";
+  TempDir directory;
+  ASSERT_EQ(chmod(directory.path().c_str(), 0755), 0);
+  const std::string shared = directory.file("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  write_file(shared + "/out.txt", kOldFile);
+  ASSERT_EQ(chmod((shared + "/out.txt").c_str(), 0666), 0);
+  RunOptions options;
+  options.directory = &directory;
+  options.subdirectory = "shared";
+  options.user = 65534;
+  const RunResult run = run_program("1\nn\nhello\nsecret\n1\ny\nout.txt\n", options);
+  if (run.status == ExitStatus::exited(127)) {
+    GTEST_SKIP() << "the scratch folder is out of another user's reach: " << run.errors;
+  }
+  EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output) << run.errors;
+  EXPECT_NE(report_location(run.output, "Path/File access error"), "") << visible(run.output);
+  EXPECT_EQ(read_file(shared + "/out.txt"), kOldFile);
+  EXPECT_EQ(folder_entries(shared), std::vector<std::string>{"out.txt"});
+}
+
 // The user's own link: the file it leads to is replaced in its own folder,
 // and the link stays a link.
 TEST(SaveRun, AnOwnLinkLeadsTheSaveToItsFile) {

@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -277,6 +278,10 @@ pid_t start_program(const ChildSetup& setup, const ChildExtras& extras) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (extras.user != static_cast<uid_t>(-1) &&
+      (setgroups(0, nullptr) != 0 || setgid(extras.user) != 0 || setuid(extras.user) != 0)) {
+    _exit(126);
+  }
   if (chdir(directory.c_str()) == 0) execve(binary, argv.data(), envp.data());
   const char message[] = "cannot start mero\n";
   [[maybe_unused]] const ssize_t ignored = write(2, message, sizeof message - 1);
@@ -298,7 +303,7 @@ RunResult run_program(std::string_view input, const RunOptions& options) {
                                    : directory.path() + "/" + options.subdirectory;
   Child child(start_program({in.read_end(), output, err.write_end(), start_in, -1,
                              options.arguments, options.term},
-                            {options.descriptors, options.without_terminal}),
+                            {options.descriptors, options.without_terminal, options.user}),
               Clock::now() + options.time_limit);
   in.close_read_end();
   out.close_write_end();

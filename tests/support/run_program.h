@@ -78,6 +78,8 @@ struct RunOptions {
   std::vector<std::pair<int, int>> descriptors;
   // Started in a session of its own, with no controlling terminal.
   bool without_terminal = false;
+  // Run as this user (and group of the same number) instead; root only.
+  uid_t user = static_cast<uid_t>(-1);
 };
 
 // `input` on a pipe as standard input (closed after its last byte), standard
@@ -115,6 +117,8 @@ struct ChildSetup {
 struct ChildExtras {
   std::vector<std::pair<int, int>> descriptors;
   bool without_terminal = false;
+  // Run as this user (and group of the same number) instead; root only.
+  uid_t user = static_cast<uid_t>(-1);
 };
 // Starts the program as `setup` and `extras` say; returns its process id.
 pid_t start_program(const ChildSetup& setup, const ChildExtras& extras = {});

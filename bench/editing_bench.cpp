@@ -279,6 +279,17 @@ class TerminalModel {
       return i + 1;
     }
     if (i < bytes.size() && (bytes[i] == '=' || bytes[i] == '>')) return i + 1;  // the keypad
+    if (i < bytes.size() && bytes[i] == '7') {  // the cursor's place saved
+      saved_row_ = row_;
+      saved_column_ = column_;
+      return i + 1;
+    }
+    if (i < bytes.size() && bytes[i] == '8') {  // and restored
+      row_ = saved_row_;
+      column_ = saved_column_;
+      wrap_pending_ = false;
+      return i + 1;
+    }
     if (i < bytes.size() && bytes[i] == 'P') {
       // A control string (mero's question for the cursor style), up to ST.
       const std::size_t end = bytes.find("\x1b\\", i);
@@ -390,6 +401,8 @@ class TerminalModel {
   int bottom_;
   int row_ = 1;
   int column_ = 1;
+  int saved_row_ = 1;
+  int saved_column_ = 1;
   bool wrap_pending_ = false;
   bool unread_ = false;
   std::vector<std::string> cells_;

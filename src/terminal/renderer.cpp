@@ -13,6 +13,12 @@ constexpr std::string_view kCsi = "\x1b[";
 constexpr std::string_view kClear = "\x1b[H\x1b[2J";
 constexpr std::string_view kIndex = "\x1b" "D";  // IND: down one row, scrolling at the region's bottom
 constexpr std::string_view kResetRegion = "\x1b[r";
+// Save and restore the cursor's place (DECSC, DECRC).
+constexpr std::string_view kSaveCursor = "\x1b" "7";
+constexpr std::string_view kRestoreCursor = "\x1b" "8";
+// Holds the place of a save in the output until the end of the output says
+// whether it is used; no glyph or sequence holds this byte.
+constexpr char kMaybeSave = '\0';
 // Automatic margins on (DECAWM): a glyph printed after one in the last
 // column goes to the start of the next row.
 constexpr std::string_view kAutoWrap = "\x1b[?7h";
@@ -69,6 +75,7 @@ std::string Renderer::render(Screen& screen) {
     return {};
   }
   std::string out;
+  aim_at(screen);
   const bool new_frame =
       first || frame_.width() != screen.width() || frame_.height() != screen.height();
   if (new_frame) {
@@ -91,6 +98,7 @@ std::string Renderer::release() {
   if (!started_ || released_) return {};
   released_ = true;
   std::string out;
+  aim_at(frame_);
   if (region_set_) {
     out += kResetRegion;  // also homes the cursor
     region_set_ = false;
@@ -174,6 +182,7 @@ std::string Renderer::resize(int width, int height) {
 std::string Renderer::repaint() {
   std::string out;
   const Screen last = frame_;
+  aim_at(last);
   take_terminal(out);
   clear(out);
   draw_changes(last, nullptr, out);
@@ -364,7 +373,8 @@ void Renderer::shift_row(const Shift& shift, int row, int columns, std::string& 
 }
 
 Renderer::RowState Renderer::save_row(int row, int columns) const {
-  RowState state{std::vector<std::uint8_t>(static_cast<std::size_t>(columns)), cursor_};
+  RowState state{std::vector<std::uint8_t>(static_cast<std::size_t>(columns)), cursor_,
+                 saved_at_target_};
   for (int c = 1; c <= columns; ++c) state.cells[static_cast<std::size_t>(c - 1)] = frame_.cell(row, c);
   return state;
 }
@@ -374,6 +384,7 @@ void Renderer::restore_row(int row, const RowState& state) {
     frame_.put(row, static_cast<int>(i) + 1, state.cells[i]);
   }
   cursor_ = state.cursor;
+  saved_at_target_ = state.saved_at_target;
 }
 
 // A write in the terminal's last column leaves it in the pending wrap
@@ -414,7 +425,16 @@ bool Renderer::rewrite_to_edge(int row, int column, std::string& out) {
 // The shortest of the moves that reach (row, column) from where the
 // terminal's cursor is.
 void Renderer::move_to(int row, int column, std::string& out) {
+  restored_ = false;
   if (cursor_.known && cursor_.row == row && cursor_.column == column) return;
+  // Leaving the cell where the cursor is to end for another row: the rows
+  // are drawn from the top, so the way back comes at the end, from below,
+  // where place_cursor settles whether the save is worth it.
+  if (!saved_at_target_ && cursor_.known && cursor_.row == target_.row &&
+      cursor_.column == target_.column && row != cursor_.row) {
+    out += kMaybeSave;
+    saved_at_target_ = true;
+  }
   std::string best = cursor_position(row, column);
   const auto consider = [&best](std::optional<std::string> move) {
     if (move && move->size() < best.size()) best = std::move(*move);
@@ -440,6 +460,13 @@ void Renderer::move_to(int row, int column, std::string& out) {
     } else if (width_ > 1) {
       if (std::optional<std::string> glyph = rewrite(row, 1, 2)) consider(*glyph + '\b');
     }
+  }
+  // The way back to the place saved costs the restore and what the save
+  // adds to its placeholder; only when that is less than every other way.
+  if (saved_at_target_ && row == target_.row && column == target_.column &&
+      kRestoreCursor.size() + kSaveCursor.size() - 1 < best.size()) {
+    best = kRestoreCursor;
+    restored_ = true;
   }
   out += best;
   cursor_ = Cursor{row, column, true};
@@ -475,9 +502,11 @@ bool Renderer::may_line_feed(int from, int to) const {
 // The length of the move from where the terminal's cursor is.
 std::size_t Renderer::move_cost(int row, int column) {
   const Cursor from = cursor_;
+  const bool saved = saved_at_target_;
   std::string move;
   move_to(row, column, move);
   cursor_ = from;
+  saved_at_target_ = saved;
   return move.size();
 }
 
@@ -490,8 +519,24 @@ std::optional<std::string> Renderer::rewrite(int row, int from, int to) const {
   return glyphs;
 }
 
+// The cell where the cursor is to end; nothing saved yet in this output, so
+// that a place saved is never taken from an earlier one.
+void Renderer::aim_at(const Screen& screen) {
+  target_ = Cursor{std::min(screen.cursor_row(), height_), std::min(screen.cursor_column(), width_),
+                   true};
+  saved_at_target_ = false;
+}
+
 void Renderer::place_cursor(const Screen& screen, std::string& out) {
   move_to(std::min(screen.cursor_row(), height_), std::min(screen.cursor_column(), width_), out);
+  if (const std::size_t save = out.find(kMaybeSave); save != std::string::npos) {
+    if (restored_) {
+      out.replace(save, 1, kSaveCursor);
+    } else {
+      out.erase(save, 1);
+    }
+  }
+  restored_ = false;
   frame_.set_cursor(screen.cursor_row(), screen.cursor_column());
   frame_.set_cursor_shape(screen.cursor_shape());
 }

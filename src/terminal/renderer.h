@@ -18,7 +18,9 @@
 // glyphs up to the edge may be written again to get there. Inside the
 // scroll region the rows below are also reached by CR and LF, and after a
 // glyph in the last column by printing on from the start of the next row,
-// when that is shorter than a cursor position.
+// when that is shorter than a cursor position. The cell where the cursor
+// ends is saved by the terminal when the drawing leaves it for another row,
+// and restored at the end, when a position would cost more.
 // Every cell goes out as its code page 437 glyph in the terminal's charset:
 // no byte of a text ever reaches the terminal raw. The console keeps the size it started
 // with; a terminal of another size shows what fits of it.
@@ -86,6 +88,7 @@ class Renderer {
   struct RowState {
     std::vector<std::uint8_t> cells;
     Cursor cursor;
+    bool saved_at_target;
   };
 
   bool region_fits() const;
@@ -113,6 +116,7 @@ class Renderer {
   bool may_line_feed(int from, int to) const;
   std::string move_along(int row, int from, int to) const;
   bool rewrite_to_edge(int row, int column, std::string& out);
+  void aim_at(const Screen& screen);
   void move_to(int row, int column, std::string& out);
   std::size_t move_cost(int row, int column);
   std::optional<std::string> rewrite(int row, int from, int to) const;
@@ -130,6 +134,11 @@ class Renderer {
   Screen::Events events_;  // the last frame's, kept for the room of its marks
   int last_glyph_row_ = 0;  // of frame_; 0 while it is blank
   Cursor cursor_;
+  // Where the cursor is to stand at the end of the output being made, and
+  // whether the terminal has saved that place (DECSC) in this output.
+  Cursor target_;
+  bool saved_at_target_ = false;
+  bool restored_ = false;  // the last move went back to the place saved
   std::optional<CursorShape> shape_;  // the shape last sent
   std::uint8_t found_style_ = 0;
 };

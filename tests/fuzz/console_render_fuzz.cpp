@@ -31,7 +31,8 @@ namespace {
 
 // The sequences the renderer sends: CSI with its final byte (and the only
 // intermediate it uses, for the cursor shape), automatic margins on, keypad
-// transmit mode on and off, and ESC D (index), ESC = and ESC > (the keypad).
+// transmit mode on and off, and ESC D (index), ESC = and ESC > (the keypad),
+// ESC 7 and ESC 8 (the cursor's place saved and restored).
 struct OwnSequence {
   char final;
   std::string_view intermediates;
@@ -40,6 +41,8 @@ constexpr std::array<OwnSequence, 12> kOwnSequences = {{
     {'H', ""}, {'J', ""}, {'r', ""}, {'m', ""}, {'A', ""}, {'B', ""},
     {'C', ""}, {'D', ""}, {'G', ""}, {'@', ""}, {'P', ""}, {'q', " "},
 }};
+// The bytes after ESC of the renderer's two-byte sequences.
+constexpr std::string_view kOwnEscapes = "D=>78";
 // Control bytes the renderer sends as cursor moves.
 constexpr std::string_view kOwnControls = "\b\r\n";
 constexpr std::string_view kEraseScreen = "\x1b[2J";
@@ -74,7 +77,7 @@ void expect_own_bytes(std::string_view out) {
   while (i < out.size()) {
     const auto byte = static_cast<unsigned char>(out[i]);
     if (byte == 0x1B) {
-      if (i + 1 < out.size() && (out[i + 1] == 'D' || out[i + 1] == '=' || out[i + 1] == '>')) {
+      if (i + 1 < out.size() && kOwnEscapes.find(out[i + 1]) != std::string_view::npos) {
         i += 2;
         continue;
       }

@@ -325,7 +325,7 @@ TEST(Renderer, HostileBytesShowAsGlyphs) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == 0x1B) {
       ASSERT_LT(i + 1, bytes.size());
-      EXPECT_TRUE(bytes[i + 1] == '[' || bytes[i + 1] == 'D' || bytes[i + 1] == '=') << "at " << i;
+      EXPECT_NE(std::string_view("[D=78").find(bytes[i + 1]), std::string_view::npos) << "at " << i;
     } else if (byte != '\r' && byte != '\n' && byte != '\b') {  // the renderer's own moves
       EXPECT_GE(byte, 0x20) << "control byte " << int(byte) << " at " << i;
     }
@@ -616,8 +616,11 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
       // three cells and stepping back.
       {"delete 3 at the end", 2, ten, 7, "abcdefg", 7, "\x1b[2P \b"},
       {"delete 1 before the last", 2, ten, 8, "abcdefghj", 8, "\x1b[P"},
+      // The place where the cursor ends is saved as the drawing leaves it
+      // for the next row, and restored at the end, where a position would
+      // cost more.
       {"insert into a full row", 2, full, 3, "abcXdefghijklmnopqrst", 4,
-       "\x1b[@X\r\nt\x1b[2;5H"},
+       "\x1b[@X\x1b" "7\r\nt\x1b" "8"},
       {"delete from a full row", 2, full, 3, "abcefghijklmnopqrst", 3, "\x1b[P"},
       // The cell carried over the edge is printed by the pending wrap; the
       // shift on the next row is reached from there by printing its first
@@ -631,7 +634,7 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
        "\x1b[P\x1b[20GAA\b\x1b[P\x1b[A"},
       {"insert 2 over three rows", 2, three_rows, 10,
        three_rows.substr(0, 10) + "XY" + three_rows.substr(10), 12,
-       "\x1b[2@XY\r\n\x1b[2@st\r\n\x1b[2@89\x1b[2;13H"},
+       "\x1b[2@XY\x1b" "7\r\n\x1b[2@st\r\n\x1b[2@89\x1b" "8"},
       {"delete 2 over three rows", 2, three_rows, 10,
        three_rows.substr(0, 10) + three_rows.substr(12), 10,
        // the first row's tail is shorter to draw again than to shift and patch

@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace mero::files {
 namespace {
@@ -54,6 +57,32 @@ std::string parent_of(const std::string& path) {
 Refusal refusal_for_path(int error, const std::string& path) {
   if (error == ENOENT && !is_directory(parent_of(path))) return Refusal::PathMissing;
   return refusal_for_errno(error);
+}
+
+bool is_on_proc(const std::string& folder) {
+  struct statfs file_system {};
+  return ::statfs(folder.c_str(), &file_system) == 0 && file_system.f_type == PROC_SUPER_MAGIC;
+}
+
+// The links of /proc (a process's descriptors, its working directory) lead
+// to the open object itself, which no name may reach any more: a pipe, a
+// socket, a device, a file since removed. The name of a file that still has
+// one, to go on from; nothing for any other, which is opened through.
+std::optional<std::string> named_file_behind(const std::string& link) {
+  const int fd = ::open(link.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::string name(PATH_MAX, '\0');
+  ssize_t length = -1;
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    length = ::readlink(own.c_str(), name.data(), name.size());
+  }
+  ::close(fd);
+  if (length <= 0 || static_cast<std::size_t>(length) == name.size()) return std::nullopt;
+  name.resize(static_cast<std::size_t>(length));
+  if (!name.starts_with('/') || name.ends_with(" (deleted)")) return std::nullopt;
+  return name;
 }
 
 // Gives back a descriptor that was opened for nothing. The refusal is what
@@ -137,11 +166,12 @@ Refusal PosixFileSystem::open_for_reading(const std::string& path, Handle& handl
 }
 
 // The path is a resolved save target: a link that has taken its place since
-// is not followed.
+// is not followed, but for a link of /proc that the resolving left to open.
 Refusal PosixFileSystem::open_for_writing(const std::string& path, Handle& handle) {
   int fd = -1;
+  const int follow = is_on_proc(parent_of(path)) ? 0 : O_NOFOLLOW;
   if (const Refusal refusal =
-          open_handle(path, O_WRONLY | O_NOFOLLOW, fd, [this] { return check(-1); });
+          open_handle(path, O_WRONLY | follow, fd, [this] { return check(-1); });
       refusal != Refusal::None) {
     return refusal;
   }
@@ -175,10 +205,17 @@ Refusal PosixFileSystem::resolve_save_target(const std::string& path, std::strin
     if (!link_may_be_followed({::geteuid(), entry.st_uid, folder_status.st_uid, shared})) {
       return Refusal::AccessDenied;
     }
-    std::string leads_to(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : PATH_MAX),
-                         '\0');
+    if (is_on_proc(folder)) {
+      if (const std::optional<std::string> name = named_file_behind(at)) {
+        at = *name;
+        continue;
+      }
+      break;  // opened through, as the kernel follows it
+    }
+    std::string leads_to(PATH_MAX, '\0');
     const ssize_t length = ::readlink(at.c_str(), leads_to.data(), leads_to.size());
     if (length < 0) return refusal_for_errno(errno);
+    if (static_cast<std::size_t>(length) == leads_to.size()) return refusal_for_errno(ENAMETOOLONG);
     leads_to.resize(static_cast<std::size_t>(length));
     at = leads_to.starts_with('/') ? leads_to : folder + "/" + leads_to;
   }

@@ -185,6 +185,16 @@ TEST(SaveRun, AnOwnLinkLeadsTheSaveToItsFile) {
   EXPECT_EQ(folder_entries(directory.file("real")), std::vector<std::string>{"notes.txt"});
 }
 
+// Standard output as the file saved to, as a script may want the result
+// alone on its own line: a pipe is written through its link in /proc, not
+// taken for a name.
+TEST(SaveRun, StandardOutputOnAPipeTakesTheResult) {
+  const RunResult run = run_program("1\nn\nhello\nsecret\n1\ny\nC:\\DEV\\STDOUT\n");
+  EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output) << run.errors;
+  EXPECT_TRUE(run.output.ends_with("Enter filename.\nC:\\DEV\\STDOUT\n11ge'\r\n"))
+      << visible(run.output);
+}
+
 // The program run under strace in `folder`, its answers from `answers`, with
 // `injection` (an strace -e inject= value) or none; its wait status.
 int run_under_strace(const std::string& folder, const std::string& answers,

@@ -280,6 +280,30 @@ TEST_F(PosixFileSystemTest, SaveTargetsThroughLinks) {
   }
 }
 
+// A descriptor's link in /proc leads to the object, not to a name: a file
+// that has a name is saved under it; a pipe is opened through the link.
+TEST_F(PosixFileSystemTest, DescriptorLinksLeadToWhatIsOpen) {
+  Pipe pipe;
+  const int file = ::open(path("file").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  const std::string to_pipe = "/proc/self/fd/" + std::to_string(pipe.write_end());
+  const std::string to_file = "/dev/fd/" + std::to_string(file);
+  std::string target;
+  EXPECT_EQ(file_system.resolve_save_target(to_file, target), Refusal::None);
+  EXPECT_EQ(target, path("file"));
+  ASSERT_EQ(file_system.resolve_save_target(to_pipe, target), Refusal::None);
+  EXPECT_EQ(target, to_pipe);
+  ASSERT_EQ(file_system.open_for_writing(target, handle), Refusal::None);
+  EXPECT_FALSE(file_system.is_replaceable(handle));
+  const unsigned char byte[] = {'x'};
+  std::size_t written = 0;
+  EXPECT_EQ(file_system.write(handle, byte, written), Refusal::None);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  pipe.close_write_end();
+  EXPECT_EQ(pipe.read_all(), "x");
+  ::close(file);
+}
+
 // A link that another user planted in a shared folder is never followed,
 // whether it leads to a file or nowhere yet.
 TEST_F(PosixFileSystemTest, APlantedLinkIsRefused) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -21,17 +20,17 @@
 #include "host/run_end.h"
 #include "host/start.h"
 #include "host/system_clock.h"
+#include "host/write_error.h"
 
 namespace {
 
 // Writes the answer to a command line that does not start the dialogue. A
-// reply that cannot be written (a full disk, a closed output) is a failure:
-// a script must not take a missing help text for a good one.
+// reply that cannot be written (a full disk) is a failure, as for every other
+// output: a script must not take a missing help text for a good one.
 int reply(const mero::cli::CommandLineAnswer& answer) {
   std::fputs(answer.errors.c_str(), stderr);
   if (std::fputs(answer.output.c_str(), stdout) == EOF || std::fflush(stdout) == EOF) {
-    std::fprintf(stderr, "mero: write error: %s\n", std::strerror(errno));
-    return 1;
+    return mero::host::report_write_error(errno);
   }
   return answer.status;
 }

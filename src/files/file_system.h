@@ -26,6 +26,7 @@ enum class Refusal {
   NotReady,        // the drive holds no medium
   UnknownMedium,   // the drive cannot read the medium it holds
   DeviceError,     // input/output error of the device
+  NameTooLong,     // the host path is longer than the host takes
   Other,
 };
 

@@ -147,6 +147,8 @@ Refusal refusal_for_errno(int error) {
       return Refusal::UnknownMedium;
     case EIO:
       return Refusal::DeviceError;
+    case ENAMETOOLONG:
+      return Refusal::NameTooLong;
     default:
       return Refusal::Other;
   }

@@ -15,7 +15,7 @@ struct Row {
 };
 
 // Columns: open to read, open to write, create, read, write or close.
-constexpr std::array<Row, 12> kFailures = {{
+constexpr std::array<Row, 13> kFailures = {{
     {Refusal::PathMissing, {kPathNotFound, kPathNotFound, kPathNotFound, kPathFileAccessError,
                             kPathFileAccessError}},
     {Refusal::FileMissing, {kFileNotFound, kFileNotFound, kFileNotFound, kPathFileAccessError,
@@ -37,6 +37,9 @@ constexpr std::array<Row, 12> kFailures = {{
                               kDiskMediaError, kDiskMediaError}},
     {Refusal::DeviceError, {kDeviceIoError, kDeviceIoError, kDeviceIoError, kDeviceIoError,
                             kDeviceIoError}},
+    // A name that the host cannot take is a bad name, whatever the step.
+    {Refusal::NameTooLong, {kBadFileName, kBadFileName, kBadFileName, kBadFileName,
+                            kBadFileName}},
     {Refusal::Other, {kFileNotFound, kTooManyFiles, kTooManyFiles, kPathFileAccessError,
                       kPathFileAccessError}},
 }};

@@ -65,6 +65,10 @@ TEST(HostErrors, Messages) {
       {ENOMEDIUM, Operation::Write, "Disk not ready"},
       {EMEDIUMTYPE, Operation::OpenToWrite, "Disk-media error"},
       {EMEDIUMTYPE, Operation::Read, "Disk-media error"},
+      // A host path past what the host takes (a very deep working directory).
+      {ENAMETOOLONG, Operation::OpenToRead, "Bad file name"},
+      {ENAMETOOLONG, Operation::OpenToWrite, "Bad file name"},
+      {ENAMETOOLONG, Operation::Create, "Bad file name"},
       {EINVAL, Operation::OpenToRead, "File not found"},
       {EINVAL, Operation::OpenToWrite, "Too many files"},
       {EINVAL, Operation::Read, "Path/File access error"},
@@ -84,6 +88,12 @@ struct PosixFileSystemTest : ::testing::Test {
   PosixFileSystem file_system;
   FileSystem::Handle handle = -1;
 };
+
+TEST_F(PosixFileSystemTest, AHostPathTooLongIsNamedSo) {
+  const std::string too_long = path(std::string(5000, 'n'));
+  EXPECT_EQ(file_system.open_for_reading(too_long, handle), Refusal::NameTooLong);
+  EXPECT_EQ(file_system.open_for_writing(too_long, handle), Refusal::NameTooLong);
+}
 
 TEST_F(PosixFileSystemTest, MissingFileAndMissingDirectory) {
   EXPECT_EQ(file_system.open_for_reading(path("none"), handle), Refusal::FileMissing);

@@ -374,7 +374,7 @@ void Renderer::shift_row(const Shift& shift, int row, int columns, std::string& 
 
 Renderer::RowState Renderer::save_row(int row, int columns) const {
   RowState state{std::vector<std::uint8_t>(static_cast<std::size_t>(columns)), cursor_,
-                 saved_at_target_};
+                 saved_at_target_, restored_};
   for (int c = 1; c <= columns; ++c) state.cells[static_cast<std::size_t>(c - 1)] = frame_.cell(row, c);
   return state;
 }
@@ -385,6 +385,7 @@ void Renderer::restore_row(int row, const RowState& state) {
   }
   cursor_ = state.cursor;
   saved_at_target_ = state.saved_at_target;
+  restored_ = state.restored;
 }
 
 // A write in the terminal's last column leaves it in the pending wrap
@@ -425,11 +426,11 @@ bool Renderer::rewrite_to_edge(int row, int column, std::string& out) {
 // The shortest of the moves that reach (row, column) from where the
 // terminal's cursor is.
 void Renderer::move_to(int row, int column, std::string& out) {
-  restored_ = false;
   if (cursor_.known && cursor_.row == row && cursor_.column == column) return;
   // Leaving the cell where the cursor is to end for another row: the rows
-  // are drawn from the top, so the way back comes at the end, from below,
-  // where place_cursor settles whether the save is worth it.
+  // are drawn from the top, so the way back comes later, from below (to
+  // draw that cell, or at the end). place_cursor settles at the end whether
+  // any move took it, and so whether the save goes out.
   if (!saved_at_target_ && cursor_.known && cursor_.row == target_.row &&
       cursor_.column == target_.column && row != cursor_.row) {
     out += kMaybeSave;
@@ -503,10 +504,12 @@ bool Renderer::may_line_feed(int from, int to) const {
 std::size_t Renderer::move_cost(int row, int column) {
   const Cursor from = cursor_;
   const bool saved = saved_at_target_;
+  const bool restored = restored_;
   std::string move;
   move_to(row, column, move);
   cursor_ = from;
   saved_at_target_ = saved;
+  restored_ = restored;
   return move.size();
 }
 
@@ -525,6 +528,7 @@ void Renderer::aim_at(const Screen& screen) {
   target_ = Cursor{std::min(screen.cursor_row(), height_), std::min(screen.cursor_column(), width_),
                    true};
   saved_at_target_ = false;
+  restored_ = false;
 }
 
 void Renderer::place_cursor(const Screen& screen, std::string& out) {
@@ -536,7 +540,6 @@ void Renderer::place_cursor(const Screen& screen, std::string& out) {
       out.erase(save, 1);
     }
   }
-  restored_ = false;
   frame_.set_cursor(screen.cursor_row(), screen.cursor_column());
   frame_.set_cursor_shape(screen.cursor_shape());
 }

@@ -20,7 +20,7 @@
 // glyph in the last column by printing on from the start of the next row,
 // when that is shorter than a cursor position. The cell where the cursor
 // ends is saved by the terminal when the drawing leaves it for another row,
-// and restored at the end, when a position would cost more.
+// and restored by every move back to it where a position would cost more.
 // Every cell goes out as its code page 437 glyph in the terminal's charset:
 // no byte of a text ever reaches the terminal raw. The console keeps the size it started
 // with; a terminal of another size shows what fits of it.
@@ -89,6 +89,7 @@ class Renderer {
     std::vector<std::uint8_t> cells;
     Cursor cursor;
     bool saved_at_target;
+    bool restored;
   };
 
   bool region_fits() const;
@@ -138,7 +139,9 @@ class Renderer {
   // whether the terminal has saved that place (DECSC) in this output.
   Cursor target_;
   bool saved_at_target_ = false;
-  bool restored_ = false;  // the last move went back to the place saved
+  // Some move of this output went back to the place saved: the save is
+  // needed.
+  bool restored_ = false;
   std::optional<CursorShape> shape_;  // the shape last sent
   std::uint8_t found_style_ = 0;
 };

@@ -8,6 +8,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/vterm_screen.h"
 #include "terminal/cp437.h"
@@ -137,6 +139,51 @@ TEST(Renderer, CellsAcrossAShortGapAreReachedCheaply) {
   rig.model.set_cursor(20, 1);
   EXPECT_EQ(rig.show(), "\x1b[G");
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
+}
+
+// The cell where the cursor ends is saved as the drawing leaves it for
+// another row and gone back to where a position would cost more, also to
+// draw that cell itself: the save goes out whenever a way back is taken,
+// even when the last move is another one. Otherwise the terminal goes back
+// to whatever place it kept before (its home, or the end of an earlier
+// frame) and the glyph lands there.
+TEST(Renderer, ThePlaceSavedIsTheOneGoneBackTo) {
+  struct Case {
+    const char* name;
+    bool saved_before;  // an earlier frame saved another place
+    std::vector<std::pair<int, int>> changed;  // cells that change, all in column 1
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the cell drawn, then a step back", false, {{1, 1}, {6, 1}}, "\x1b" "7\x1b[HX\x1b" "8X\b"},
+      {"after a frame that saved elsewhere", true, {{1, 1}, {6, 1}},
+       "\x1b" "7\x1b[HX\x1b" "8X\b"},
+      {"the cell drawn, a row below, back", true, {{1, 1}, {6, 1}, {7, 1}},
+       "\x1b" "7\x1b[HX\x1b" "8X\r\nX\x1b" "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(20, 8);
+    rig.model.clear();
+    rig.write(1, 1, "Enter the text.");
+    for (int row = 2; row <= 7; ++row) rig.write(row, 1, "line " + std::to_string(row));
+    rig.model.set_cursor(6, 1);
+    rig.show();
+    if (c.saved_before) {
+      // A cell drawn on row 7 and the cursor back on row 3 by its save.
+      rig.model.set_cursor(3, 2);
+      rig.show();
+      rig.write(7, 1, "L");
+      ASSERT_NE(rig.show().find("\x1b" "8"), std::string::npos);
+      ASSERT_TRUE(shows_model(rig.vt, rig.model));
+      rig.model.set_cursor(6, 1);
+      rig.show();
+    }
+    for (const auto& [row, column] : c.changed) rig.model.put(row, column, 'X');
+    const std::string bytes = rig.show();
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+    EXPECT_EQ(bytes, c.bytes);
+  }
 }
 
 // After a glyph in the last column the terminal is in the pending wrap

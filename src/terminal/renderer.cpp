@@ -464,7 +464,10 @@ void Renderer::move_to(int row, int column, std::string& out) {
   }
   // The way back to the place saved costs the restore and what the save
   // adds to its placeholder; only when that is less than every other way.
-  if (saved_at_target_ && row == target_.row && column == target_.column &&
+  // Never from the pending wrap: a restore onto the cell where the cursor
+  // already stands leaves the wrap pending on some terminals (libvterm's),
+  // and the next glyph would go to the row below.
+  if (saved_at_target_ && cursor_.known && row == target_.row && column == target_.column &&
       kRestoreCursor.size() + kSaveCursor.size() - 1 < best.size()) {
     best = kRestoreCursor;
     restored_ = true;

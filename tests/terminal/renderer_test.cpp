@@ -146,20 +146,26 @@ TEST(Renderer, CellsAcrossAShortGapAreReachedCheaply) {
 // draw that cell itself: the save goes out whenever a way back is taken,
 // even when the last move is another one. Otherwise the terminal goes back
 // to whatever place it kept before (its home, or the end of an earlier
-// frame) and the glyph lands there.
+// frame) and the glyph lands there. After a glyph in the last column the
+// way back is a position: a restore onto the same cell leaves the wrap
+// pending in libvterm, and the next glyph typed there lands on the row below.
 TEST(Renderer, ThePlaceSavedIsTheOneGoneBackTo) {
   struct Case {
     const char* name;
     bool saved_before;  // an earlier frame saved another place
-    std::vector<std::pair<int, int>> changed;  // cells that change, all in column 1
+    int column;         // of the cursor, on row 6
+    std::vector<std::pair<int, int>> changed;
     std::string bytes;
   };
   const Case cases[] = {
-      {"the cell drawn, then a step back", false, {{1, 1}, {6, 1}}, "\x1b" "7\x1b[HX\x1b" "8X\b"},
-      {"after a frame that saved elsewhere", true, {{1, 1}, {6, 1}},
+      {"the cell drawn, then a step back", false, 1, {{1, 1}, {6, 1}},
        "\x1b" "7\x1b[HX\x1b" "8X\b"},
-      {"the cell drawn, a row below, back", true, {{1, 1}, {6, 1}, {7, 1}},
+      {"after a frame that saved elsewhere", true, 1, {{1, 1}, {6, 1}},
+       "\x1b" "7\x1b[HX\x1b" "8X\b"},
+      {"the cell drawn, a row below, back", true, 1, {{1, 1}, {6, 1}, {7, 1}},
        "\x1b" "7\x1b[HX\x1b" "8X\r\nX\x1b" "8"},
+      {"the cell drawn in the last column", false, 20, {{1, 1}, {6, 20}},
+       "\x1b" "7\x1b[HX\x1b" "8X\x1b[6;20H"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -167,7 +173,7 @@ TEST(Renderer, ThePlaceSavedIsTheOneGoneBackTo) {
     rig.model.clear();
     rig.write(1, 1, "Enter the text.");
     for (int row = 2; row <= 7; ++row) rig.write(row, 1, "line " + std::to_string(row));
-    rig.model.set_cursor(6, 1);
+    rig.model.set_cursor(6, c.column);
     rig.show();
     if (c.saved_before) {
       // A cell drawn on row 7 and the cursor back on row 3 by its save.
@@ -176,13 +182,17 @@ TEST(Renderer, ThePlaceSavedIsTheOneGoneBackTo) {
       rig.write(7, 1, "L");
       ASSERT_NE(rig.show().find("\x1b" "8"), std::string::npos);
       ASSERT_TRUE(shows_model(rig.vt, rig.model));
-      rig.model.set_cursor(6, 1);
+      rig.model.set_cursor(6, c.column);
       rig.show();
     }
     for (const auto& [row, column] : c.changed) rig.model.put(row, column, 'X');
     const std::string bytes = rig.show();
     EXPECT_TRUE(shows_model(rig.vt, rig.model));
     EXPECT_EQ(bytes, c.bytes);
+    // Typed over next: the glyph lands on the cursor's cell.
+    rig.model.put(6, c.column, 'Y');
+    rig.show();
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
   }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -118,11 +117,10 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenFails) {
         start_program({nothing, full, errors.write_end(), directory.path(), -1, {option}});
     errors.close_write_end();
     const std::string said = errors.read_all();
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const ExitStatus ended = wait_for_exit(pid);
     close(full);
     close(nothing);
-    EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(1));
+    EXPECT_EQ(ended, ExitStatus::exited(1));
     EXPECT_EQ(said, "mero: write error: No space left on device\n");
   }
 }

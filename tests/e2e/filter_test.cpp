@@ -381,9 +381,7 @@ ExitStatus run_into(const TempDir& directory, int output, std::string* errors) {
                     {{{3, phrase.fd()}, {4, key.fd()}}, true});
   error_pipe.close_write_end();
   *errors = error_pipe.read_all();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return ExitStatus::from_wait_status(status);
+  return wait_for_exit(pid);
 }
 
 TEST(Filter, AnOutputThatFailsEndsTheRun) {
@@ -419,9 +417,7 @@ TEST(Filter, AWaitForAFifoEndsOnASignal) {
           {{{3, phrase.fd()}, {4, key.fd()}}, true});
       EXPECT_TRUE(wait_until([&] { return process_state(pid) == 'S'; }));
       kill(pid, signo);
-      int status = 0;
-      waitpid(pid, &status, 0);
-      EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::killed_by(signo));
+      EXPECT_EQ(wait_for_exit(pid), ExitStatus::killed_by(signo));
     }
   }
 }

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,9 +100,7 @@ ClosedRun run_with_closed(const std::vector<int>& closed, const std::string& inp
   }
   in.close_write_end();
   run.output = out.read_all();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = ExitStatus::from_wait_status(status);
+  run.status = wait_for_exit(pid);
   return run;
 }
 

@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -46,9 +45,7 @@ Ended run_with_output(std::string_view answers, int output, const TempDir& direc
   errors.close_write_end();
   Ended ended;
   ended.errors = errors.read_all();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ended.status = ExitStatus::from_wait_status(status);
+  ended.status = wait_for_exit(pid);
   return ended;
 }
 
@@ -106,9 +103,7 @@ TEST(OutputErrors, AReaderThatHasGoneEndsTheRunQuietly) {
       input.close_write_end();
     }
     const std::string said = errors.read_all();
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_EQ(ExitStatus::from_wait_status(status), ExitStatus::exited(141));
+    EXPECT_EQ(wait_for_exit(pid), ExitStatus::exited(141));
     EXPECT_EQ(said, "");
     EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
   }

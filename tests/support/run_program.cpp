@@ -288,6 +288,13 @@ pid_t start_program(const ChildSetup& setup, const ChildExtras& extras) {
   _exit(127);
 }
 
+ExitStatus wait_for_exit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return ExitStatus::from_wait_status(status);
+}
+
 RunResult run_program(std::string_view input, const RunOptions& options) {
   signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not end the test
   TempDir fresh;

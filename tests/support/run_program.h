@@ -122,6 +122,8 @@ struct ChildExtras {
 };
 // Starts the program as `setup` and `extras` say; returns its process id.
 pid_t start_program(const ChildSetup& setup, const ChildExtras& extras = {});
+// Waits for the program started as `pid` to end, and says how it ended.
+ExitStatus wait_for_exit(pid_t pid);
 
 // Whether two terminal states have the same modes, control characters and speeds.
 bool same_terminal_modes(const termios& a, const termios& b);

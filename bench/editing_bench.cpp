@@ -3,11 +3,13 @@
 // prompt (mero's question, the line below it), both run in a pseudo-terminal
 // with TERM=xterm: bytes and write() calls per key at 80x25, their ratio, and
 // the fewest bytes any program could send for the edit; then the CPU time
-// per key (from /proc/<pid>/stat while the program runs) at 80x25, 250x70 and
-// 500x200, and the time from start to the first screen, waiting for a key.
+// per key (the scheduler's count in /proc/<pid>/schedstat, while the program
+// runs) at 80x25, 250x70 and 500x200, the system calls per key (under
+// strace), and the time from start to the first screen, waiting for a key.
 // Every row says whether mero is at or below its limit and at or below
 // readline, and the last line counts the rows: the figures are printed,
-// never asserted.
+// never asserted. Timed figures are medians of several runs; two of them
+// differ only when the difference exceeds the runs' spread, else they tie.
 //
 // Each program runs on its own terminal; after every key the bench waits
 // until the program has read it, written all it had to say and is blocked
@@ -31,11 +33,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/process_probe.h"
@@ -80,10 +84,14 @@ std::optional<Io> read_io(pid_t pid) {
   return io;
 }
 
-// A program on a pseudo-terminal of its own.
+// A program on a pseudo-terminal of its own; run under `strace -f -c` when
+// given a file for strace's counts, which strace writes once end() has
+// ended the program. Every figure is read of the program itself, not of
+// strace.
 class Program {
  public:
-  Program(const std::vector<std::string>& argv, Size terminal) {
+  Program(const std::vector<std::string>& argv, Size terminal,
+          const std::string& count_file = {}) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(terminal.height);
     size.ws_col = static_cast<unsigned short>(terminal.width);
@@ -93,8 +101,11 @@ class Program {
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    std::vector<std::string> words;
+    if (!count_file.empty()) words = {"strace", "-f", "-c", "-o", count_file, "--"};
+    words.insert(words.end(), argv.begin(), argv.end());
     std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& word : words) args.push_back(const_cast<char*>(word.c_str()));
     args.push_back(nullptr);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -106,15 +117,44 @@ class Program {
       execvp(args[0], args.data());
       _exit(127);
     }
+    program_ = count_file.empty() ? pid_ : traced_child();
+    if (program_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      close(master_);
+      close(slave_);
+      throw std::runtime_error("strace starts no program");
+    }
   }
   ~Program() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    end();
     close(master_);
     close(slave_);
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
+
+  // Ends the program, and strace after it.
+  void end() {
+    if (pid_ < 0) return;
+    kill(program_, SIGKILL);
+    if (program_ != pid_) {
+      // strace writes its counts once the program is gone; it is given the
+      // settle limit to do so.
+      const auto limit = Clock::now() + kSettleLimit;
+      while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (Clock::now() > limit) {
+          kill(pid_, SIGKILL);
+          waitpid(pid_, nullptr, 0);
+          break;
+        }
+        drain(1);
+      }
+    } else {
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
 
   void send(std::string_view keys) {
     sent_ += keys.size();
@@ -138,12 +178,12 @@ class Program {
     while (idle < 2) {
       drain(idle == 0 ? 1 : 0);
       if (Clock::now() > limit) throw std::runtime_error(argv0() + " does not settle");
-      const std::optional<Io> io = read_io(pid_);
+      const std::optional<Io> io = read_io(program_);
       if (!io) throw std::runtime_error(argv0() + " has ended");
       int unread = 0;
       ioctl(slave_, FIONREAD, &unread);
       const bool settled = io->read_bytes >= read_base_ + sent_ && unread == 0 &&
-                           output_.size() >= io->written_bytes && mero::waits_for_input(pid_);
+                           output_.size() >= io->written_bytes && mero::waits_for_input(program_);
       idle = settled ? idle + 1 : 0;
       if (idle == 2) return *io;
     }
@@ -153,31 +193,60 @@ class Program {
   // From here on, keys sent are counted against what the program has read:
   // settled means all of them read.
   void start_counting_reads() {
-    read_base_ = read_io(pid_).value_or(Io{}).read_bytes;
+    read_base_ = read_io(program_).value_or(Io{}).read_bytes;
     sent_ = 0;
   }
 
   const std::string& output() const { return output_; }
 
-  // The CPU time the program has used so far, user and system, in clock
-  // ticks (fields 14 and 15 of /proc/<pid>/stat, after the name).
-  unsigned long long cpu_ticks() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  // The CPU time the program has used so far, user and system, in
+  // nanoseconds: the scheduler's own count of its time on a CPU (the first
+  // field of /proc/<pid>/schedstat), where the kernel keeps one; otherwise
+  // the clock ticks of /proc/<pid>/stat (fields 14 and 15, after the name).
+  double cpu_ns() const {
+    std::ifstream schedstat("/proc/" + std::to_string(program_) + "/schedstat");
+    unsigned long long on_cpu = 0;
+    if (schedstat >> on_cpu) return static_cast<double>(on_cpu);
+    std::ifstream in("/proc/" + std::to_string(program_) + "/stat");
     std::string line;
     std::getline(in, line);
     std::istringstream fields(line.substr(line.rfind(')') + 2));
     std::string field;
-    unsigned long long user = 0;
-    unsigned long long system = 0;
+    unsigned long long ticks = 0;
     for (int n = 3; n <= 15 && fields >> field; ++n) {
-      if (n == 14) user = std::stoull(field);
-      if (n == 15) system = std::stoull(field);
+      if (n == 14 || n == 15) ticks += std::stoull(field);
     }
-    return user + system;
+    return static_cast<double>(ticks) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 
  private:
-  std::string argv0() const { return "pid " + std::to_string(pid_); }
+  std::string argv0() const { return "pid " + std::to_string(program_); }
+
+  // The program strace started, once it runs: the child of strace that is
+  // no longer strace (strace also forks short-lived children of its own to
+  // try the system's tracing); -1 when strace ends first or starts none in
+  // time.
+  pid_t traced_child() const {
+    const std::string children =
+        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
+    const auto limit = Clock::now() + kSettleLimit;
+    while (Clock::now() < limit) {
+      std::ifstream in(children);
+      for (pid_t child = 0; in >> child;) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        if (comm >> name && name != "strace") return child;
+      }
+      if (process_gone(pid_)) return -1;
+      poll(nullptr, 0, 1);
+    }
+    return -1;
+  }
+
+  static bool process_gone(pid_t pid) {
+    const char state = mero::process_state(pid);
+    return state == '?' || state == 'Z' || state == 'X';
+  }
 
   void drain(int timeout_ms) {
     pollfd fd{master_, POLLIN, 0};
@@ -192,7 +261,8 @@ class Program {
 
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the process started: the program, or strace running it
+  pid_t program_ = -1;  // the program
   unsigned long long read_base_ = 0;
   std::size_t sent_ = 0;
   std::string output_;
@@ -585,20 +655,12 @@ Figures measure(const Peer& peer, const Edit& edit) {
 
 // The keys of the CPU rows: a 60-character line typed and taken back with
 // Backspace, again and again, one key at a time; then typed once more.
-constexpr int kCpuRounds = 100;
+constexpr int kCpuRounds = 50;
 // Each CPU figure is the median of this many runs, taken in turn over the
 // programs and sizes, so that other work on the machine weighs on all alike.
-constexpr int kCpuRuns = 5;
+constexpr int kCpuRuns = 9;
 
-struct Cpu {
-  double us_per_key = 0;
-  double resolution_us = 0;  // one clock tick at each end of the measurement, per key
-  bool shows_line = false;
-};
-
-Cpu measure_cpu(const Peer& peer, Size size) {
-  Program program(peer.argv, size);
-  to_the_line(program, peer);
+std::vector<std::string> cpu_keys() {
   const std::string line = sample(60);
   std::vector<std::string> keys;
   for (int round = 0; round < kCpuRounds; ++round) {
@@ -606,20 +668,49 @@ Cpu measure_cpu(const Peer& peer, Size size) {
     for (const std::string& key : times(kBackspace, 60)) keys.push_back(key);
   }
   for (const std::string& key : one_by_one(line)) keys.push_back(key);
-  const unsigned long long before = program.cpu_ticks();
+  return keys;
+}
+
+struct Cpu {
+  double us_per_key = 0;
+  bool shows_line = false;
+};
+
+Cpu measure_cpu(const Peer& peer, Size size) {
+  Program program(peer.argv, size);
+  to_the_line(program, peer);
+  const std::vector<std::string> keys = cpu_keys();
+  const double before = program.cpu_ns();
   for (const std::string& key : keys) {
     program.send(key);
     program.settle();
   }
-  const unsigned long long after = program.cpu_ticks();
-  const double us_per_tick = 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
-  const auto count = static_cast<double>(keys.size());
+  const double after = program.cpu_ns();
   Cpu cpu;
-  cpu.us_per_key = static_cast<double>(after - before) * us_per_tick / count;
-  cpu.resolution_us = 2 * us_per_tick / count;
-  cpu.shows_line = shows(program, size, line);
+  cpu.us_per_key = (after - before) / 1e3 / static_cast<double>(keys.size());
+  cpu.shows_line = shows(program, size, sample(60));
   return cpu;
 }
+
+// The runs of one measure: their median, and their spread (the distance
+// between the lower and the upper quartile), which says how much other work
+// on the machine moved them.
+struct Runs {
+  double median = 0;
+  double spread = 0;
+};
+
+Runs summarize(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  const std::size_t n = runs.size();
+  const double median = n % 2 == 1 ? runs[n / 2] : (runs[n / 2 - 1] + runs[n / 2]) / 2;
+  return {median, runs[n - 1 - n / 4] - runs[n / 4]};
+}
+
+// Two medians differ beyond the machine's noise when the difference exceeds
+// the larger of the two spreads: that is about twice the standard error of
+// a difference of two medians of runs this many. Anything less is a tie.
+double noise(const Runs& a, const Runs& b) { return std::max(a.spread, b.spread); }
 
 // From the start of the program until it waits for a key with its first
 // screen drawn, in milliseconds.
@@ -630,11 +721,84 @@ double start_up_ms(const Peer& peer) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median_start_up_ms(const Peer& peer) {
+Runs start_up_runs(const Peer& peer) {
   std::vector<double> runs;
   for (int i = 0; i < kStartRuns; ++i) runs.push_back(start_up_ms(peer));
-  std::sort(runs.begin(), runs.end());
-  return (runs[kStartRuns / 2 - 1] + runs[kStartRuns / 2]) / 2;
+  return summarize(runs);
+}
+
+// The system calls of each kind in a count file of `strace -c`: its rows
+// give the calls in the fourth column and the call's name in the last.
+std::map<std::string, double> read_counts(const std::string& path) {
+  std::ifstream in(path);
+  std::map<std::string, double> counts;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::vector<std::string> words;
+    for (std::string word; row >> word;) words.push_back(word);
+    if (words.size() < 5 || words[0].find_first_not_of("0123456789.") != std::string::npos ||
+        words.back() == "total") {
+      continue;
+    }
+    counts[words.back()] = std::stod(words[3]);
+  }
+  return counts;
+}
+
+// The system calls of `keys` of the CPU rows at 80x25, under strace.
+std::map<std::string, double> traced_counts(const Peer& peer, std::size_t keys) {
+  char path[] = "/tmp/editing_bench.XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) throw std::runtime_error("no file for strace's counts");
+  close(fd);
+  std::map<std::string, double> counts;
+  {
+    Program program(peer.argv, kSizes[0], path);
+    to_the_line(program, peer);
+    const std::vector<std::string> all = cpu_keys();
+    for (std::size_t k = 0; k < keys; ++k) {
+      program.send(all[k]);
+      program.settle();
+    }
+    program.end();
+    counts = read_counts(path);
+  }
+  unlink(path);
+  if (counts.empty()) throw std::runtime_error("strace wrote no counts");
+  return counts;
+}
+
+// The calls per key of each kind: those of a long run less those of a short
+// one, so that the start and the end weigh nothing.
+constexpr std::size_t kTracedShort = 60;
+constexpr std::size_t kTracedLong = 10 * 120 + 60;
+
+std::map<std::string, double> calls_per_key(const Peer& peer) {
+  const std::map<std::string, double> shorter = traced_counts(peer, kTracedShort);
+  std::map<std::string, double> per_key = traced_counts(peer, kTracedLong);
+  for (auto& [name, calls] : per_key) {
+    const auto found = shorter.find(name);
+    calls = (calls - (found == shorter.end() ? 0 : found->second)) /
+            static_cast<double>(kTracedLong - kTracedShort);
+  }
+  return per_key;
+}
+
+// The total of the calls per key and the kinds that make it, as "poll 1.00,
+// read 1.00"; kinds under 0.01 a key are left out of the list.
+std::pair<double, std::string> describe(const std::map<std::string, double>& per_key) {
+  double total = 0;
+  std::string kinds;
+  for (const auto& [name, calls] : per_key) {
+    total += calls;
+    if (calls < 0.01) continue;
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%s%s %.2f", kinds.empty() ? "" : ", ", name.c_str(),
+                  calls);
+    kinds += figure;
+  }
+  return {total, kinds};
 }
 
 // How mero's figures compare with readline's, row by row, and with the limits.
@@ -674,6 +838,22 @@ class Tally {
   int limited_ = 0;
 };
 
+// The system calls per key of both programs, for the CPU rows' keys.
+void print_calls_per_key(const Peer& mero, const Peer& readline, Tally& tally) {
+  std::printf("\nsystem calls per key (strace -f -c: the calls of %zu keys of those rows less "
+              "those of %zu), 80x25\n", kTracedLong, kTracedShort);
+  try {
+    const auto [m, m_kinds] = describe(calls_per_key(mero));
+    const auto [r, r_kinds] = describe(calls_per_key(readline));
+    std::printf("%-10s %6.2f  %s\n%-10s %6.2f  %s\n", mero.name, m, m_kinds.c_str(),
+                readline.name, r, r_kinds.c_str());
+    // Counts: a tie only within what the ends of the runs may add.
+    std::printf("mero %s readline\n", tally.against_peer(m, r, 0.01));
+  } catch (const std::runtime_error& e) {
+    std::printf("no counts: %s\n", e.what());
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -707,55 +887,54 @@ int main() {
       check_shown(edit.name, readline.name, r.shows_line);
     }
 
-    std::printf("\nCPU time per key (user and system, /proc/<pid>/stat), typing and erasing a "
-                "60-character line, %d keys, median of %d runs\n", kCpuRounds * 120 + 60,
-                kCpuRuns);
-    std::printf("%-44s | %8s | %8s | %6s | %7s | %5s %6s\n", "screen", "mero us", "rl us",
+    std::printf("\nCPU time per key (the scheduler's time on a CPU, /proc/<pid>/schedstat), "
+                "typing and erasing a 60-character line, %zu keys, median of %d runs, "
+                "\xc2\xb1 half their spread\n", cpu_keys().size(), kCpuRuns);
+    std::printf("%-44s | %13s | %13s | %6s | %7s | %5s %6s\n", "screen", "mero us", "rl us",
                 "ratio", "limit", "<=lim", "vs rl");
     constexpr std::size_t kSizeCount = std::size(kSizes);
-    std::array<std::vector<Cpu>, kSizeCount> mero_runs;
-    std::array<std::vector<Cpu>, kSizeCount> readline_runs;
+    std::array<std::vector<double>, kSizeCount> mero_runs;
+    std::array<std::vector<double>, kSizeCount> readline_runs;
     for (int run = 0; run < kCpuRuns; ++run) {
       for (std::size_t i = 0; i < kSizeCount; ++i) {
-        mero_runs[i].push_back(measure_cpu(mero, kSizes[i]));
-        readline_runs[i].push_back(measure_cpu(readline, kSizes[i]));
+        for (const auto& [peer, runs] : {std::pair{&mero, &mero_runs[i]},
+                                         std::pair{&readline, &readline_runs[i]}}) {
+          const Cpu cpu = measure_cpu(*peer, kSizes[i]);
+          runs->push_back(cpu.us_per_key);
+          check_shown("CPU per key", peer->name, cpu.shows_line);
+        }
       }
     }
-    const auto median = [](std::vector<Cpu> runs) {
-      std::sort(runs.begin(), runs.end(),
-                [](const Cpu& a, const Cpu& b) { return a.us_per_key < b.us_per_key; });
-      Cpu middle = runs[runs.size() / 2];
-      middle.shows_line = std::all_of(runs.begin(), runs.end(),
-                                      [](const Cpu& cpu) { return cpu.shows_line; });
-      return middle;
-    };
     double smallest = 0;
     for (std::size_t i = 0; i < kSizeCount; ++i) {
       const Size size = kSizes[i];
-      const Cpu m = median(mero_runs[i]);
-      const Cpu r = median(readline_runs[i]);
-      if (smallest == 0) smallest = m.us_per_key;
+      const Runs m = summarize(mero_runs[i]);
+      const Runs r = summarize(readline_runs[i]);
+      if (smallest == 0) smallest = m.median;
       // mero's limit: flat, within kFlatLimit of its own cost on the smallest screen.
       const double limit = kFlatLimit * smallest;
       const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height) +
                                " (limit " + std::to_string(kFlatLimit).substr(0, 3) + "x " +
                                std::to_string(kSizes[0].width) + "x" +
                                std::to_string(kSizes[0].height) + ")";
-      const char* within = tally.against_limit(m.us_per_key, limit);
-      const char* peer = tally.against_peer(m.us_per_key, r.us_per_key,
-                                            m.resolution_us + r.resolution_us);
-      std::printf("%-44s | %8.1f | %8.1f | %6.2f | %7.1f | %5s %6s\n", name.c_str(), m.us_per_key,
-                  r.us_per_key, m.us_per_key / r.us_per_key, limit, within, peer);
-      check_shown(name.c_str(), mero.name, m.shows_line);
-      check_shown(name.c_str(), readline.name, r.shows_line);
+      const char* within = tally.against_limit(m.median, limit);
+      const char* peer = tally.against_peer(m.median, r.median, noise(m, r));
+      std::printf("%-44s | %6.1f \xc2\xb1%5.1f | %6.1f \xc2\xb1%5.1f | %6.2f | %7.1f | %5s %6s\n",
+                  name.c_str(), m.median, m.spread / 2, r.median, r.spread / 2,
+                  m.median / r.median, limit, within, peer);
     }
-    std::printf("(a tie in CPU: within the clock ticks' resolution of both measurements)\n");
+    std::printf("(a tie in CPU: the medians differ by no more than the larger spread)\n");
 
-    const double mero_ms = median_start_up_ms(mero);
-    const double readline_ms = median_start_up_ms(readline);
-    std::printf("\nstart-up to the first screen, median of %d runs: mero %.2f ms, readline %.2f ms,"
-                " ratio %.2f, mero %s readline\n", kStartRuns, mero_ms, readline_ms, mero_ms / readline_ms,
-                tally.against_peer(mero_ms, readline_ms));
+    print_calls_per_key(mero, readline, tally);
+
+    const Runs mero_ms = start_up_runs(mero);
+    const Runs readline_ms = start_up_runs(readline);
+    std::printf("\nstart-up to the first screen, median of %d runs \xc2\xb1 half their spread: "
+                "mero %.2f \xc2\xb1%.2f ms, readline %.2f \xc2\xb1%.2f ms, ratio %.2f, mero %s "
+                "readline\n", kStartRuns, mero_ms.median, mero_ms.spread / 2,
+                readline_ms.median, readline_ms.spread / 2, mero_ms.median / readline_ms.median,
+                tally.against_peer(mero_ms.median, readline_ms.median,
+                                   noise(mero_ms, readline_ms)));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "editing_bench: %s\n", e.what());
     return 1;

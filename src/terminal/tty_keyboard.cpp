@@ -33,6 +33,12 @@ TtyKeyboard::TtyKeyboard(int fd, Interrupts* interrupts, RawMode::TypedAhead typ
     : fd_(fd), interrupts_(interrupts), typed_ahead_(typed_ahead), decoder_(typed) {}
 
 std::optional<Key> TtyKeyboard::poll_key() {
+  // A read that brought a single key was a typist's key: the next one comes
+  // far later than this question, while a paste or keys typed ahead arrive
+  // many to a read. So once that key is taken, "none waiting" is answered
+  // without asking the terminal; a key typed meanwhile waits there for
+  // wait_key, as does a signal.
+  if (keys_.empty() && std::exchange(lone_key_read_, false)) return std::nullopt;
   if (keys_.empty()) pump(0);
   if (keys_.empty()) return std::nullopt;
   return take_first(keys_);
@@ -47,6 +53,7 @@ Key TtyKeyboard::wait_key() {
 }
 
 void TtyKeyboard::discard_keys() {
+  lone_key_read_ = false;
   wipe_keys(keys_);
   decoder_.clear();
   // A terminal that refuses the flush has hung up: the next read says so.
@@ -66,11 +73,15 @@ bool TtyKeyboard::take_typed_break() {
 void TtyKeyboard::pump(int timeout_ms) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupts_ ? interrupts_->fd() : -1, POLLIN, 0}};
   const int ready = reported_poll(Wait::Keys, fds, interrupts_ ? 2 : 1, timeout_ms);
-  if (ready > 0 && fds[0].revents != 0) read_input();
+  const bool got_input = ready > 0 && fds[0].revents != 0;
+  if (got_input) read_input();
+  const std::size_t queued = keys_.size();
   while (const auto key = decoder_.next(Clock::now())) keys_.push_back(*key);
   if (ready > 0 && interrupts_ && fds[1].revents != 0) {
     if (const auto key = interrupts_->handle()) keys_.push_back(*key);
   }
+  // Bytes held back may still make a key, or time out into one.
+  lone_key_read_ = got_input && keys_.size() == queued + 1 && !decoder_.deadline();
 }
 
 void TtyKeyboard::await_replies(std::function<void(std::uint8_t)> style_found) {
@@ -94,6 +105,7 @@ void TtyKeyboard::settle_replies() {
 }
 
 void TtyKeyboard::take_bytes(char* bytes, std::size_t count) {
+  lone_key_read_ = false;
   const auto ahead = std::min(typed_ahead_.bytes, count);
   if (typed_ahead_.enter_as_lf) std::replace(bytes, bytes + ahead, '\n', '\r');
   typed_ahead_.bytes -= ahead;

@@ -66,6 +66,9 @@ class TtyKeyboard : public Keyboard {
   KeyQueue keys_;
   std::function<void(std::uint8_t)> style_found_;
   std::chrono::steady_clock::time_point answers_due_{};
+  // The last pump read exactly one key and holds no bytes back; cleared by
+  // the poll it spares and by every other intake of bytes.
+  bool lone_key_read_ = false;
 };
 
 }  // namespace mero::terminal

@@ -4,6 +4,7 @@
 
 #include <sys/ioctl.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -12,15 +13,30 @@
 #include "support/keys.h"
 #include "support/pty.h"
 #include "support/scripted_interrupts.h"
+#include "support/wait_until.h"
 #include "terminal/raw_mode.h"
 
 namespace mero::terminal {
 namespace {
 
+// Bytes waiting on the keyboard's side, not yet read.
+int unread(const Pty& pty) {
+  int count = 0;
+  return ioctl(pty.slave(), FIONREAD, &count) == 0 ? count : -1;
+}
+
 // A keyboard on the slave side of a pty in raw mode.
 class TtyKeyboardTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(raw_.enter()); }
+
+  // Types `bytes` and waits until all of them wait on the keyboard's side,
+  // so that one read takes them together.
+  void type_all_ahead(std::string_view bytes) {
+    const int before = unread(pty_);
+    pty_.type(bytes);
+    ASSERT_TRUE(wait_until([&] { return unread(pty_) == before + static_cast<int>(bytes.size()); }));
+  }
 
   std::vector<Key> wait_keys(std::size_t count) {
     std::vector<Key> keys;
@@ -65,6 +81,70 @@ TEST_F(TtyKeyboardTest, PollNeverWaits) {
   EXPECT_EQ(keyboard_.poll_key(), std::nullopt);
 }
 
+// A read that brought one key is a typist's: the poll behind it says none
+// at once, and the key typed meanwhile is the next wait's, not lost.
+TEST_F(TtyKeyboardTest, AfterALoneKeyThePollSaysNoneAndTheWaitGivesTheNext) {
+  const struct {
+    const char* bytes;
+    Key key;
+  } lone_keys[] = {{"a", ch('a')}, {"\x1b[A", sc(72)}, {"\xc3\xa9", ch(0x82)}};
+  for (const auto& lone : lone_keys) {
+    SCOPED_TRACE(lone.bytes);
+    type_all_ahead(lone.bytes);
+    EXPECT_EQ(keyboard_.wait_key(), lone.key);
+    type_all_ahead("z");
+    ASSERT_EQ(keyboard_.poll_key(), std::nullopt);
+    EXPECT_EQ(keyboard_.wait_key(), ch('z'));
+  }
+}
+
+// Keys that came several to a read are a paste or typed ahead, which may go
+// on: each is given by the poll, and the poll behind them asks again.
+TEST_F(TtyKeyboardTest, AfterSeveralKeysThePollAsksTheTerminalAgain) {
+  type_all_ahead("abc");
+  EXPECT_EQ(keyboard_.poll_key(), ch('a'));
+  EXPECT_EQ(keyboard_.poll_key(), ch('b'));
+  EXPECT_EQ(keyboard_.poll_key(), ch('c'));
+  type_all_ahead("d");
+  EXPECT_EQ(keyboard_.poll_key(), ch('d'));
+  type_all_ahead("e");
+  EXPECT_EQ(keyboard_.poll_key(), std::nullopt);  // d came alone
+  EXPECT_EQ(keyboard_.poll_key(), ch('e'));       // only the one poll is spared
+}
+
+TEST_F(TtyKeyboardTest, AnInterruptAfterALoneKeyIsTheNextWaitsKey) {
+  pty_.type("a");
+  EXPECT_EQ(keyboard_.wait_key(), ch('a'));
+  interrupts_.send(SIGINT);
+  ASSERT_EQ(keyboard_.poll_key(), std::nullopt);
+  EXPECT_EQ(keyboard_.wait_key(), Key::ctrl_break());
+}
+
+// The start of a sequence read alone gives no key and spares no poll; the
+// read that ends it gives one key. The sequence must be ended within the
+// decoder's timeout, which a loaded machine may miss: such a try proves
+// nothing and is made again.
+TEST_F(TtyKeyboardTest, ASequenceSplitAcrossReadsIsOneKey) {
+  for (int tries = 0; tries < 20; ++tries) {
+    type_all_ahead("\x1b[");
+    const auto start = std::chrono::steady_clock::now();
+    const auto first = keyboard_.poll_key();
+    type_all_ahead("A");
+    const Key key = keyboard_.wait_key();
+    if (std::chrono::steady_clock::now() - start >= KeyDecoder::kTimeout) {
+      keyboard_.discard_keys();
+      continue;
+    }
+    EXPECT_EQ(first, std::nullopt);
+    EXPECT_EQ(key, sc(72));
+    type_all_ahead("z");
+    ASSERT_EQ(keyboard_.poll_key(), std::nullopt);
+    EXPECT_EQ(keyboard_.wait_key(), ch('z'));
+    return;
+  }
+  GTEST_SKIP() << "no try ended the sequence within the decoder's timeout";
+}
+
 TEST_F(TtyKeyboardTest, DiscardDropsTypedAheadKeys) {
   pty_.type_ahead("abc");
   EXPECT_EQ(keyboard_.poll_key(), ch('a'));  // the rest is queued or still in the terminal
@@ -80,12 +160,6 @@ TEST_F(TtyKeyboardTest, DiscardDropsKeysStillInTheTerminal) {
   keyboard_.discard_keys();
   pty_.type("d");
   EXPECT_EQ(keyboard_.wait_key(), ch('d'));
-}
-
-// Bytes waiting on the keyboard's side, not yet read.
-int unread(const Pty& pty) {
-  int count = 0;
-  return ioctl(pty.slave(), FIONREAD, &count) == 0 ? count : -1;
 }
 
 TEST_F(TtyKeyboardTest, AnswersAmongTypedKeysGiveNoKeyAndTheStyleIsHeard) {

@@ -107,6 +107,22 @@ bool PtySession::type(std::string_view keys) {
   return waits;
 }
 
+bool PtySession::type_swiftly(std::string_view keys) {
+  send(keys);
+  const auto deadline = Clock::now() + kWaitLimit;
+  while (Clock::now() < deadline) {
+    if (nothing_on_its_way() && report_.wait() == 'k') return true;
+    read_output(1);
+    if (check_ended()) {
+      read_until_quiet();
+      ADD_FAILURE() << "the program ended after " << visible(keys) << "\n" << screen_.dump();
+      return false;
+    }
+  }
+  ADD_FAILURE() << "the program did not take " << visible(keys) << "; screen:\n" << screen_.dump();
+  return false;
+}
+
 bool PtySession::wait_until_idle() {
   const auto deadline = Clock::now() + kWaitLimit;
   while (Clock::now() < deadline) {
@@ -186,9 +202,9 @@ termios PtySession::modes_now() const {
   return modes;
 }
 
-bool PtySession::read_output() {
+bool PtySession::read_output(int wait_ms) {
   pollfd fd{pty_.master(), POLLIN, 0};
-  if (poll(&fd, 1, kQuietMs) <= 0 || (fd.revents & POLLIN) == 0) return false;
+  if (poll(&fd, 1, wait_ms < 0 ? kQuietMs : wait_ms) <= 0 || (fd.revents & POLLIN) == 0) return false;
   char buffer[4096];
   bool any = false;
   for (;;) {

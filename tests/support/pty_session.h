@@ -59,6 +59,10 @@ class PtySession {
   // Types `keys` and waits until the program asks for more. A program that
   // ends instead fails the test; the result says whether it waits.
   bool type(std::string_view keys);
+  // Types `keys` and waits until the program has taken them and waits for
+  // more, without waiting for its output to go quiet: for many keys typed
+  // one at a time. The screen may lag behind until wait_until_idle().
+  bool type_swiftly(std::string_view keys);
   // Returns true once the program's output has been quiet and it is blocked
   // waiting for input with no time limit; false when it has ended instead.
   // Fails the test after a generous limit.
@@ -98,8 +102,9 @@ class PtySession {
   termios modes_now() const;
 
  private:
-  // Reads what the program wrote within one check interval; true if anything came.
-  bool read_output();
+  // Reads what the program wrote within `wait_ms` (one check interval when
+  // not given); true if anything came.
+  bool read_output(int wait_ms = -1);
   // Reaps the program if it has ended.
   bool check_ended();
   // Reads until a whole check interval passes without output.

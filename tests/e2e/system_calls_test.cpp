@@ -1,0 +1,120 @@
+// The system calls a typed key costs, counted by strace while a user types
+// at the text question one key at a time: one wait for the key, and no
+// memory taken or locked for it.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/run_program.h"
+
+namespace mero {
+namespace {
+
+// The installed strace, or null.
+const char* strace_program() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return nullptr;
+}
+
+// Whether strace may trace a child here (a container may forbid ptrace).
+bool strace_runs(const char* strace) {
+  const std::string command = std::string(strace) + " -f -o /dev/null /bin/true >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The name of the call a line of `strace -f` output shows ("PID name(...) = ...");
+// empty for a line that shows none, such as a signal or a resumed call.
+std::string call_name(std::string_view line) {
+  const std::size_t start = line.find_first_not_of("0123456789 ");
+  if (start == std::string_view::npos) return "";
+  const std::size_t open = line.find('(', start);
+  if (open == std::string_view::npos) return "";
+  const std::string_view name = line.substr(start, open - start);
+  for (char c : name) {
+    if (!(c == '_' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return "";
+  }
+  return std::string(name);
+}
+
+// How often each call was made in `trace` after the read that took
+// `first_key` and before the read that took `end_key`.
+std::map<std::string, int> calls_between(const std::string& trace, std::string_view first_key,
+                                         std::string_view end_key) {
+  std::map<std::string, int> calls;
+  std::istringstream lines(trace);
+  std::string line;
+  bool counting = false;
+  while (std::getline(lines, line)) {
+    const std::string name = call_name(line);
+    const bool takes = name == "read" && line.find(", \"") != std::string::npos;
+    if (!counting) {
+      counting = takes && line.find(", \"" + std::string(first_key) + "\"") != std::string::npos;
+      continue;
+    }
+    if (takes && line.find(", \"" + std::string(end_key) + "\"") != std::string::npos) break;
+    if (!name.empty()) ++calls[name];
+  }
+  return calls;
+}
+
+std::string describe(const std::map<std::string, int>& calls) {
+  std::string all;
+  for (const auto& [name, count] : calls) all += name + " " + std::to_string(count) + "\n";
+  return all;
+}
+
+TEST(SystemCalls, ATypedKeyWaitsOnceAndTakesNoMemory) {
+  const char* strace = strace_program();
+  if (strace == nullptr || !strace_runs(strace)) GTEST_SKIP() << "strace cannot run here";
+  const TempDir traces;
+  const std::string trace_file = traces.file("trace");
+  PtyStart start;
+  start.program = strace;
+  start.arguments = {"-f", "-qq", "-o", trace_file, MERO_BINARY};
+  PtySession session(25, 80, nullptr, start);
+  ASSERT_TRUE(session.wait_until_idle());
+  ASSERT_TRUE(session.type("1\rn\r"));
+
+  // A marker key first, then a typist's keys, one at a time: letters, and
+  // Backspaces that take them back.
+  ASSERT_TRUE(session.type_swiftly("Q"));
+  const int rounds = 15;
+  const int keys = rounds * 20;
+  for (int round = 0; round < rounds; ++round) {
+    for (char letter = 'a'; letter < 'k'; ++letter) {
+      ASSERT_TRUE(session.type_swiftly(std::string(1, letter)));
+    }
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(session.type_swiftly("\x7f"));
+  }
+  ASSERT_TRUE(session.type("\r"));
+  ASSERT_TRUE(session.type("secret\r1\rn\r"));
+  session.send("z");
+  ASSERT_EQ(session.wait_exit(), ExitStatus::exited(0));
+
+  const auto calls = calls_between(traces.read("trace"), "Q", "\\r");
+  ASSERT_FALSE(calls.empty()) << "the typed keys are not in the trace";
+  // What a key needs: the wait for it, its read, the write that shows it. A
+  // second poll that finds nothing more, or memory taken from or locked by
+  // the system, is a call too many. (sendto is the wait report's, which only
+  // the tests switch on.)
+  for (const auto& [call, count] : calls) {
+    if (call == "sendto") continue;
+    const bool needed = call == "poll" || call == "ppoll" || call == "read" || call == "write";
+    EXPECT_TRUE(needed && count <= keys + 2) << call << " " << count << " times, for " << keys
+                                             << " keys; every call:\n" << describe(calls);
+  }
+}
+
+}  // namespace
+}  // namespace mero

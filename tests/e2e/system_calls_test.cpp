@@ -15,6 +15,7 @@
 
 #include "support/pty_session.h"
 #include "support/run_program.h"
+#include "support/sanitizer.h"
 
 namespace mero {
 namespace {
@@ -82,6 +83,9 @@ TEST(SystemCalls, ATypedKeyWaitsOnceAndTakesNoMemory) {
   PtyStart start;
   start.program = strace;
   start.arguments = {"-f", "-qq", "-o", trace_file, MERO_BINARY};
+  // The leak check at the end traces the program itself, which a traced
+  // program cannot.
+  if (kSanitized) start.environment.push_back("ASAN_OPTIONS=detect_leaks=0");
   PtySession session(25, 80, nullptr, start);
   ASSERT_TRUE(session.wait_until_idle());
   ASSERT_TRUE(session.type("1\rn\r"));

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "failure/failure.h"
 #include "host/signals.h"
 #include "terminal/interrupts.h"
+#include "terminal/line_feed.h"
 #include "terminal/raw_mode.h"
 #include "terminal/tty_keyboard.h"
 #include "terminal/write_all.h"
@@ -132,10 +132,8 @@ std::unique_ptr<TerminalPrompt> TerminalPrompt::open() {
   }
   // The modes of the answer keep the terminal's output processing: where it
   // turns LF into CR LF, a LF alone ends a line.
-  termios modes{};
-  const bool adds_cr = tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) != 0 &&
-                       (modes.c_oflag & ONLCR) != 0;
-  return std::unique_ptr<TerminalPrompt>(new TerminalPrompt(fd, adds_cr ? "\n" : "\r\n"));
+  return std::unique_ptr<TerminalPrompt>(
+      new TerminalPrompt(fd, terminal::line_feed_returns(fd) ? "\n" : "\r\n"));
 }
 
 TerminalPrompt::~TerminalPrompt() { (void)::close(fd_); }

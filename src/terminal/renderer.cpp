@@ -281,7 +281,7 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   const int cursor_row = std::min(screen.cursor_row(), height_);
   const int cursor_column = std::min(screen.cursor_column(), width_);
   const auto cost = [&](const std::string& bytes) {
-    return bytes.size() + (finishing ? move_cost(cursor_row, cursor_column) : 0);
+    return received_size(bytes) + (finishing ? move_cost(cursor_row, cursor_column) : 0);
   };
   const RowState before = save_row(row, columns);
   std::string best;
@@ -437,20 +437,30 @@ void Renderer::move_to(int row, int column, std::string& out) {
     saved_at_target_ = true;
   }
   std::string best = cursor_position(row, column);
-  const auto consider = [&best](std::optional<std::string> move) {
-    if (move && move->size() < best.size()) best = std::move(*move);
+  std::size_t best_size = best.size();
+  const auto consider = [this, &best, &best_size](std::optional<std::string> move) {
+    if (!move) return;
+    if (const std::size_t size = received_size(*move); size < best_size) {
+      best = std::move(*move);
+      best_size = size;
+    }
   };
   if (cursor_.known && cursor_.row == row) consider(move_along(row, cursor_.column, column));
   if (cursor_.known && cursor_.column == column) {
     consider(row > cursor_.row ? csi(count(row - cursor_.row), 'B')
                                : csi(count(cursor_.row - row), 'A'));
   }
-  // CR, then LF for each row down: never a scroll inside the region.
-  if (cursor_.known && may_line_feed(cursor_.row, row) &&
-      static_cast<std::size_t>(row - cursor_.row) + 1 < best.size()) {
-    std::string feeds = "\r" + std::string(static_cast<std::size_t>(row - cursor_.row), '\n');
-    if (column > 1) feeds += move_along(row, 1, column);
-    consider(std::move(feeds));
+  // A LF for each row down, never a scroll inside the region; a CR first
+  // unless the terminal makes each LF return to column 1 itself.
+  if (cursor_.known && may_line_feed(cursor_.row, row)) {
+    const std::string_view back = line_feed_returns_ ? "" : "\r";
+    const auto rows = static_cast<std::size_t>(row - cursor_.row);
+    if (back.size() + rows < best_size) {
+      std::string feeds{back};
+      feeds.append(rows, '\n');
+      if (column > 1) feeds += move_along(row, 1, column);
+      consider(std::move(feeds));
+    }
   }
   // In the pending wrap state the next glyph goes to column 1 of the row
   // below on every terminal: the glyphs shown there are printed again up to
@@ -468,7 +478,7 @@ void Renderer::move_to(int row, int column, std::string& out) {
   // already stands leaves the wrap pending on some terminals (libvterm's),
   // and the next glyph would go to the row below.
   if (saved_at_target_ && cursor_.known && row == target_.row && column == target_.column &&
-      kRestoreCursor.size() + kSaveCursor.size() - 1 < best.size()) {
+      kRestoreCursor.size() + kSaveCursor.size() - 1 < best_size) {
     best = kRestoreCursor;
     restored_ = true;
   }
@@ -513,7 +523,14 @@ std::size_t Renderer::move_cost(int row, int column) {
   cursor_ = from;
   saved_at_target_ = saved;
   restored_ = restored;
-  return move.size();
+  return received_size(move);
+}
+
+// What the terminal gets of `bytes`: where its output processing adds a CR
+// to each LF, that CR too.
+std::size_t Renderer::received_size(std::string_view bytes) const {
+  if (!line_feed_returns_) return bytes.size();
+  return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
 // The glyphs the terminal already shows in columns from..to-1 of `row`;

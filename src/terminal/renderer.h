@@ -16,9 +16,11 @@
 // A glyph in the terminal's last column is followed by the glyph for the
 // start of the next row without a move, where that wrap cannot scroll; the
 // glyphs up to the edge may be written again to get there. Inside the
-// scroll region the rows below are also reached by CR and LF, and after a
-// glyph in the last column by printing on from the start of the next row,
-// when that is shorter than a cursor position. The cell where the cursor
+// scroll region the rows below are also reached by LF (after a CR, unless
+// the terminal turns each LF into CR LF itself), and after a glyph in the
+// last column by printing on from the start of the next row, when that is
+// shorter than a cursor position. Lengths count the bytes the terminal
+// gets, the CR its output processing adds included. The cell where the cursor
 // ends is saved by the terminal when the drawing leaves it for another row,
 // and restored by every move back to it where a position would cost more.
 // Every cell goes out as its code page 437 glyph in the terminal's charset:
@@ -28,6 +30,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dialogue/screen.h"
@@ -47,6 +50,10 @@ class Renderer {
   // The cursor style the terminal had before the run (the parameter of
   // DECSCUSR), given back by release(); until told, 0: the terminal's default.
   void keep_found_style(std::uint8_t style) { found_style_ = style; }
+  // Whether the terminal's output processing turns each LF into CR LF: a LF
+  // alone then also returns to column 1, and counts as the two bytes the
+  // terminal gets. Until told, false: a CR goes before the LFs.
+  void set_line_feed_returns(bool returns) { line_feed_returns_ = returns; }
   // Gives the terminal back: scroll region reset, the cursor where the
   // console had it, the cursor style found, keypad transmit mode off. Frames
   // rendered while the terminal is given back are kept for resume() but not
@@ -120,6 +127,7 @@ class Renderer {
   void aim_at(const Screen& screen);
   void move_to(int row, int column, std::string& out);
   std::size_t move_cost(int row, int column);
+  std::size_t received_size(std::string_view bytes) const;
   std::optional<std::string> rewrite(int row, int from, int to) const;
   void place_cursor(const Screen& screen, std::string& out);
   void send_shape(CursorShape shape, std::string& out);
@@ -144,6 +152,7 @@ class Renderer {
   bool restored_ = false;
   std::optional<CursorShape> shape_;  // the shape last sent
   std::uint8_t found_style_ = 0;
+  bool line_feed_returns_ = false;
 };
 
 }  // namespace mero::terminal

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "terminal/line_feed.h"
 #include "terminal/write_all.h"
 
 namespace mero::terminal {
@@ -9,6 +10,7 @@ namespace mero::terminal {
 TtyDisplay::TtyDisplay(int fd, int width, int height, const Glyphs& glyphs,
                        SuddenEnd sudden_end)
     : fd_(fd), renderer_(width, height, glyphs), sudden_end_(std::move(sudden_end)) {
+  renderer_.set_line_feed_returns(line_feed_returns(fd_));
   if (sudden_end_) sudden_end_(sudden_end_bytes_);
 }
 
@@ -33,7 +35,12 @@ void TtyDisplay::finish() {
   send(bytes + renderer_.finish());
 }
 
-void TtyDisplay::resume() { send(renderer_.resume()); }
+// Whoever had the terminal meanwhile may have changed its output processing
+// (stty), and with it what a LF does.
+void TtyDisplay::resume() {
+  renderer_.set_line_feed_returns(line_feed_returns(fd_));
+  send(renderer_.resume());
+}
 
 void TtyDisplay::resize(int width, int height) { send(renderer_.resize(width, height)); }
 

@@ -34,7 +34,8 @@ class TtyDisplay final : public GridDisplay {
   void release();
   // As release(), with the cursor on a fresh line below the output: the end.
   void finish();
-  // Takes the terminal again after release() and repaints the last frame.
+  // Takes the terminal again after release() and repaints the last frame;
+  // what a LF does there is read again from the terminal's modes.
   void resume();
   // The terminal changed size: repaint what fits of the last frame.
   void resize(int width, int height);

@@ -246,5 +246,39 @@ TEST_P(Editing, APasteLongerThanTheLineKeepsItsStart) {
   }
 }
 
+// Keys typed in insert mode at the start of a line of 76 push its end over
+// the right edge, and each frame draws on the next row from its start.
+// Where the terminal turns each LF into CR LF the program sends LF alone,
+// so no CR comes twice; where it passes output on unprocessed the program
+// sends the CR itself. The screen is right after every key either way.
+TEST(EditingAtTheRightEdge, InsertPushesTheLineOntoTheNextRow) {
+  std::string line;
+  while (line.size() < 76) line += "word, and ";
+  line.resize(76);
+  for (const bool output_processing : {true, false}) {
+    SCOPED_TRACE(output_processing ? "opost onlcr" : "-opost");
+    PtyStart start;
+    start.output_processing = output_processing;
+    PtySession session(25, 80, nullptr, start);
+    ASSERT_TRUE(session.wait_until_idle());
+    session.type("1\rn\r");
+    session.type(line);
+    session.type(std::string(kHome) + std::string(kInsert));
+    std::string typed;
+    for (const char key : std::string_view("0123456789")) {
+      session.type(std::string(1, key));
+      typed += key;
+      std::vector<std::string> rows = rows_of(typed + line, 80);
+      rows.insert(rows.begin(), std::string(kTextQuestion));
+      ASSERT_TRUE(screen_shows(session.screen(), rows));
+      EXPECT_EQ(session.screen().cursor_row(), 2);
+      EXPECT_EQ(session.screen().cursor_column(), static_cast<int>(typed.size()) + 1);
+    }
+    const std::string& output = session.output();
+    EXPECT_NE(output.find("\r\n"), std::string::npos) << "the next row reached by CR LF";
+    EXPECT_EQ(output.find("\r\r\n"), std::string::npos) << visible(output);
+  }
+}
+
 }  // namespace
 }  // namespace mero

@@ -99,6 +99,14 @@ int VtermScreen::on_damage(int start_row, int end_row, void* user) {
 }
 
 void VtermScreen::feed(std::string_view bytes) {
+  std::string processed;
+  if (cr_before_lf_) {
+    for (const char byte : bytes) {
+      if (byte == '\n') processed += '\r';
+      processed += byte;
+    }
+    bytes = processed;
+  }
   vterm_input_write(vt_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
 }

@@ -25,6 +25,9 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // From now on each LF fed arrives as CR LF, as a Linux terminal's output
+  // processing (stty opost onlcr) delivers it; libvterm itself does none.
+  void add_cr_before_lf(bool on) { cr_before_lf_ = on; }
   // The terminal changes size (contents kept where they fit, as libvterm does).
   void resize(int rows, int cols);
 
@@ -73,6 +76,7 @@ class VtermScreen {
   bool blinking_ = true;
   bool visible_ = true;
   bool altscreen_ = false;
+  bool cr_before_lf_ = false;
   int bells_ = 0;
   std::string replies_;
   std::vector<bool> damaged_rows_;

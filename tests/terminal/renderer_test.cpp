@@ -41,8 +41,15 @@ testing::AssertionResult shows_model(const VtermScreen& vt, const Screen& model)
 }
 
 // A model, a renderer and an emulator of the same size, wired together.
+// With `line_feed_returns` the emulator gets each LF as CR LF, as a terminal
+// whose output processing turns LF into CR LF delivers it, and the renderer
+// is told so.
 struct Rig {
-  Rig(int width, int height) : model(width, height), renderer(width, height), vt(height, width) {}
+  Rig(int width, int height, bool line_feed_returns = false)
+      : model(width, height), renderer(width, height), vt(height, width) {
+    renderer.set_line_feed_returns(line_feed_returns);
+    vt.add_cr_before_lf(line_feed_returns);
+  }
 
   // Renders the model and feeds the bytes to the emulator; returns them.
   std::string show() {
@@ -717,6 +724,65 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
   }
 }
 
+// Inside the scroll region the rows below are reached by LF. Where the
+// terminal turns each LF into CR LF, the CR sent before the LFs would reach
+// it twice: the LFs go alone. Each still costs the two bytes the terminal
+// gets, so a blank printed again to reach the next row stays shorter, and
+// two rows down a cursor position is no longer.
+TEST(Renderer, LineFeedsGoAloneWhereTheyReturnToColumnOne) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::size_t cursor_before;
+    std::string after;
+    std::size_t cursor_after;
+    std::string bytes;            // where a LF only goes down
+    std::string bytes_returning;  // where it returns to column 1 too
+  };
+  const std::string fourteen = "abcdefghijklmn";
+  const std::string full = "abcdefghijklmnopqrst";
+  const std::string two_rows = full + "ABCDEFGHIJ";
+  const std::string three_rows = two_rows + "0123456789KLMNOPQRST" + "uvw";
+  const Case cases[] = {
+      {"typing over the edge onto blanks", fourteen, 14, fourteen + "ABCD  GH", 22,
+       "ABCD\r\nGH", "ABCD\nGH"},
+      {"typing over a blank in the last column", fourteen, 14, fourteen + "ABCDE GH", 22,
+       "ABCDE GH", "ABCDE GH"},
+      {"an insert pushing a cell onto the next row", full, 3, "abcX" + full.substr(3), 4,
+       "\x1b[@X\x1b" "7\r\nt\x1b" "8", "\x1b[@X\x1b" "7\nt\x1b" "8"},
+      {"an insert over two rows, the cursor back up", two_rows, 0, "X" + two_rows, 1,
+       "\x1b[@X\r\n\x1b[@t\x1b[A", "\x1b[@X\n\x1b[@t\x1b[A"},
+      {"an insert of 2 over three rows", three_rows, 10,
+       three_rows.substr(0, 10) + "XY" + three_rows.substr(10), 12,
+       "\x1b[2@XY\x1b" "7\r\n\x1b[2@st\r\n\x1b[2@89\x1b" "8",
+       "\x1b[2@XY\x1b" "7\n\x1b[2@st\n\x1b[2@89\x1b" "8"},
+      {"two rows down to column 1", "abc", 3, "abcd" + std::string(36, ' ') + "Z", 41,
+       "d\r\n\nZ", "d\x1b[4HZ"},
+  };
+  for (const Case& c : cases) {
+    for (const bool returns : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (returns ? ", LF returns" : ""));
+      Rig rig(20, 6, returns);
+      rig.model.clear();
+      rig.write(1, 1, "Enter the text.");
+      rig.write(6, 1, "last row");
+      lay_line(rig.model, 2, c.before, 0);
+      place_in_line(rig.model, 2, c.cursor_before);
+      rig.show();
+      ASSERT_TRUE(shows_model(rig.vt, rig.model));
+      lay_line(rig.model, 2, c.after, 0);
+      place_in_line(rig.model, 2, c.cursor_after);
+      EXPECT_EQ(rig.show(), returns ? c.bytes_returning : c.bytes);
+      EXPECT_TRUE(shows_model(rig.vt, rig.model));
+      // Typed on from there: the renderer's cursor is the terminal's.
+      rig.model.put(rig.model.cursor_row(), rig.model.cursor_column(), '!');
+      rig.model.set_cursor(rig.model.cursor_row(), rig.model.cursor_column() + 1);
+      EXPECT_EQ(rig.show(), "!");
+      EXPECT_TRUE(shows_model(rig.vt, rig.model));
+    }
+  }
+}
+
 // Shifting is only worth it when it saves bytes, and it never acts where the
 // terminal's row is not the console's: the last row, a terminal wider than
 // the console, a terminal too small for the scroll region.
@@ -781,10 +847,13 @@ void edit_line(Screen& model, int row, int rows, int at, int count, bool insert,
 // then with the terminal resized between two frames; the terminal must match
 // the model after every one, and every row shift must fall inside the scroll
 // region.
-void run_random_frames(int width, int height, int term_width, int term_height, unsigned seed) {
+void run_random_frames(int width, int height, int term_width, int term_height,
+                       bool line_feed_returns, unsigned seed) {
   Screen model(width, height);
   Renderer renderer(term_width, term_height);
   VtermScreen vt(term_height, term_width);
+  renderer.set_line_feed_returns(line_feed_returns);
+  vt.add_cr_before_lf(line_feed_returns);
   std::mt19937 random(seed);
   const auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);
@@ -847,12 +916,16 @@ void run_random_frames(int width, int height, int term_width, int term_height, u
 TEST(Renderer, RandomFramesMatchTheModel) {
   struct Size {
     int width, height, term_width, term_height;
+    bool line_feed_returns = false;
   };
   for (const Size& s : {Size{20, 5, 20, 5}, Size{120, 40, 120, 40}, Size{80, 25, 80, 25},
-                        Size{80, 25, 60, 24}, Size{20, 5, 30, 9}, Size{20, 5, 12, 3}}) {
+                        Size{80, 25, 60, 24}, Size{20, 5, 30, 9}, Size{20, 5, 12, 3},
+                        Size{20, 5, 20, 5, true}, Size{80, 25, 80, 25, true},
+                        Size{20, 5, 30, 9, true}}) {
     SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " on " << s.term_width
-                                    << "x" << s.term_height);
-    run_random_frames(s.width, s.height, s.term_width, s.term_height, 7);
+                                    << "x" << s.term_height
+                                    << (s.line_feed_returns ? ", LF returns" : ""));
+    run_random_frames(s.width, s.height, s.term_width, s.term_height, s.line_feed_returns, 7);
   }
 }
 

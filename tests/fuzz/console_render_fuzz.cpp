@@ -1,7 +1,9 @@
 // The console model and the renderer together. The console is driven by any
 // sequence of operations (printing, output bytes, edited lines with any keys,
 // a terminal that changes size, is given back and taken again); every frame
-// the renderer sends goes to a terminal emulator. Before each frame, every
+// the renderer sends goes to a terminal emulator, which gets each LF as CR LF
+// where the terminal's output processing adds the CR (chosen at the start
+// and again each time the terminal is taken back). Before each frame, every
 // row that differs from the frame before is marked as changed (the renderer
 // compares no other row). After each frame:
 // - the terminal shows the model's grid and its cursor (what fits of them);
@@ -117,10 +119,12 @@ void expect_own_bytes(std::string_view out) {
 // checks it.
 class CheckedTerminal : public GridDisplay {
  public:
-  CheckedTerminal(int width, int height, int terminal_width, int terminal_height)
+  CheckedTerminal(int width, int height, int terminal_width, int terminal_height,
+                  bool line_feed_returns)
       : renderer_(terminal_width, terminal_height),
         terminal_(terminal_height, terminal_width),
         last_(width, height) {
+    set_line_feed_returns(line_feed_returns);
     // Something on every row, the last one too: it must stay until the first clear.
     for (int row = 1; row <= terminal_height; ++row) {
       terminal_.feed("\x1b[" + std::to_string(row) + "Hfound " + std::to_string(row));
@@ -151,7 +155,9 @@ class CheckedTerminal : public GridDisplay {
                 "the default cursor shape once given back", terminal_.dump());
     expect_cursor();
   }
-  void resume() {
+  // Whoever had the terminal meanwhile may have changed what a LF does.
+  void resume(bool line_feed_returns) {
+    set_line_feed_returns(line_feed_returns);
     send(renderer_.resume());
     released_ = false;
     check();
@@ -164,6 +170,11 @@ class CheckedTerminal : public GridDisplay {
   }
 
  private:
+  void set_line_feed_returns(bool returns) {
+    renderer_.set_line_feed_returns(returns);
+    terminal_.add_cr_before_lf(returns);
+  }
+
   void send(const std::string& bytes) {
     sent_ = bytes;
     expect_own_bytes(bytes);
@@ -283,7 +294,7 @@ void run(FuzzInput& in) {
     terminal_width = static_cast<int>(in.number(1, 100));
     terminal_height = static_cast<int>(in.number(1, 32));
   }
-  CheckedTerminal terminal(width, height, terminal_width, terminal_height);
+  CheckedTerminal terminal(width, height, terminal_width, terminal_height, in.flag());
   ScriptedKeyboard keyboard;
   Console console(Display(terminal), keyboard, width, height);
 
@@ -311,7 +322,7 @@ void run(FuzzInput& in) {
           terminal.resize(static_cast<int>(in.number(1, 100)), static_cast<int>(in.number(1, 32)));
           break;
         case 9: terminal.release(); break;
-        case 10: terminal.resume(); break;
+        case 10: terminal.resume(in.flag()); break;
         default: console.flush(); break;
       }
     } catch (const Break&) {

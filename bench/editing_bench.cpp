@@ -547,8 +547,10 @@ std::vector<std::string> times(std::string_view key, int count) {
 }
 
 // The limit counts a glyph as 1 byte, a row shift (CSI @, CSI P) as 3, a
-// move into another row and back as 3 each (CSI A, CSI B) and a step left as
-// 1 (BS).
+// step left as 1 (BS), and a way down to the start of the next row and back
+// as 6: the cursor's place saved and restored (ESC 7, ESC 8) and a LF, which
+// reaches the terminal as CR LF (the pseudo-terminal's output processing is
+// on, as on every terminal by default).
 
 // Backspace at the end: BS, blank, BS; BS alone where the character was a
 // blank already.
@@ -589,13 +591,16 @@ std::vector<Edit> edits() {
                  [=](const Peer&) { return std::vector{line, end_of_line}; },
                  times(kDelete, 10), 10, line.substr(0, 50), delete_limit(10, 10)});
   // 76 + 10 characters: keys 1 to 4 shift the first row (4 bytes each); the
-  // 5th also carries a cell onto the second row and moves there and back
-  // (1 + 3 + 3); the later ones shift the second row too (4 + 3 + 3):
-  // (4 * 4 + 11 + 5 * 14) / 10.
+  // 5th also carries a cell onto the second row, going down and back
+  // (4 + 6 + 1); the later ones change the second row too, the cheaper of
+  // printing its few cells again and a shift with the cell carried: 2, 3 and
+  // 4 cells printed for keys 6 to 8, a shift alone for the blank of key 9, a
+  // shift and a glyph for key 10:
+  // (4 * 4 + 11 + (10 + 2) + (10 + 3) + (10 + 4) + (10 + 3) + (10 + 4)) / 10.
   const std::string long_line = sample(76, 3);
   all.push_back({"10 keys at the start of 76 (wraps), insert",
                  [=](const Peer& p) { return std::vector{long_line, p.home, p.insert_mode}; },
-                 one_by_one(typed), 10, typed + long_line, 9.7});
+                 one_by_one(typed), 10, typed + long_line, 9.3});
   const std::string paste = sample(60, 7);
   all.push_back({"paste of 60 characters", nothing, {paste}, 60, paste, 1.0});
   const std::string long_paste = sample(255, 11);

@@ -88,23 +88,32 @@ bool every_digit_computes(std::string_view passkey) {
 // The result is written straight into its own Text, sized once: it is never
 // longer than the text. It holds a plaintext either way, so it never passes
 // through memory that is given back unwiped.
-Text transform(const Text& text, const Text& passphrase_as_typed, const Text& passkey_text,
-               const Direction& direction) {
+Text stepwise(const Text& text, const Text& passphrase_as_typed, const Text& passkey_text,
+              const Direction& direction) {
   const Text lowered = lower_case(passphrase_as_typed);
   Text result;
   char* const start = result.extend(text.size());
-  if (every_digit_computes(passkey_text.view())) {
-    try {
-      const PreparedTransform prepared(direction.prepared, lowered, passkey_text);
-      prepared.transform(text.view(), start);
-    } catch (const std::bad_alloc&) {
-      raise_failure(failure::kOutOfStringSpace);
-    }
-    return result;
-  }
   const std::size_t written = transform_stepwise(text.view(), lowered.view(), passkey_text.view(),
                                                  direction, start);
   result.drop_back(text.size() - written);
+  return result;
+}
+
+// Under a passkey of 0s and 1s the result is as long as the text.
+Text transform(const Text& text, const Text& passphrase_as_typed, const Text& passkey_text,
+               const Direction& direction) {
+  if (!every_digit_computes(passkey_text.view())) {
+    return stepwise(text, passphrase_as_typed, passkey_text, direction);
+  }
+  const Text lowered = lower_case(passphrase_as_typed);
+  Text result;
+  char* const start = result.extend(text.size());
+  try {
+    const PreparedTransform prepared(direction.prepared, lowered, passkey_text);
+    prepared.transform(text.view(), start);
+  } catch (const std::bad_alloc&) {
+    raise_failure(failure::kOutOfStringSpace);
+  }
   return result;
 }
 
@@ -116,6 +125,14 @@ Text encode_text(const Text& text, const Text& passphrase, const Text& passkey) 
 
 Text decode_text(const Text& text, const Text& passphrase, const Text& passkey) {
   return transform(text, passphrase, passkey, kDecoding);
+}
+
+Text encode_stepwise(const Text& text, const Text& passphrase, const Text& passkey) {
+  return stepwise(text, passphrase, passkey, kEncoding);
+}
+
+Text decode_stepwise(const Text& text, const Text& passphrase, const Text& passkey) {
+  return stepwise(text, passphrase, passkey, kDecoding);
 }
 
 }  // namespace mero

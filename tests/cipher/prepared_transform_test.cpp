@@ -1,5 +1,5 @@
-// The prepared transform gives exactly what encode_text and decode_text give,
-// for every text, passphrase and accepted passkey.
+// The prepared transform gives exactly what the cipher gives position by
+// position, for every text, passphrase and accepted passkey.
 
 #include "cipher/prepared_transform.h"
 
@@ -27,13 +27,31 @@ std::string prepared(Direction direction, const std::string& text, const std::st
 std::string reference(Direction direction, const std::string& text,
                       const std::string& passphrase, const std::string& passkey) {
   return (direction == Direction::Encode
-              ? encode_text(Text(text), Text(passphrase), Text(passkey))
-              : decode_text(Text(text), Text(passphrase), Text(passkey)))
+              ? encode_stepwise(Text(text), Text(passphrase), Text(passkey))
+              : decode_stepwise(Text(text), Text(passphrase), Text(passkey)))
       .str();
 }
 
+// Every byte, so that each table is checked whole.
+std::string every_byte() {
+  std::string bytes(256, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i);
+  return bytes;
+}
+
+// A passphrase of the longest length, coded symbols and others mixed.
+std::string longest_passphrase() {
+  std::string passphrase(Text::kMaxLength, '7');
+  for (std::size_t i = 0; i < passphrase.size(); i += 3) passphrase[i] = "aZ!?x"[i % 5];
+  return passphrase;
+}
+
 // The cases where the offset carries over: a passphrase with no coded symbol,
-// one whose coded symbols come late, capitals, and the cycle of n + 1.
+// one whose coded symbols come late, capitals, and the cycle of n + 1; the
+// offsets at either end of their range ("!" is the highest), a passphrase
+// so long that the text ends within its first turn, and one whose second
+// turn is all the later positions listed, so that its last is the place
+// past the passphrase's end.
 TEST(PreparedTransform, AgreesWithTheTransformOnChosenCases) {
   const struct {
     std::string text, passphrase, passkey;
@@ -47,10 +65,15 @@ TEST(PreparedTransform, AgreesWithTheTransformOnChosenCases) {
       {std::string("\0\x7f\xff\t\"#", 6), "a", "01"},
       {std::string(300, 'z'), "a b.c!d?", "0011101"},
       {std::string(32767, 'q'), "xy", "100"},
+      {every_byte(), "!", "01"},
+      {every_byte() + every_byte(), "12!", "0"},
+      {every_byte() + every_byte(), "#z", "1"},
+      {std::string(32767, 'q'), longest_passphrase(), "0110"},
+      {std::string(700, 'q'), std::string(299, 'k'), "1"},
   };
   for (const auto& c : cases) {
     for (const Direction direction : {Direction::Encode, Direction::Decode}) {
-      SCOPED_TRACE(c.text + " / " + c.passphrase + " / " + c.passkey);
+      SCOPED_TRACE(c.text.substr(0, 40) + " / " + c.passphrase.substr(0, 40) + " / " + c.passkey);
       EXPECT_EQ(prepared(direction, c.text, c.passphrase, c.passkey),
                 reference(direction, c.text, c.passphrase, c.passkey));
     }

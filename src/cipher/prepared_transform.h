@@ -1,8 +1,8 @@
 #pragma once
 // PreparedTransform: encode_text or decode_text under one passphrase and one
-// passkey of 0s and 1s, worked out once as byte tables, so that each text
-// costs one lookup per byte. The filter prepares one for all its lines; the
-// transform prepares one for its text.
+// passkey of 0s and 1s, worked out once as the byte table of each position,
+// so that each text costs one lookup per byte. The filter prepares one for
+// all its lines; the transform prepares one for its text.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,17 +28,16 @@ class PreparedTransform {
   void transform(std::string_view text, char* out) const;
 
  private:
-  template <typename T>
-  using Wiped = std::vector<T, WipingAllocator<T>>;
-  // All of it tells of the secrets, so all of it is wiped when it goes.
-  // A table of 256 output bytes for each operation and offset that occurs.
-  Wiped<std::uint8_t> tables_;
+  // A table of 256 output bytes for each offset added or subtracted, made
+  // once for the whole program: they follow from the code table alone.
+  const std::uint8_t* tables_;
   // Where the table of each position starts: for the first turn of the
-  // passphrase cycle, then for the positions after it, which repeat with
-  // both cycles together (listed for that period, repeated to a length
-  // that lets the loop run long stretches).
-  Wiped<std::uint16_t> first_turn_;
-  Wiped<std::uint16_t> later_turns_;
+  // passphrase cycle (the first first_turn_ of them), then for the
+  // positions after it, which repeat with both cycles together (listed for
+  // that period, repeated to a length that lets the loop run long stretches).
+  // They tell of the passphrase and passkey, so they are wiped when they go.
+  std::vector<std::uint16_t, WipingAllocator<std::uint16_t>> starts_;
+  std::size_t first_turn_ = 0;
 };
 
 }  // namespace mero

@@ -105,11 +105,10 @@ Text transform(const Text& text, const Text& passphrase_as_typed, const Text& pa
   if (!every_digit_computes(passkey_text.view())) {
     return stepwise(text, passphrase_as_typed, passkey_text, direction);
   }
-  const Text lowered = lower_case(passphrase_as_typed);
   Text result;
   char* const start = result.extend(text.size());
   try {
-    const PreparedTransform prepared(direction.prepared, lowered, passkey_text);
+    const PreparedTransform prepared(direction.prepared, passphrase_as_typed, passkey_text);
     prepared.transform(text.view(), start);
   } catch (const std::bad_alloc&) {
     raise_failure(failure::kOutOfStringSpace);

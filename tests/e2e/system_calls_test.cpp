@@ -48,23 +48,36 @@ std::string call_name(std::string_view line) {
   return std::string(name);
 }
 
-// How often each call was made in `trace` after the read that took
-// `first_key` and before the read that took `end_key`.
-std::map<std::string, int> calls_between(const std::string& trace, std::string_view first_key,
-                                         std::string_view end_key) {
+// The byte count a read of the keyboard (descriptor 0) took in a line of
+// `strace -f` output, or -1 for any other line. Counts, not the bytes: the
+// bytes are hidden from strace where the program keeps its memory closed to
+// its user's other programs (not dumpable), and strace runs as that user.
+int keyboard_read(std::string_view line) {
+  const std::size_t start = line.find_first_not_of("0123456789 ");
+  if (start == std::string_view::npos || line.substr(start, 8) != "read(0, ") return -1;
+  const std::size_t equals = line.rfind(" = ");
+  if (equals == std::string_view::npos) return -1;
+  const std::string count(line.substr(equals + 3));
+  return std::atoi(count.c_str());
+}
+
+// How often each call was made in `trace` between the last keyboard read of
+// `first_count` bytes (a marker typed at once) and the next of `end_count`.
+std::map<std::string, int> calls_between(const std::string& trace, int first_count,
+                                         int end_count) {
+  std::vector<std::string> lines;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::map<std::string, int> calls;
-  std::istringstream lines(trace);
-  std::string line;
-  bool counting = false;
-  while (std::getline(lines, line)) {
-    const std::string name = call_name(line);
-    const bool takes = name == "read" && line.find(", \"") != std::string::npos;
-    if (!counting) {
-      counting = takes && line.find(", \"" + std::string(first_key) + "\"") != std::string::npos;
-      continue;
+  std::size_t first = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int count = keyboard_read(lines[i]);
+    if (count == first_count) first = i;
+    if (count != end_count || first == lines.size()) continue;
+    for (std::size_t k = first + 1; k < i; ++k) {
+      if (const std::string name = call_name(lines[k]); !name.empty()) ++calls[name];
     }
-    if (takes && line.find(", \"" + std::string(end_key) + "\"") != std::string::npos) break;
-    if (!name.empty()) ++calls[name];
+    return calls;
   }
   return calls;
 }
@@ -90,9 +103,11 @@ TEST(SystemCalls, ATypedKeyWaitsOnceAndTakesNoMemory) {
   ASSERT_TRUE(session.wait_until_idle());
   ASSERT_TRUE(session.type("1\rn\r"));
 
-  // A marker key first, then a typist's keys, one at a time: letters, and
-  // Backspaces that take them back.
-  ASSERT_TRUE(session.type_swiftly("Q"));
+  // A marker typed at once first, then a typist's keys, one at a time:
+  // letters, and Backspaces that take them back; then another marker. The
+  // markers are known in the trace by their lengths, every key between
+  // them being one byte.
+  ASSERT_TRUE(session.type_swiftly("QQQQQQQQQ"));
   const int rounds = 15;
   const int keys = rounds * 20;
   for (int round = 0; round < rounds; ++round) {
@@ -101,13 +116,17 @@ TEST(SystemCalls, ATypedKeyWaitsOnceAndTakesNoMemory) {
     }
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(session.type_swiftly("\x7f"));
   }
+  ASSERT_TRUE(session.type_swiftly("ZZZZZZ"));
   ASSERT_TRUE(session.type("\r"));
   ASSERT_TRUE(session.type("secret\r1\rn\r"));
   session.send("z");
   ASSERT_EQ(session.wait_exit(), ExitStatus::exited(0));
 
-  const auto calls = calls_between(traces.read("trace"), "Q", "\\r");
+  const auto calls = calls_between(traces.read("trace"), 9, 6);
   ASSERT_FALSE(calls.empty()) << "the typed keys are not in the trace";
+  const auto reads = calls.find("read");
+  EXPECT_EQ(reads == calls.end() ? 0 : reads->second, keys) << "every key read on its own:\n"
+                                                             << describe(calls);
   // What a key needs: the wait for it, its read, the write that shows it. A
   // second poll that finds nothing more, or memory taken from or locked by
   // the system, is a call too many. (sendto is the wait report's, which only

@@ -82,8 +82,4 @@ void run(FuzzInput& in) {
 }  // namespace
 }  // namespace mero::fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  mero::fuzz::FuzzInput in(data, size);
-  mero::fuzz::run(in);
-  return 0;
-}
+FUZZ_TARGET(mero::fuzz::run)

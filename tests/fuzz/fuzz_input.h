@@ -7,6 +7,9 @@
 // the detail, worked out only then) goes to standard error and the process
 // aborts, which the fuzzer keeps as a crash and a replay of the corpus
 // reports as a failed test.
+//
+// FUZZ_TARGET: the entry point of a target whose case is one call of
+// `run_case` with the input read as a FuzzInput.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,3 +87,10 @@ inline std::string printable(std::string_view bytes) {
   do {                                               \
     if (!(holds)) ::mero::fuzz::broken(__VA_ARGS__); \
   } while (false)
+
+#define FUZZ_TARGET(run_case)                                                         \
+  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
+    mero::fuzz::FuzzInput in(data, size);                                             \
+    run_case(in);                                                                     \
+    return 0;                                                                         \
+  }

@@ -17,7 +17,7 @@ DESTDIR     ?=
 BUILD_PACKAGES   := cmake ninja-build g++
 TEST_PACKAGES    := clang libgtest-dev libvterm-dev pkg-config locales strace
 PACKAGE_PACKAGES := dpkg-dev file lintian mandoc
-BENCH_PACKAGES   := libbenchmark-dev
+BENCH_PACKAGES   := libbenchmark-dev valgrind
 PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(BENCH_PACKAGES)
 # libFuzzer's runtime comes with clang's runtime libraries.
 FUZZ_PACKAGES    := $(BUILD_PACKAGES) $(TEST_PACKAGES) libclang-rt-dev

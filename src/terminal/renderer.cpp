@@ -37,6 +37,13 @@ constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
 constexpr int kLongestRewrite = 8;
 // Up to this many columns left, BS bytes are shorter than CSI n D.
 constexpr int kLongestBackspaces = 2;
+// Shifts by up to this many cells are always weighed; longer ones only
+// where this many cells at an end of the changed span line up.
+constexpr int kNearCounts = 4;
+constexpr int kAnchor = 8;
+
+// A column's place in a row's cells.
+constexpr std::size_t cell_index(int column) { return static_cast<std::size_t>(column - 1); }
 
 std::string csi(std::string_view params, char final) {
   std::string s{kCsi};
@@ -87,8 +94,14 @@ std::string Renderer::render(Screen& screen) {
   } else if (events_.scrolled > 0) {
     scroll(events_.scrolled, out);
   }
-  draw_changes(screen, new_frame ? nullptr : &events_.marked, out);
-  note_glyph_rows(new_frame || events_.cleared || events_.scrolled > 0 ? nullptr : &events_.marked);
+  if (new_frame) {
+    draw_changes(screen, nullptr, out);
+  } else {
+    // Drawn from the top: a way back up to the cursor's place comes later.
+    std::sort(events_.rows.begin(), events_.rows.end());
+    draw_changes(screen, &events_.rows, out);
+  }
+  note_glyph_rows(new_frame || events_.cleared || events_.scrolled > 0 ? nullptr : &events_.rows);
   place_cursor(screen, out);
   send_shape(screen.cursor_shape(), out);
   return out;
@@ -134,20 +147,18 @@ int Renderer::row_below_output() const {
 }
 
 // Keeps last_glyph_row_ for the frame just drawn, looking only at the rows
-// that may have changed (`marked`; null: any row may have).
-void Renderer::note_glyph_rows(const std::vector<bool>* marked) {
-  if (marked == nullptr) {
+// that may have changed (`changed`; null: any row may have).
+void Renderer::note_glyph_rows(const std::vector<int>* changed) {
+  if (changed == nullptr) {
     last_glyph_row_ = last_glyph_row_from(frame_.height());
     return;
   }
-  const auto changed = [marked](int row) { return (*marked)[static_cast<std::size_t>(row - 1)]; };
   int last = last_glyph_row_;
-  if (last > 0 && changed(last) && !row_shows_glyphs(last)) last = last_glyph_row_from(last - 1);
-  for (int row = frame_.height(); row > last; --row) {
-    if (changed(row) && row_shows_glyphs(row)) {
-      last = row;
-      break;
-    }
+  if (last > 0 && events_.marked[static_cast<std::size_t>(last - 1)] && !row_shows_glyphs(last)) {
+    last = last_glyph_row_from(last - 1);
+  }
+  for (const int row : *changed) {
+    if (row > last && row_shows_glyphs(row)) last = row;
   }
   last_glyph_row_ = last;
 }
@@ -229,22 +240,24 @@ void Renderer::scroll(int rows, std::string& out) {
   }
 }
 
-// Only the rows marked can differ from what the terminal shows (all of them
-// when `marked` is null). Cells off the terminal are only noted, so that a
-// later repaint on a larger terminal has them.
-void Renderer::draw_changes(const Screen& screen, const std::vector<bool>* marked,
+// Only the rows listed in `changed`, from the top, can differ from what the
+// terminal shows (every row when it is null). Cells off the terminal are only
+// noted, so that a later repaint on a larger terminal has them.
+void Renderer::draw_changes(const Screen& screen, const std::vector<int>* changed,
                             std::string& out) {
   const int rows = std::min(screen.height(), height_);
   const int columns = std::min(screen.width(), width_);
-  const auto may_differ = [marked](int row) {
-    return marked == nullptr || (*marked)[static_cast<std::size_t>(row - 1)];
-  };
-  int last_row = 0;
-  for (int r = rows; r >= 1 && last_row == 0; --r) {
-    if (may_differ(r) && row_differs(screen, r, columns)) last_row = r;
+  std::vector<int>& all = all_rows_;
+  if (changed == nullptr) {
+    all.resize(static_cast<std::size_t>(screen.height()));
+    for (int r = 1; r <= screen.height(); ++r) all[static_cast<std::size_t>(r - 1)] = r;
+    changed = &all;
   }
-  for (int r = 1; r <= screen.height(); ++r) {
-    if (!may_differ(r)) continue;
+  int last_row = 0;
+  for (auto r = changed->rbegin(); r != changed->rend() && last_row == 0; ++r) {
+    if (*r <= rows && row_differs(screen, *r, columns)) last_row = *r;
+  }
+  for (const int r : *changed) {
     if (r <= rows) draw_row(screen, r, columns, r == last_row, out);
     for (int c = r <= rows ? columns + 1 : 1; c <= screen.width(); ++c) {
       frame_.put(r, c, screen.cell(r, c));
@@ -326,23 +339,26 @@ bool Renderer::may_shift(const Screen& screen, int row) const {
 
 // For each direction, the shift at the first changed column that leaves the
 // fewest cells still to draw, when that is fewer than drawing without it.
-// A shift by more cells than the changed span cannot line up anything.
+// Only a few counts are weighed (shift_counts), each in one pass over the
+// row, so a row costs time in its width alone.
 std::vector<Renderer::Shift> Renderer::shifts_worth_trying(const Screen& screen, int row,
                                                            int columns, int first,
                                                            int last) const {
+  const auto shown = frame_.row(row);
+  const auto wanted = screen.row(row);
   int unchanged_cost = 0;
-  for (int c = first; c <= last; ++c) unchanged_cost += screen.cell(row, c) != frame_.cell(row, c);
+  for (int c = first; c <= last; ++c) unchanged_cost += wanted[cell_index(c)] != shown[cell_index(c)];
   std::vector<Shift> shifts;
   for (const bool insert : {true, false}) {
     std::optional<Shift> best;
     int best_cost = unchanged_cost;
-    for (int count = 1; count <= last - first && first + count <= columns; ++count) {
+    for (const int count : shift_counts(screen, row, columns, first, last, insert)) {
       int cost = 0;
       for (int c = first; c <= columns && cost < best_cost; ++c) {
-        std::uint8_t shown = Screen::kBlank;
-        if (insert && c >= first + count) shown = frame_.cell(row, c - count);
-        if (!insert && c + count <= columns) shown = frame_.cell(row, c + count);
-        cost += screen.cell(row, c) != shown;
+        std::uint8_t moved = Screen::kBlank;
+        if (insert && c >= first + count) moved = shown[cell_index(c - count)];
+        if (!insert && c + count <= columns) moved = shown[cell_index(c + count)];
+        cost += wanted[cell_index(c)] != moved;
       }
       if (cost < best_cost) {
         best = Shift{first, count, insert};
@@ -352,6 +368,52 @@ std::vector<Renderer::Shift> Renderer::shifts_worth_trying(const Screen& screen,
     if (best) shifts.push_back(*best);
   }
   return shifts;
+}
+
+// The counts a shift at `first` may move by: a shift by more cells than the
+// changed span cannot line anything up. Of those, the few smallest, which
+// typing and erasing a few characters need, and the two that bring the
+// cells at either end of the changed span to where the frame now has them
+// (a pasted or cut stretch in the middle of a line): the first count at
+// which the kAnchor cells from `first` are found again moved, and the first
+// at which the kAnchor cells up to `last` are found where they came from.
+std::vector<int> Renderer::shift_counts(const Screen& screen, int row, int columns, int first,
+                                        int last, bool insert) const {
+  const int most = std::min(last - first, columns - first);
+  std::vector<int> counts;
+  for (int count = 1; count <= std::min(most, kNearCounts); ++count) counts.push_back(count);
+  if (most <= kNearCounts) return counts;
+  // The cells of `from` move right by the count into `to`: the frame's
+  // into the screen's for an insert, the screen's into the frame's for a
+  // delete.
+  const auto from = insert ? frame_.row(row) : screen.row(row);
+  const auto to = insert ? screen.row(row) : frame_.row(row);
+  const auto lined_up = [&](int start, int count, int length) {
+    for (int j = 0; j < length; ++j) {
+      if (to[cell_index(start + count + j)] != from[cell_index(start + j)]) return false;
+    }
+    return true;
+  };
+  const auto add = [&counts](int count) {
+    if (count > kNearCounts && std::find(counts.begin(), counts.end(), count) == counts.end()) {
+      counts.push_back(count);
+    }
+  };
+  const int head = std::min(kAnchor, columns - first);
+  for (int count = kNearCounts + 1; count <= most && first + count + head - 1 <= columns; ++count) {
+    if (lined_up(first, count, head)) {
+      add(count);
+      break;
+    }
+  }
+  const int tail = std::min(kAnchor, last - first);
+  for (int count = kNearCounts + 1; count <= most && last - count - tail + 1 >= first; ++count) {
+    if (lined_up(last - count - tail + 1, count, tail)) {
+      add(count);
+      break;
+    }
+  }
+  return counts;
 }
 
 // Insert characters (ICH) or delete characters (DCH) at the shift's column:
@@ -446,9 +508,15 @@ void Renderer::move_to(int row, int column, std::string& out) {
     }
   };
   if (cursor_.known && cursor_.row == row) consider(move_along(row, cursor_.column, column));
-  if (cursor_.known && cursor_.column == column) {
-    consider(row > cursor_.row ? csi(count(row - cursor_.row), 'B')
-                               : csi(count(cursor_.row - row), 'A'));
+  // Straight up or down, from column 1 after a CR. A move down stops at the
+  // scroll region's bottom, so it never leaves the region.
+  const auto vertical = [this, row]() {
+    return row > cursor_.row ? csi(count(row - cursor_.row), 'B')
+                             : csi(count(cursor_.row - row), 'A');
+  };
+  if (cursor_.known && row != cursor_.row && (row < cursor_.row || stays_in_region(row))) {
+    if (cursor_.column == column) consider(vertical());
+    if (column == 1) consider("\r" + vertical());
   }
   // A LF for each row down, never a scroll inside the region; a CR first
   // unless the terminal makes each LF return to column 1 itself.
@@ -489,7 +557,9 @@ void Renderer::move_to(int row, int column, std::string& out) {
 // The shortest move within `row` from column `from` to `to` (from != to) of
 // the cursor standing there.
 std::string Renderer::move_along(int row, int from, int to) const {
-  std::string best = csi(count(to), 'G');
+  // The column always has its number: some terminals (Eterm) take a bare
+  // CSI G for column 2.
+  std::string best = csi(std::to_string(to), 'G');
   const auto consider = [&best](std::optional<std::string> move) {
     if (move && move->size() < best.size()) best = std::move(*move);
   };
@@ -503,8 +573,15 @@ std::string Renderer::move_along(int row, int from, int to) const {
     if (from - to <= kLongestBackspaces) {
       consider(std::string(static_cast<std::size_t>(from - to), '\b'));
     }
+    if (to == 1) consider(std::string("\r"));
   }
   return best;
+}
+
+// Whether a move down from the cursor's row to `to` gets there: outside the
+// scroll region, or inside it to a row of it.
+bool Renderer::stays_in_region(int to) const {
+  return !region_set_ || cursor_.row > frame_.height() - 1 || to <= frame_.height() - 1;
 }
 
 // Whether LF goes from row `from` down to row `to` without scrolling: both

@@ -102,19 +102,21 @@ class Renderer {
   bool region_fits() const;
   int row_below_output() const;
   std::string modes_given_back() const;
-  void note_glyph_rows(const std::vector<bool>* marked);
+  void note_glyph_rows(const std::vector<int>* changed);
   int last_glyph_row_from(int row) const;
   bool row_shows_glyphs(int row) const;
   void take_terminal(std::string& out);
   void clear(std::string& out);
   void scroll(int rows, std::string& out);
-  void draw_changes(const Screen& screen, const std::vector<bool>* marked, std::string& out);
+  void draw_changes(const Screen& screen, const std::vector<int>* changed, std::string& out);
   bool row_differs(const Screen& screen, int row, int columns) const;
   void draw_row(const Screen& screen, int row, int columns, bool finishing, std::string& out);
   void patch_row(const Screen& screen, int row, int first, int last, std::string& out);
   bool may_shift(const Screen& screen, int row) const;
   std::vector<Shift> shifts_worth_trying(const Screen& screen, int row, int columns, int first,
                                          int last) const;
+  std::vector<int> shift_counts(const Screen& screen, int row, int columns, int first, int last,
+                                bool insert) const;
   void shift_row(const Shift& shift, int row, int columns, std::string& out);
   RowState save_row(int row, int columns) const;
   void restore_row(int row, const RowState& state);
@@ -122,6 +124,7 @@ class Renderer {
   bool wraps_to(int row, int column) const;
   bool may_wrap(int row) const;
   bool may_line_feed(int from, int to) const;
+  bool stays_in_region(int to) const;
   std::string move_along(int row, int from, int to) const;
   bool rewrite_to_edge(int row, int column, std::string& out);
   void aim_at(const Screen& screen);
@@ -141,6 +144,7 @@ class Renderer {
   bool region_set_ = false;
   Screen frame_{1, 1};  // what the terminal shows (of the cells that fit)
   Screen::Events events_;  // the last frame's, kept for the room of its marks
+  std::vector<int> all_rows_;  // every row, for a frame drawn whole
   int last_glyph_row_ = 0;  // of frame_; 0 while it is blank
   Cursor cursor_;
   // Where the cursor is to stand at the end of the output being made, and

@@ -57,6 +57,11 @@ class Screen {
   std::span<const std::uint8_t> row(int row) const {
     return std::span(cells_).subspan(index(row, 1), static_cast<std::size_t>(width_));
   }
+  // The same to write whole: the row is marked once.
+  std::span<std::uint8_t> row_to_write(int row) {
+    mark_row(row);
+    return std::span(cells_).subspan(index(row, 1), static_cast<std::size_t>(width_));
+  }
   bool row_marked(int row) const { return events_.marked[static_cast<std::size_t>(row - 1)]; }
 
   // Every cell blank.

@@ -282,12 +282,11 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   if (first > columns) return;
   int last = columns;
   while (screen.cell(row, last) == frame_.cell(row, last)) --last;
-  if (!may_shift(screen, row)) {
-    patch_row(screen, row, first, last, out);
-    return;
-  }
-  const std::vector<Shift> shifts = shifts_worth_trying(screen, row, columns, first, last);
-  if (shifts.empty()) {
+  int differing = 0;
+  const std::optional<Shift> shift =
+      may_shift(screen, row) ? shift_worth_trying(screen, row, columns, first, last, differing)
+                             : std::nullopt;
+  if (!shift) {
     patch_row(screen, row, first, last, out);
     return;
   }
@@ -296,25 +295,26 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   const auto cost = [&](const std::string& bytes) {
     return received_size(bytes) + (finishing ? move_cost(cursor_row, cursor_column) : 0);
   };
-  const RowState before = save_row(row, columns);
-  std::string best;
-  patch_row(screen, row, first, last, best);
-  std::size_t best_cost = cost(best);
-  RowState best_state = save_row(row, columns);
-  for (const Shift& shift : shifts) {
-    restore_row(row, before);
-    std::string attempt;
-    // A shift moves the cells from its column to the row's end.
-    shift_row(shift, row, columns, attempt);
-    patch_row(screen, row, first, columns, attempt);
-    if (const std::size_t attempt_cost = cost(attempt); attempt_cost < best_cost) {
-      best = std::move(attempt);
-      best_cost = attempt_cost;
-      best_state = save_row(row, columns);
+  save_row(row, first, columns, before_);
+  std::string shifted;
+  // A shift moves the cells from its column to the row's end.
+  shift_row(*shift, row, columns, shifted);
+  patch_row(screen, row, first, columns, shifted);
+  const std::size_t shifted_cost = cost(shifted);
+  // Drawing the cells as they stand costs a byte for each at least: tried
+  // only when that could be as short, and kept when it is.
+  if (static_cast<std::size_t>(differing) <= shifted_cost) {
+    save_row(row, first, columns, shifted_state_);
+    restore_row(row, first, before_);
+    std::string patched;
+    patch_row(screen, row, first, last, patched);
+    if (cost(patched) <= shifted_cost) {
+      out += patched;
+      return;
     }
+    restore_row(row, first, shifted_state_);
   }
-  restore_row(row, best_state);
-  out += best;
+  out += shifted;
 }
 
 // Draws the cells of columns first..last that differ.
@@ -337,52 +337,58 @@ bool Renderer::may_shift(const Screen& screen, int row) const {
   return region_set_ && row < frame_.height() && width_ <= screen.width();
 }
 
-// For each direction, the shift at the first changed column that leaves the
-// fewest cells still to draw, when that is fewer than drawing without it.
-// Only a few counts are weighed (shift_counts), each in one pass over the
-// row, so a row costs time in its width alone.
-std::vector<Renderer::Shift> Renderer::shifts_worth_trying(const Screen& screen, int row,
-                                                           int columns, int first,
-                                                           int last) const {
+// The shift at the first changed column that leaves the fewest cells still
+// to draw, when that is fewer than drawing without it (`differing`, the
+// cells that differ now). Only a few counts are weighed, each in one pass
+// over the row, so a row costs time in its width alone: those by up to
+// kNearCounts cells, which typing and erasing a few characters need, the
+// smallest first; and where none of them leaves as few as kAnchor cells to
+// draw, the two of each direction that bring the cells at either end of the
+// changed span to where the frame now has them (a stretch pasted or cut).
+std::optional<Renderer::Shift> Renderer::shift_worth_trying(const Screen& screen, int row,
+                                                            int columns, int first, int last,
+                                                            int& differing) const {
   const auto shown = frame_.row(row);
   const auto wanted = screen.row(row);
-  int unchanged_cost = 0;
-  for (int c = first; c <= last; ++c) unchanged_cost += wanted[cell_index(c)] != shown[cell_index(c)];
-  std::vector<Shift> shifts;
-  for (const bool insert : {true, false}) {
-    std::optional<Shift> best;
-    int best_cost = unchanged_cost;
-    for (const int count : shift_counts(screen, row, columns, first, last, insert)) {
-      int cost = 0;
-      for (int c = first; c <= columns && cost < best_cost; ++c) {
-        std::uint8_t moved = Screen::kBlank;
-        if (insert && c >= first + count) moved = shown[cell_index(c - count)];
-        if (!insert && c + count <= columns) moved = shown[cell_index(c + count)];
-        cost += wanted[cell_index(c)] != moved;
-      }
-      if (cost < best_cost) {
-        best = Shift{first, count, insert};
-        best_cost = cost;
-      }
+  differing = 0;
+  for (int c = first; c <= last; ++c) differing += wanted[cell_index(c)] != shown[cell_index(c)];
+  // A shift by more cells than the changed span cannot line anything up.
+  const int most = std::min(last - first, columns - first);
+  std::optional<Shift> best;
+  int best_cost = differing;
+  const auto weigh = [&](int count, bool insert) {
+    int cost = 0;
+    for (int c = first; c <= columns && cost < best_cost; ++c) {
+      std::uint8_t moved = Screen::kBlank;
+      if (insert && c >= first + count) moved = shown[cell_index(c - count)];
+      if (!insert && c + count <= columns) moved = shown[cell_index(c + count)];
+      cost += wanted[cell_index(c)] != moved;
     }
-    if (best) shifts.push_back(*best);
+    if (cost < best_cost) {
+      best = Shift{first, count, insert};
+      best_cost = cost;
+    }
+  };
+  for (int count = 1; count <= std::min(most, kNearCounts); ++count) {
+    weigh(count, true);
+    weigh(count, false);
   }
-  return shifts;
+  if (most <= kNearCounts || best_cost <= kAnchor) return best;
+  for (const bool insert : {true, false}) {
+    for (const int count : anchored_counts(screen, row, columns, first, last, insert)) {
+      weigh(count, insert);
+    }
+  }
+  return best;
 }
 
-// The counts a shift at `first` may move by: a shift by more cells than the
-// changed span cannot line anything up. Of those, the few smallest, which
-// typing and erasing a few characters need, and the two that bring the
-// cells at either end of the changed span to where the frame now has them
-// (a pasted or cut stretch in the middle of a line): the first count at
-// which the kAnchor cells from `first` are found again moved, and the first
-// at which the kAnchor cells up to `last` are found where they came from.
-std::vector<int> Renderer::shift_counts(const Screen& screen, int row, int columns, int first,
-                                        int last, bool insert) const {
+// The counts above kNearCounts by which a shift at `first` lines up the
+// kAnchor cells from `first`, or those up to `last`, with where they now
+// stand: the first count found for each end.
+std::vector<int> Renderer::anchored_counts(const Screen& screen, int row, int columns, int first,
+                                           int last, bool insert) const {
   const int most = std::min(last - first, columns - first);
   std::vector<int> counts;
-  for (int count = 1; count <= std::min(most, kNearCounts); ++count) counts.push_back(count);
-  if (most <= kNearCounts) return counts;
   // The cells of `from` move right by the count into `to`: the frame's
   // into the screen's for an insert, the screen's into the frame's for a
   // delete.
@@ -394,22 +400,17 @@ std::vector<int> Renderer::shift_counts(const Screen& screen, int row, int colum
     }
     return true;
   };
-  const auto add = [&counts](int count) {
-    if (count > kNearCounts && std::find(counts.begin(), counts.end(), count) == counts.end()) {
-      counts.push_back(count);
-    }
-  };
   const int head = std::min(kAnchor, columns - first);
   for (int count = kNearCounts + 1; count <= most && first + count + head - 1 <= columns; ++count) {
     if (lined_up(first, count, head)) {
-      add(count);
+      counts.push_back(count);
       break;
     }
   }
   const int tail = std::min(kAnchor, last - first);
   for (int count = kNearCounts + 1; count <= most && last - count - tail + 1 >= first; ++count) {
     if (lined_up(last - count - tail + 1, count, tail)) {
-      add(count);
+      if (counts.empty() || counts.front() != count) counts.push_back(count);
       break;
     }
   }
@@ -421,30 +422,30 @@ std::vector<int> Renderer::shift_counts(const Screen& screen, int row, int colum
 void Renderer::shift_row(const Shift& shift, int row, int columns, std::string& out) {
   move_to(row, shift.column, out);
   out += csi(count(shift.count), shift.insert ? '@' : 'P');
+  const auto cells = frame_.row_to_write(row).first(static_cast<std::size_t>(columns));
+  const auto at = cells.begin() + shift.column - 1;
+  const auto moved = std::min(shift.count, columns - shift.column + 1);
   if (shift.insert) {
-    for (int c = columns; c >= shift.column; --c) {
-      const int from = c - shift.count;
-      frame_.put(row, c, from >= shift.column ? frame_.cell(row, from) : Screen::kBlank);
-    }
+    std::copy_backward(at, cells.end() - moved, cells.end());
+    std::fill(at, at + moved, Screen::kBlank);
   } else {
-    for (int c = shift.column; c <= columns; ++c) {
-      const int from = c + shift.count;
-      frame_.put(row, c, from <= columns ? frame_.cell(row, from) : Screen::kBlank);
-    }
+    std::copy(at + moved, cells.end(), at);
+    std::fill(cells.end() - moved, cells.end(), Screen::kBlank);
   }
 }
 
-Renderer::RowState Renderer::save_row(int row, int columns) const {
-  RowState state{std::vector<std::uint8_t>(static_cast<std::size_t>(columns)), cursor_,
-                 saved_at_target_, restored_};
-  for (int c = 1; c <= columns; ++c) state.cells[static_cast<std::size_t>(c - 1)] = frame_.cell(row, c);
-  return state;
+// The cells of columns first..columns and the cursor, kept in `state`
+// (whose room is used again).
+void Renderer::save_row(int row, int first, int columns, RowState& state) const {
+  const auto cells = frame_.row(row);
+  state.cells.assign(cells.begin() + first - 1, cells.begin() + columns);
+  state.cursor = cursor_;
+  state.saved_at_target = saved_at_target_;
+  state.restored = restored_;
 }
 
-void Renderer::restore_row(int row, const RowState& state) {
-  for (std::size_t i = 0; i < state.cells.size(); ++i) {
-    frame_.put(row, static_cast<int>(i) + 1, state.cells[i]);
-  }
+void Renderer::restore_row(int row, int first, const RowState& state) {
+  std::copy(state.cells.begin(), state.cells.end(), frame_.row_to_write(row).begin() + first - 1);
   cursor_ = state.cursor;
   saved_at_target_ = state.saved_at_target;
   restored_ = state.restored;

@@ -95,8 +95,8 @@ class Renderer {
   struct RowState {
     std::vector<std::uint8_t> cells;
     Cursor cursor;
-    bool saved_at_target;
-    bool restored;
+    bool saved_at_target = false;
+    bool restored = false;
   };
 
   bool region_fits() const;
@@ -113,13 +113,13 @@ class Renderer {
   void draw_row(const Screen& screen, int row, int columns, bool finishing, std::string& out);
   void patch_row(const Screen& screen, int row, int first, int last, std::string& out);
   bool may_shift(const Screen& screen, int row) const;
-  std::vector<Shift> shifts_worth_trying(const Screen& screen, int row, int columns, int first,
-                                         int last) const;
-  std::vector<int> shift_counts(const Screen& screen, int row, int columns, int first, int last,
-                                bool insert) const;
+  std::optional<Shift> shift_worth_trying(const Screen& screen, int row, int columns, int first,
+                                          int last, int& differing) const;
+  std::vector<int> anchored_counts(const Screen& screen, int row, int columns, int first,
+                                   int last, bool insert) const;
   void shift_row(const Shift& shift, int row, int columns, std::string& out);
-  RowState save_row(int row, int columns) const;
-  void restore_row(int row, const RowState& state);
+  void save_row(int row, int first, int columns, RowState& state) const;
+  void restore_row(int row, int first, const RowState& state);
   void draw_cell(int row, int column, std::uint8_t byte, std::string& out);
   bool wraps_to(int row, int column) const;
   bool may_wrap(int row) const;
@@ -145,6 +145,8 @@ class Renderer {
   Screen frame_{1, 1};  // what the terminal shows (of the cells that fit)
   Screen::Events events_;  // the last frame's, kept for the room of its marks
   std::vector<int> all_rows_;  // every row, for a frame drawn whole
+  RowState before_;            // a row before the ways of drawing it are tried
+  RowState shifted_state_;     // and after the shift
   int last_glyph_row_ = 0;  // of frame_; 0 while it is blank
   Cursor cursor_;
   // Where the cursor is to stand at the end of the output being made, and

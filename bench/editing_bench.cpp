@@ -176,18 +176,59 @@ double delete_limit(int tail, int keys) {
 // below the question it takes four rows (80, 80, 80 and 5 cells and more).
 constexpr std::size_t kLongLine = 245;
 
-// A key typed at the start of that line, insert mode: the first row shifted
-// with the glyph typed (CSI @ and the glyph, 4); each of the three rows
-// below reached at its column 1 by a LF (received as CR LF, 2) and shifted
-// with the cell carried over its edge (4); the cursor's place saved before
-// leaving its row and restored at the end (ESC 7, ESC 8: 4).
-constexpr double kLongInsertLimit = 4 + 3 * (2 + 4) + 4;
-// A Delete at its start: each of the first three rows shifted left (CSI P,
-// 3), its last column reached (CSI 80 G, 5) for the cell carried up from the
-// row below (1), which leaves the wrap pending, from where a LF (received as
-// CR LF, 2) reaches the next row's column 1; the last row shifted alone (3);
-// back up three rows to the cursor (CSI 3 A, 4).
-constexpr double kLongDeleteLimit = 3 * (3 + 5 + 1 + 2) + 3 + 4;
+// Keys typed at the start of that line, insert mode, each costing: the
+// cursor's row shifted with the glyph typed (CSI @ and the glyph, 4); each
+// row below reached at its column 1 by a LF (received as CR LF, 2) and
+// shifted with the cell carried over its edge (CSI @ and the glyph, 4, or 3
+// where that cell is a blank, which the shift opens up anyway), or printed
+// whole where it holds fewer cells than that; the cursor's place saved
+// before leaving its row and restored at the end (ESC 7, ESC 8: 4).
+double long_insert_limit(std::string line, std::string_view typed, std::size_t width) {
+  double bytes = 0;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const std::size_t length = line.size() + 1;
+    bytes += 4;
+    for (std::size_t r = 1; r * width < length; ++r) {
+      const bool blank = line[r * width - 1] == ' ';
+      bytes += 2 + static_cast<double>(std::min(blank ? 3 : 4, static_cast<int>(length - r * width)));
+    }
+    if (length > width) bytes += 4;
+    line.insert(i, 1, typed[i]);
+  }
+  return bytes / static_cast<double>(typed.size());
+}
+
+// Deletes at the start of that line, each costing: every row shifted left
+// (CSI P, 3), its last cell given the first of the row below where that is
+// not a blank (CSI 80 G and the glyph, 6), which leaves the wrap pending;
+// each row below reached at its column 1 (from the pending wrap by printing
+// its first glyph again and BS, else by a LF received as CR LF: 2), but the
+// last, which after a pending wrap is printed on at once where its few cells
+// and the blank behind them are fewer than those 2 and 3; back to the
+// cursor (ESC 7 and ESC 8, or a position: 4).
+double long_delete_limit(std::string line, int keys, std::size_t width) {
+  double bytes = 0;
+  for (int key = 0; key < keys; ++key) {
+    const std::size_t length = line.size() - 1;  // after the key
+    bytes += 3;
+    bool pending = false;
+    for (std::size_t r = 1; r * width < line.size(); ++r) {
+      pending = line[r * width] != ' ';
+      if (pending) bytes += 6;
+      const bool last = (r + 1) * width >= line.size();
+      const auto cells = static_cast<double>(std::min(width, length - r * width) + 1);
+      if (!last) {
+        bytes += 2 + 3;
+      } else {
+        bytes += pending ? std::min(2.0 + 3, cells) : 2 + std::min(3.0, cells);
+      }
+    }
+    if (line.size() > width) bytes += 4;
+    line.erase(0, 1);
+  }
+  return bytes / keys;
+}
+
 // Home and End on a 60-character line in turn: Home is CR (1), End a move
 // 60 columns right (CSI 60 C, 5): shorter than any absolute position and
 // than printing the line again.
@@ -240,10 +281,12 @@ std::vector<Edit> edits() {
   const std::string longest = sample(kLongLine, 5);
   all.push_back({"10 keys at the start of 245, insert",
                  [=](const Peer& p) { return std::vector{longest, p.home, p.insert_mode}; },
-                 one_by_one(typed), 10, typed + longest, 10, kLongInsertLimit});
+                 one_by_one(typed), 10, typed + longest, 10,
+                 long_insert_limit(longest, typed, static_cast<std::size_t>(kSmall.width))});
   all.push_back({"10 Deletes at the start of 245",
                  [=](const Peer& p) { return std::vector{longest, p.home}; },
-                 times(kDelete, 10), 10, longest.substr(10), 0, kLongDeleteLimit});
+                 times(kDelete, 10), 10, longest.substr(10), 0,
+                 long_delete_limit(longest, 10, static_cast<std::size_t>(kSmall.width))});
   return all;
 }
 
@@ -607,15 +650,28 @@ struct Screenful {
 
 constexpr std::size_t kResultLength = 32765;
 
-Screenful measure_result(const Peer& mero, Size size) {
-  PtyProgram program(mero.argv, size);
+// The text to encode, read from a file (a typed line holds 255 characters):
+// letters and digits only, which a file's item keeps as they are.
+std::string result_text() {
+  const std::string symbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string text;
+  for (std::size_t i = 0; i < kResultLength; ++i) text += symbols[(i * 7 + i / 61) % symbols.size()];
+  return text;
+}
+
+Screenful measure_result(const Peer& mero, Size size, const std::string& folder) {
+  PtyProgram program(mero.argv, size, Watch::Plain, {}, folder);
   Terminal terminal(program, size);
-  to_the_line(program, mero, terminal);
-  const std::string text = sample(kResultLength, 13);
-  for (const std::string& burst : {text + "\r", std::string("secret\r"), std::string("1")}) {
+  program.settle();
+  program.start_counting_reads();
+  // Encode, from the file T.TXT in the program's folder.
+  for (const std::string& burst :
+       {std::string("1\r"), std::string("y\r"), std::string("T.TXT\r"), std::string("secret\r"),
+        std::string("1")}) {
     program.send(burst);
     program.settle();
   }
+  const std::string text = result_text();
   const std::string result =
       mero::encode_text(mero::Text(text), mero::Text("secret"), mero::Text("1")).str();
   Screenful s;
@@ -708,6 +764,10 @@ bool print_result_screens(const Peer& mero, Tally& tally) {
               kResultLength, kResultRuns);
   std::printf("%-10s | %10s %9s | %10s %9s %9s\n", "screen", "result ms", "bytes",
               "repaint ms", "bytes", "us/KB");
+  char folder[] = "/tmp/editing_bench.XXXXXX";
+  if (mkdtemp(folder) == nullptr) throw std::runtime_error("no folder for the text");
+  const std::string file = std::string(folder) + "/T.TXT";
+  std::ofstream(file, std::ios::binary) << result_text() << "\r\n";
   bool right = true;
   std::vector<std::pair<Runs, Runs>> figures;  // result ms, repaint us per KB
   for (const Size size : {kSmall, kLarge}) {
@@ -715,7 +775,7 @@ bool print_result_screens(const Peer& mero, Tally& tally) {
     std::vector<double> repaint_per_kb;
     Screenful last;
     for (int i = 0; i < kResultRuns; ++i) {
-      last = measure_result(mero, size);
+      last = measure_result(mero, size, folder);
       if (!last.wrong.empty()) {
         std::fprintf(stderr, "editing_bench: result screen %dx%d: %s\n", size.width,
                      size.height, last.wrong.c_str());
@@ -733,6 +793,8 @@ bool print_result_screens(const Peer& mero, Tally& tally) {
                 result.median, last.result_bytes, last.repaint_ms, last.repaint_bytes,
                 repaint.median);
   }
+  unlink(file.c_str());
+  rmdir(folder);
   const double result_ratio = figures[1].first.median / figures[0].first.median;
   const double repaint_ratio = figures[1].second.median / figures[0].second.median;
   std::printf("result screen 500x200 / 80x25: %.2f (limit %.1f) %s\n", result_ratio,

@@ -70,7 +70,7 @@ std::optional<double> callgrind_total(const std::string& path) {
 }
 
 PtyProgram::PtyProgram(const std::vector<std::string>& argv, Size terminal, Watch watch,
-                       const std::string& count_file)
+                       const std::string& count_file, const std::string& folder)
     : watch_(watch) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(terminal.height);
@@ -92,6 +92,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, Size terminal, Watc
     ioctl(slave_, TIOCSCTTY, 0);
     for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
     setenv("TERM", "xterm", 1);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(127);
     execvp(args[0], args.data());
     _exit(127);
   }

@@ -31,8 +31,9 @@ class PtyProgram {
  public:
   // Under strace or callgrind `count_file` receives their counts, written
   // once the program has ended. Every figure is read of the program itself.
+  // It runs in `folder`, or where the bench does.
   PtyProgram(const std::vector<std::string>& argv, Size terminal, Watch watch = Watch::Plain,
-             const std::string& count_file = {});
+             const std::string& count_file = {}, const std::string& folder = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -168,9 +169,15 @@ int Renderer::last_glyph_row_from(int row) const {
   return row;
 }
 
-bool Renderer::row_shows_glyphs(int row) const {
-  const auto cells = frame_.row(row);
-  return std::any_of(cells.begin(), cells.end(), [](std::uint8_t c) { return c != Screen::kBlank; });
+bool Renderer::row_shows_glyphs(int row) const { return !blank_from(row, 1); }
+
+// Whether the terminal shows only blanks from `column` to the frame's right
+// edge: the first is a blank, and every cell is the one after it.
+bool Renderer::blank_from(int row, int column) const {
+  const auto cells = frame_.row(row).subspan(cell_index(column));
+  return cells.empty() ||
+         (cells.front() == Screen::kBlank &&
+          std::memcmp(cells.data(), cells.data() + 1, cells.size() - 1) == 0);
 }
 
 // After a stop that could not be prepared for (SIGSTOP) the terminal was
@@ -283,9 +290,11 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   int last = columns;
   while (screen.cell(row, last) == frame_.cell(row, last)) --last;
   int differing = 0;
+  // Blanks alone shifted would line up nothing.
   const std::optional<Shift> shift =
-      may_shift(screen, row) ? shift_worth_trying(screen, row, columns, first, last, differing)
-                             : std::nullopt;
+      may_shift(screen, row) && !blank_from(row, first)
+          ? shift_worth_trying(screen, row, columns, first, last, differing)
+          : std::nullopt;
   if (!shift) {
     patch_row(screen, row, first, last, out);
     return;
@@ -318,13 +327,21 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
 }
 
 // Draws the cells of columns first..last that differ.
+// A glyph where the terminal's cursor already stands, short of the last
+// column, goes out as it is: a screenful is mostly runs of them.
 void Renderer::patch_row(const Screen& screen, int row, int first, int last, std::string& out) {
+  const auto wanted = screen.row(row);
+  const auto shown = frame_.row_to_write(row);
   for (int c = first; c <= last; ++c) {
-    const std::uint8_t byte = screen.cell(row, c);
-    if (byte != frame_.cell(row, c)) {
+    const std::uint8_t byte = wanted[cell_index(c)];
+    if (byte == shown[cell_index(c)]) continue;
+    if (cursor_.known && cursor_.row == row && cursor_.column == c && c < width_) {
+      out += (*glyphs_)[byte];
+      cursor_.column = c + 1;
+    } else {
       draw_cell(row, c, byte, out);
-      frame_.put(row, c, byte);
     }
+    shown[cell_index(c)] = byte;
   }
 }
 

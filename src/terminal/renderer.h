@@ -105,6 +105,7 @@ class Renderer {
   void note_glyph_rows(const std::vector<int>* changed);
   int last_glyph_row_from(int row) const;
   bool row_shows_glyphs(int row) const;
+  bool blank_from(int row, int column) const;
   void take_terminal(std::string& out);
   void clear(std::string& out);
   void scroll(int rows, std::string& out);

@@ -3,8 +3,9 @@
 // the escape bytes for the terminal, sending only the cells that changed.
 //
 // It keeps its own copy of what the terminal shows and of where the
-// terminal's cursor is, and compares with it only the rows the screen marked
-// since the last frame: a key costs the same on any size of screen. Nothing
+// terminal's cursor is, and compares with it only the rows the screen lists
+// as written since the last frame: a key costs the same on any size of
+// screen, and a row what its width costs. Nothing
 // is drawn before the console's first clear, so the screen found at start
 // stays until then. Viewport scrolls use the
 // terminal's scroll region (rows 1..height-1 of the console) while that
@@ -12,7 +13,9 @@
 // Inside that region a row whose cells moved right or left (a character
 // inserted or deleted in a line) is shifted by the terminal itself, with
 // insert or delete characters, when that and patching the rest costs fewer
-// bytes than drawing the moved cells again.
+// bytes than drawing the moved cells again; the counts weighed are the few
+// that the ends of the changed cells allow. Column 1 is reached by CR where
+// that is shortest, and a column is always sent with its number.
 // A glyph in the terminal's last column is followed by the glyph for the
 // start of the next row without a move, where that wrap cannot scroll; the
 // glyphs up to the edge may be written again to get there. Inside the

@@ -644,6 +644,23 @@ testing::AssertionResult feed_checking_shifts(VtermScreen& vt, std::string_view 
   return testing::AssertionSuccess();
 }
 
+// The line `before` laid out from (row, 1) and shown, then `after` in its
+// place: the bytes of that step, which the emulator gets, every row shift
+// checked; the emulator must show the model then.
+std::string edit_step(Rig& rig, int row, const std::string& before, std::size_t cursor_before,
+                      const std::string& after, std::size_t cursor_after) {
+  lay_line(rig.model, row, before, 0);
+  place_in_line(rig.model, row, cursor_before);
+  rig.show();
+  lay_line(rig.model, row, after,
+           std::max(0, static_cast<int>(before.size()) - static_cast<int>(after.size())));
+  place_in_line(rig.model, row, cursor_after);
+  const std::string bytes = rig.renderer.render(rig.model);
+  EXPECT_TRUE(feed_checking_shifts(rig.vt, bytes, rig.model.height()));
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  return bytes;
+}
+
 // Characters inserted into or deleted from a line: the terminal shifts the
 // row itself and only the new cells are drawn. Each row of a wrapped line is
 // shifted on its own and takes the cell carried over its edge.
@@ -711,16 +728,8 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
     rig.model.clear();
     rig.write(1, 1, "Enter the text.");
     rig.write(6, 1, "last row");
-    lay_line(rig.model, c.row, c.before, 0);
-    place_in_line(rig.model, c.row, c.cursor_before);
-    rig.show();
-    lay_line(rig.model, c.row, c.after,
-             std::max(0, static_cast<int>(c.before.size()) - static_cast<int>(c.after.size())));
-    place_in_line(rig.model, c.row, c.cursor_after);
-    const std::string bytes = rig.renderer.render(rig.model);
-    EXPECT_TRUE(feed_checking_shifts(rig.vt, bytes, 6));
-    EXPECT_TRUE(shows_model(rig.vt, rig.model));
-    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(edit_step(rig, c.row, c.before, c.cursor_before, c.after, c.cursor_after),
+              c.bytes);
   }
 }
 
@@ -887,16 +896,7 @@ TEST(Renderer, ShiftsByMoreThanAFewCellsAreFoundFromTheEnds) {
     Rig rig(60, 8);
     rig.model.clear();
     rig.write(1, 1, "Enter the text.");
-    lay_line(rig.model, 2, c.before, 0);
-    place_in_line(rig.model, 2, c.cursor_before);
-    rig.show();
-    lay_line(rig.model, 2, c.after,
-             std::max(0, static_cast<int>(c.before.size()) - static_cast<int>(c.after.size())));
-    place_in_line(rig.model, 2, c.cursor_after);
-    const std::string bytes = rig.renderer.render(rig.model);
-    EXPECT_TRUE(feed_checking_shifts(rig.vt, bytes, 8));
-    EXPECT_TRUE(shows_model(rig.vt, rig.model));
-    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(edit_step(rig, 2, c.before, c.cursor_before, c.after, c.cursor_after), c.bytes);
   }
 }
 

@@ -162,6 +162,29 @@ TEST(FilesRun, LongSourceFileThroughToALongResult) {
       "ydLDD9zYpSe3LUG@'UVUJGh>\r\n");
 }
 
+// The longest text a file can give, two lines joined to 32767 characters,
+// encodes and decodes back whole.
+TEST(FilesRun, TheLongestFileTextEncodesAndDecodes) {
+  TempDir directory;
+  std::string words;
+  while (words.size() < 16383) words += "meet me at noon by the old mill ";
+  // Each line ends in a letter: blanks at an item's end are no part of it.
+  const std::string first = words.substr(0, 16381) + "x";
+  const std::string second = words.substr(1, 16382) + "y";
+  const std::string joined = first + ", " + second;
+  ASSERT_EQ(joined.size(), 32767u);
+  directory.write("long.txt", first + "\n" + second + "\n");
+  const RunResult encoded = run_in(directory, encode_file_input("long.txt", "coded.txt"));
+  ASSERT_EQ(encoded.status, ExitStatus::exited(0)) << visible(encoded.output.substr(0, 400));
+  const std::string coded = directory.read("coded.txt");
+  EXPECT_EQ(coded.size(), joined.size() + 2);
+  EXPECT_NE(coded.substr(0, 100), joined.substr(0, 100));
+  const RunResult decoded =
+      run_in(directory, "2\ny\ncoded.txt\nsecret\n1\ny\nplain.txt\n");
+  ASSERT_EQ(decoded.status, ExitStatus::exited(0)) << visible(decoded.output.substr(0, 400));
+  EXPECT_TRUE(directory.read("plain.txt") == joined + "\r\n") << "the decoded text differs";
+}
+
 // Started in a folder "v1." next to a folder "v1", a relative name stays in
 // the folder the program was started in.
 TEST(FilesRun, ARelativeNameStaysInTheWorkingDirectoryWhateverItsName) {

@@ -19,7 +19,7 @@ OpenFile& TextFiles::open(Console& console, Mode mode) {
   console.print_line(kEnterFilename);
   const Text name = console.input_line();
   close_all();  // at most one file is open at a time
-  return file_.emplace(file_system_, host_path(name.view(), file_system_), mode);
+  return file_.emplace(file_system_, host_path(name.view(), file_system_, mode).path, mode);
 }
 
 void TextFiles::close() {

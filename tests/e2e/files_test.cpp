@@ -102,6 +102,53 @@ TEST(FilesRun, HostNamesLongerThanEightPlusThree) {
   EXPECT_FALSE(directory.exists("document.s"));
 }
 
+// An existing file is reached by the name it has, also where the name is no
+// eight-plus-three name: read as the source, then saved over, with nothing
+// new beside it.
+TEST(FilesRun, LongHostNamesAreReadAndSavedOver) {
+  for (const char* name : {"with space.txt", "a.b.c", "Documents/my notes/secret-message.txt",
+                           "secret-message.txt", ".hidden"}) {
+    SCOPED_TRACE(name);
+    TempDir directory;
+    std::filesystem::create_directories(directory.file("Documents/my notes"));
+    directory.write(name, "one\ntwo\n");
+    const std::vector<std::string> before = folder_entries(directory.path());
+    const RunResult encoded = run_in(directory, encode_file_input(name, name));
+    ASSERT_EQ(encoded.status, ExitStatus::exited(0)) << visible(encoded.output);
+    EXPECT_NE(directory.read(name), "one\ntwo\n");
+    EXPECT_TRUE(directory.read(name).ends_with("\r\n"));
+    EXPECT_EQ(folder_entries(directory.path()), before);
+    EXPECT_EQ(folder_entries(directory.file("Documents/my notes")).size(),
+              std::string_view(name).starts_with("Documents") ? 1u : 0u);
+    const RunResult decoded = run_in(directory, decode_file_input(name));
+    EXPECT_NE(decoded.output.find("\none, two\n"), std::string::npos) << visible(decoded.output);
+  }
+}
+
+// A file that only looks the same in eight-plus-three shape is read, but a
+// save never writes it: it makes the file of the name typed.
+TEST(FilesRun, ASaveNeverWritesAFileThatOnlyLooksTheSame) {
+  const struct {
+    const char* existing;
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"index.html", "index.htm", "index.htm"},
+      {"diary.txt~", "diary.txt", "diary.txt"},
+      {"notes.markdown", "NOTES.MAR", "notes.mar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir directory;
+    directory.write(c.existing, "hi\n");
+    const RunResult run = run_in(directory, encode_file_input(c.typed, c.typed));
+    ASSERT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
+    EXPECT_EQ(directory.read(c.existing), "hi\n");
+    EXPECT_EQ(directory.read(c.saved), "13\r\n");
+    EXPECT_EQ(folder_entries(directory.path()).size(), 2u);
+  }
+}
+
 // The working directory's own path never makes a name too long.
 TEST(FilesRun, DeepWorkingDirectories) {
   for (const std::size_t length : {200, 4000}) {

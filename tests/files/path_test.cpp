@@ -145,6 +145,31 @@ TEST(BuildPath, WildcardsOnlyInDirectories) {
   for (const auto& c : cases) EXPECT_EQ(shaped(c.name), c.path) << c.name;
 }
 
+// A component that names an entry as typed needs no shape, and keeps its
+// wildcards; the others are shaped as ever.
+TEST(BuildPath, ComponentsThatNameAnEntryAsTyped) {
+  FakeDrives drives;
+  drives.existing = {"/WORK/a.b.c", "/WORK/.hidden", "/WORK/what?.txt", "/WORK/my notes",
+                     "/WORK/my notes/secret-message.txt", "/x;y"};
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"a.b.c", "C:\\WORK\\a.b.c"},
+      {".hidden", "C:\\WORK\\.hidden"},
+      {"what?.txt", "C:\\WORK\\what?.txt"},
+      {"my notes\\secret-message.txt", "C:\\WORK\\my notes\\secret-message.txt"},
+      {"a.b.c\\longfilename", "C:\\WORK\\a.b.c\\LONGFILE.NAM"},
+      {"\\x;y", "C:\\x;y"},
+      {"..\\x;y", "C:\\x;y"},
+      {"x;y", kBadName},  // not in \\WORK
+      {"a.b.d", kBadName},
+      {"what?.doc", kBadName},
+      {"a.b.c\\.hidden", kBadName},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shaped(c.name, drives), c.path) << c.name;
+}
+
 TEST(BuildPath, PathLengthLimit) {
   // A relative name counts from "C:\" (3 characters); each "ABCDEFGH\" adds 9.
   std::string name;

@@ -46,7 +46,7 @@ void whole_or_torn(const std::string& stream, FuzzInput& splits,
   whole.feed(stream, start);
   std::vector<Key> whole_keys;
   drain(whole, start, whole_keys);
-  drain(whole, start + KeyDecoder::kTimeout, whole_keys);
+  drain(whole, start + KeyDecoder::kSequenceByteTime, whole_keys);
   FUZZ_EXPECT(!whole.deadline(), "no byte is held back after the timeout",
               printable(stream));
 
@@ -59,9 +59,9 @@ void whole_or_torn(const std::string& stream, FuzzInput& splits,
     torn.feed(std::string_view(stream).substr(at, piece), now);
     at += piece;
     drain(torn, now, torn_keys);
-    now += milliseconds(splits.number(0, KeyDecoder::kTimeout.count() - 1));
+    now += milliseconds(splits.number(0, KeyDecoder::kLoneEscTime.count() - 1));
   }
-  drain(torn, now + KeyDecoder::kTimeout, torn_keys);
+  drain(torn, now + KeyDecoder::kSequenceByteTime, torn_keys);
   FUZZ_EXPECT(torn_keys == whole_keys, "the same keys whole and torn",
               printable(stream) + "\nwhole: " + describe(whole_keys) +
                   "\ntorn:  " + describe(torn_keys));
@@ -309,13 +309,13 @@ void whole_sequences(FuzzInput& in) {
         FUZZ_EXPECT(keys.size() == keys_due, "no key before its sequence is complete",
                     printable(stream) + "\nkeys: " + describe(keys));
       }
-      now += milliseconds(in.number(0, KeyDecoder::kTimeout.count() - 1));
+      now += milliseconds(in.number(0, KeyDecoder::kLoneEscTime.count() - 1));
     }
     if (unit.needs_pause) {
       drain(decoder, now, keys);
       FUZZ_EXPECT(keys.size() == keys_due, "no key before the timeout decides",
                   printable(stream) + "\nkeys: " + describe(keys));
-      now += KeyDecoder::kTimeout;
+      now += KeyDecoder::kSequenceByteTime;
     }
     drain(decoder, now, keys);
     const std::vector<Key> given(keys.begin() + static_cast<std::ptrdiff_t>(
@@ -327,7 +327,7 @@ void whole_sequences(FuzzInput& in) {
                     "\nkeys: " + describe(keys));
     keys_due += unit.expected.count;
   }
-  drain(decoder, now + KeyDecoder::kTimeout, keys);
+  drain(decoder, now + KeyDecoder::kSequenceByteTime, keys);
   FUZZ_EXPECT(keys.size() == keys_due && !decoder.deadline(), "no byte left over",
               printable(stream) + "\nkeys: " + describe(keys));
 }

@@ -131,7 +131,7 @@ TEST_F(TtyKeyboardTest, ASequenceSplitAcrossReadsIsOneKey) {
     const auto first = keyboard_.poll_key();
     type_all_ahead("A");
     const Key key = keyboard_.wait_key();
-    if (std::chrono::steady_clock::now() - start >= KeyDecoder::kTimeout) {
+    if (std::chrono::steady_clock::now() - start >= KeyDecoder::kSequenceByteTime) {
       keyboard_.discard_keys();
       continue;
     }

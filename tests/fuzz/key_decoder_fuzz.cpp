@@ -124,6 +124,8 @@ std::string csi_sequence(FuzzInput& in) {
   char final = static_cast<char>(in.number(0x40, 0x7E));
   if (final == '[' && s.size() == 2) final = '~';  // "CSI [" begins the Linux console's form
   if (final == 'M' && s.size() == 2) final = '~';  // "CSI M" begins a mouse report
+  // "CSI 200 ~" and "CSI 201 ~" mark where a paste begins and ends: no key.
+  if (final == '~' && (s == "\x1b[200" || s == "\x1b[201")) final = 'A';
   return s + final;
 }
 

@@ -42,7 +42,8 @@ struct Case {
 
 // Every sequence here is complete: no timeout is needed to decide it.
 const std::vector<Case>& cases() {
-  static const std::vector<Case> table = {
+  static const std::vector<Case> table = [] {
+  std::vector<Case> rows = {
       // xterm, normal and application cursor mode
       {"xterm", "\x1b[A", {sc(72)}},
       {"xterm", "\x1b[B", {sc(80)}},
@@ -135,21 +136,6 @@ const std::vector<Case>& cases() {
       {"rxvt", "\x1b\x1b[D", {sc(155)}},
       {"rxvt", "\x1b\x1b[5~", {sc(153)}},
       {"rxvt", "\x1b\x1bOP", {sc(104)}},
-      // The keypad in keypad transmit mode with NumLock off: the key printed
-      // on each; 5 has none.
-      {"rxvt-unicode", "\x1bOp", {sc(82)}},
-      {"rxvt-unicode", "\x1bOq", {sc(79)}},
-      {"rxvt-unicode", "\x1bOr", {sc(80)}},
-      {"rxvt-unicode", "\x1bOs", {sc(81)}},
-      {"rxvt-unicode", "\x1bOt", {sc(75)}},
-      {"rxvt-unicode", "\x1bOu", {kUnknown}},
-      {"rxvt-unicode", "\x1bOv", {sc(77)}},
-      {"rxvt-unicode", "\x1bOw", {sc(71)}},
-      {"rxvt-unicode", "\x1bOx", {sc(72)}},
-      {"rxvt-unicode", "\x1bOy", {sc(73)}},
-      {"rxvt-unicode", "\x1bOn", {sc(83)}},
-      {"rxvt-unicode", "\x1bOM", {ch(13)}},
-      {"rxvt-unicode", "\x1bOk\x1bOm\x1bOj\x1bOo", {ch('+'), ch('-'), ch('*'), ch('/')}},
       {"rxvt-unicode", "\x1b\x1bOt", {sc(155)}},
       {"rxvt-unicode", "a\x1bOtb\x1bOqc", {ch('a'), sc(75), ch('b'), sc(79), ch('c')}},
       // st: the four arrows as keypad codes, the other keys as editing keys
@@ -165,35 +151,10 @@ const std::vector<Case>& cases() {
       {"st", "\x1b[6~", {sc(81)}},
       {"st", "\x1b[E", {kUnknown}},
       {"st", "\x1bOM", {ch(13)}},
-      // mlterm: every key as a keypad code
-      {"mlterm", "\x1bOp", {sc(82)}},
-      {"mlterm", "\x1bOq", {sc(79)}},
-      {"mlterm", "\x1bOr", {sc(80)}},
-      {"mlterm", "\x1bOs", {sc(81)}},
-      {"mlterm", "\x1bOt", {sc(75)}},
-      {"mlterm", "\x1bOu", {kUnknown}},
-      {"mlterm", "\x1bOv", {sc(77)}},
-      {"mlterm", "\x1bOw", {sc(71)}},
-      {"mlterm", "\x1bOx", {sc(72)}},
-      {"mlterm", "\x1bOy", {sc(73)}},
-      {"mlterm", "\x1bOn", {sc(83)}},
-      {"mlterm", "\x1bOM", {ch(13)}},
+      // mlterm and Eterm send every key as its keypad code (below); mlterm's
+      // Home and End, and Eterm's own forms outside keypad transmit mode
       {"mlterm", "\x1bOH\x1bOF", {sc(71), sc(79)}},
-      // Eterm: keypad codes in keypad transmit mode, its own forms outside it
-      {"Eterm", "\x1bOp", {sc(82)}},
-      {"Eterm", "\x1bOq", {sc(79)}},
-      {"Eterm", "\x1bOr", {sc(80)}},
-      {"Eterm", "\x1bOs", {sc(81)}},
-      {"Eterm", "\x1bOt", {sc(75)}},
-      {"Eterm", "\x1bOu", {kUnknown}},
-      {"Eterm", "\x1bOv", {sc(77)}},
-      {"Eterm", "\x1bOw", {sc(71)}},
-      {"Eterm", "\x1bOx", {sc(72)}},
-      {"Eterm", "\x1bOy", {sc(73)}},
-      {"Eterm", "\x1bOn", {sc(83)}},
-      {"Eterm", "\x1bOM", {ch(13)}},
       {"Eterm", "\x1b[7~\x1b[8~", {sc(71), sc(79)}},
-      {"Eterm", "\x1bOk\x1bOm\x1bOj\x1bOo", {ch('+'), ch('-'), ch('*'), ch('/')}},
       // st in its normal keypad mode: VT102 editing functions for some keys
       {"st", "\x1b[4h", {sc(82)}},
       {"st", "\x1b[4l", {sc(82)}},
@@ -317,6 +278,22 @@ const std::vector<Case>& cases() {
       {"broken", "\x1b[[\r", {kUnknown, ch(13)}},
       {"broken", "\x1bO1\x7f", {kUnknown, ch(8)}},
   };
+  // The keypad in keypad transmit mode with NumLock off, as rxvt-unicode,
+  // mlterm and Eterm send it: the key printed on each; 5 has none.
+  const struct {
+    std::string_view bytes;
+    Key key;
+  } keypad[] = {
+      {"\x1bOp", sc(82)}, {"\x1bOq", sc(79)}, {"\x1bOr", sc(80)},   {"\x1bOs", sc(81)},
+      {"\x1bOt", sc(75)}, {"\x1bOu", kUnknown}, {"\x1bOv", sc(77)}, {"\x1bOw", sc(71)},
+      {"\x1bOx", sc(72)}, {"\x1bOy", sc(73)}, {"\x1bOn", sc(83)},   {"\x1bOM", ch(13)},
+      {"\x1bOk", ch('+')}, {"\x1bOm", ch('-')}, {"\x1bOj", ch('*')}, {"\x1bOo", ch('/')},
+  };
+  for (const char* family : {"rxvt-unicode", "mlterm", "Eterm"}) {
+    for (const auto& code : keypad) rows.push_back({family, code.bytes, {code.key}});
+  }
+  return rows;
+  }();
   return table;
 }
 

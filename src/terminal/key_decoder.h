@@ -46,7 +46,8 @@ class KeyDecoder {
   // When the bytes held back will be decided without further input.
   std::optional<Time> deadline() const;
   // Drops the keys waiting and the bytes held back. A control string or
-  // mouse report already begun is still consumed to its end, giving no key.
+  // mouse report already begun is still consumed to its end, giving no key,
+  // and so is the rest of a paste being read.
   void clear();
 
   // A paste (bracketed by the terminal) is being read; the number that the

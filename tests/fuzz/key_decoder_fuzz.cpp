@@ -11,6 +11,7 @@
 //   report, whatever it holds and however long, is one key without a
 //   meaning: no byte of it ever becomes a typed character.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -276,6 +277,8 @@ Unit next_unit(FuzzInput& in) {
     case 11: {  // an X10 mouse report: three raw bytes after CSI M
       unit.bytes = "\x1b[M" + in.take(3);
       unit.bytes.resize(6, ' ');
+      // Each is 32 and more, never Ctrl-C, which would cut the report short.
+      std::replace(unit.bytes.begin() + 3, unit.bytes.end(), '\x03', ' ');
       unit.expected.matches = exactly_one_key_without_meaning;
       break;
     }

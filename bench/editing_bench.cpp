@@ -481,14 +481,18 @@ double instructions_per_key(const Peer& peer, Size size, const KeyRun& run) {
 double run_cpu_us(const Peer& peer, Size size, const KeyRun& run) {
   PtyProgram program(peer.argv, size);
   Terminal terminal(program, size);
-  to_the_line(program, peer, terminal);
+  const ExpectedScreen start = to_the_line(program, peer, terminal);
   send_bursts(program, run.setup(peer));
   const double before = program.cpu_ns();
   for (const std::string& key : run.keys) {
     program.send(key);
     program.settle();
   }
-  return (program.cpu_ns() - before) / 1e3 / static_cast<double>(run.keys.size());
+  const double us = (program.cpu_ns() - before) / 1e3 / static_cast<double>(run.keys.size());
+  const std::string wrong = mero::bench::differences(
+      terminal.now(), mero::bench::with_line(start, run.line, run.cursor));
+  if (!wrong.empty()) throw std::runtime_error(std::string(peer.name) + ": " + wrong);
+  return us;
 }
 
 // The runs of one measure: their median, and their spread (the distance
@@ -772,6 +776,7 @@ bool print_result_screens(const Peer& mero, Tally& tally) {
   std::vector<std::pair<Runs, Runs>> figures;  // result ms, repaint us per KB
   for (const Size size : {kSmall, kLarge}) {
     std::vector<double> result_ms;
+    std::vector<double> repaint_ms;
     std::vector<double> repaint_per_kb;
     Screenful last;
     for (int i = 0; i < kResultRuns; ++i) {
@@ -782,6 +787,7 @@ bool print_result_screens(const Peer& mero, Tally& tally) {
         right = false;
       }
       result_ms.push_back(last.result_ms);
+      repaint_ms.push_back(last.repaint_ms);
       repaint_per_kb.push_back(last.repaint_ms * 1e3 /
                                (static_cast<double>(last.repaint_bytes) / 1024));
     }
@@ -790,8 +796,8 @@ bool print_result_screens(const Peer& mero, Tally& tally) {
     figures.emplace_back(result, repaint);
     std::printf("%-10s | %10.2f %9zu | %10.2f %9zu %9.2f\n",
                 (std::to_string(size.width) + "x" + std::to_string(size.height)).c_str(),
-                result.median, last.result_bytes, last.repaint_ms, last.repaint_bytes,
-                repaint.median);
+                result.median, last.result_bytes, summarize(repaint_ms).median,
+                last.repaint_bytes, repaint.median);
   }
   unlink(file.c_str());
   rmdir(folder);

@@ -903,6 +903,23 @@ TEST(Renderer, ColumnOneIsReachedByCarriageReturn) {
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
+// A move down (CSI B) stops at the scroll region's bottom on xterm and the
+// VT100, though libvterm lets it go on: the last row, below the region, is
+// reached from it by a position, whatever the column.
+TEST(Renderer, TheLastRowIsReachedByAPosition) {
+  for (const int column : {1, 5}) {
+    SCOPED_TRACE(column);
+    Rig rig(80, 25);
+    rig.model.clear();
+    rig.write(24, 1, "the row above the last");
+    rig.model.set_cursor(24, column);
+    rig.show();
+    rig.model.set_cursor(25, column);
+    EXPECT_EQ(rig.show(), column == 1 ? "\x1b[25H" : "\x1b[25;5H");
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  }
+}
+
 // Longer moves than a few cells are found from the cells at either end of
 // what changed: a stretch pasted or cut in the middle of a line (found from
 // the cells after the cursor), and one typed over a stretch that was longer

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -150,31 +150,9 @@ bool LinuxHost::is_the_keyboard(int fd) const {
 std::optional<Key> LinuxHost::handle() {
   std::optional<Key> key;
   for (int signo : signals_.take()) {
-    if (auto given = act_on(signo)) key = given;
+    if (auto given = respond_to(signo, *this)) key = given;
   }
   return key;
-}
-
-std::optional<Key> LinuxHost::act_on(int signo) {
-  switch (signo) {
-    case SIGINT:
-      return Key::ctrl_break();
-    case SIGTERM:
-    case SIGHUP:
-    case SIGQUIT:
-      throw Terminated{signo};
-    case SIGWINCH:
-      resize();
-      return std::nullopt;
-    case SIGTSTP:
-      stop();
-      return std::nullopt;
-    case SIGCONT:
-      take_terminal_again();
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
 }
 
 // SIGTSTP from outside (raw mode turns Ctrl-Z itself into a character): the

@@ -46,12 +46,16 @@ void report_failure(Console& console, const Failure& failure) {
 }
 
 // The line editor has put the cursor behind the typed text and dropped the
-// waiting keys; "*Break*" goes right there, with no line end around it.
-void report_break(Console& console) { console.write_output(kBreakText); }
+// waiting keys; "*Break*" goes right there, with no line end before it.
+// Without a key wait to follow, the output still ends with a line end.
+void report_break(Console& console, bool interactive) {
+  console.write_output(kBreakText);
+  if (!interactive) console.print_line("");
+}
 
-void announce(const RunEnd& end, Console& console) {
+void announce(const RunEnd& end, Console& console, bool interactive) {
   if (end.kind == RunEnd::Kind::Failed) report_failure(console, end.failure);
-  if (end.kind == RunEnd::Kind::Broken) report_break(console);
+  if (end.kind == RunEnd::Kind::Broken) report_break(console, interactive);
 }
 
 // The key wait after a report or a break. Keys typed before it began do not
@@ -87,7 +91,7 @@ void guarded(Outcome& outcome, Step step) {
 int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive,
             Clock& clock) {
   Outcome outcome = outcome_of(end);
-  guarded(outcome, [&] { announce(end, console); });
+  guarded(outcome, [&] { announce(end, console, interactive); });
   files.close_all();
   if (interactive && outcome.reported && !outcome.signalled) {
     guarded(outcome, [&] { pause_for_key(console, clock); });

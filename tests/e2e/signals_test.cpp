@@ -69,6 +69,29 @@ TEST(TerminalEnd, TerminatingSignalAtEachPrompt) {
   }
 }
 
+// Every other signal that would end the process ends the run as SIGTERM
+// does, with its own status, and gives the terminal back whole: its modes,
+// the cursor's shape as found, keypad mode off, the scroll region reset, the
+// cursor on the row below the output.
+TEST(TerminalEnd, EveryTerminatingSignalGivesTheTerminalBackWhole) {
+  for (const int signo : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGXCPU,
+                          SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(strsignal(signo));
+    PtySession session(25, 80, nullptr, {.terminal_setup = "\x1b[2 q"});  // a steady block
+    in_the_passphrase(session);
+    session.type("\x1b[2~");  // Ins: the insert mode's bar cursor
+    session.signal(signo);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + signo));
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+        << describe_terminal_modes(session.modes_now());
+    EXPECT_TRUE(session.output().ends_with("\x1b[r\x1b[3H\x1b[2 q\x1b[?1l\x1b>"))
+        << visible(session.output().substr(session.output().size() - 40));
+    EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
+    EXPECT_EQ(session.screen().cursor_row(), 3);
+    EXPECT_EQ(session.screen().cursor_column(), 1);
+  }
+}
+
 TEST(TerminalEnd, TerminatingSignalStillFlushesTheScreen) {
   PtySession session(25, 80);
   in_the_passphrase(session);
@@ -263,7 +286,7 @@ TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
 // shell sees it, but only after the terminal is given back: its modes, the
 // scroll region, the cursor's shape, and the cursor on a fresh line.
 TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
-  for (const int signo : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  for (const int signo : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
     SCOPED_TRACE(strsignal(signo));
     PtySession session(25, 80, nullptr, {.terminal_setup = "\x1b[2 q"});  // a steady block
     in_the_passphrase(session);

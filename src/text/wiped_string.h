@@ -49,32 +49,29 @@ using WipedBasicString = std::basic_string<char, std::char_traits<char>, WipingA
 
 // A string never keeps its bytes inside the object itself, where no
 // allocator would lock them (on the stack, say): every one takes room on the
-// heap from the start, and keeps it, also once moved from.
+// heap from the start and keeps it; one made Unallocated takes it before it
+// first grows (take_room). A moved-from string is left unallocated.
 class WipedString : public WipedBasicString {
  public:
   // More than any string holds inside itself.
   static constexpr std::size_t kLeastRoom = 32;
 
-  WipedString() { reserve(kLeastRoom); }
+  WipedString() { take_room(); }
+  // No room yet: for an owner that calls take_room() before every growth,
+  // where it can tell the caller that memory ran out.
+  struct Unallocated {};
+  explicit WipedString(Unallocated) noexcept {}
   WipedString(std::size_t count, char c) : WipedString() { assign(count, c); }
   WipedString(std::string_view bytes) : WipedString() { assign(bytes); }
   WipedString(const char* bytes) : WipedString() { assign(bytes); }
   WipedString(const WipedString& other) : WipedString() { assign(other); }
-  WipedString(WipedString&& other) : WipedBasicString(std::move(other)) {
-    keep_room();
-    other.keep_room();
-  }
+  WipedString(WipedString&& other) noexcept = default;
   using WipedBasicString::operator=;
   WipedString& operator=(const WipedString& other) {
     assign(other);
     return *this;
   }
-  WipedString& operator=(WipedString&& other) {
-    WipedBasicString::operator=(std::move(other));
-    keep_room();
-    other.keep_room();
-    return *this;
-  }
+  WipedString& operator=(WipedString&& other) noexcept = default;
   ~WipedString() { wipe(); }
 
   // Zeroes every byte the string holds or has room for; leaves it empty.
@@ -96,13 +93,14 @@ class WipedString : public WipedBasicString {
     erase(at, count);
     wipe_past_end(old_size);
   }
+  // Room on the heap, if the string has none yet.
+  void take_room() {
+    if (capacity() < kLeastRoom) reserve(kLeastRoom);
+  }
 
  private:
   void wipe_past_end(std::size_t old_size) noexcept {
     if (old_size > size()) wipe_bytes(data() + size(), old_size - size());
-  }
-  void keep_room() {
-    if (capacity() < kLeastRoom) reserve(kLeastRoom);
   }
 };
 

@@ -27,25 +27,6 @@ namespace {
 
 constexpr const char* kQuestion = "Enter the passkey.";
 
-// Asks on the terminal in a child of its own process group, and ends as the
-// filter does: 0 for the answer "ab", the status of a break or a signal.
-pid_t ask_in_child(const Pty& pty) {
-  const pid_t child = fork();
-  if (child != 0) return child;
-  setpgid(0, 0);  // stoppable: its parent is in another group of the session
-  int status = exit_status(Ending::Failed);
-  try {
-    const auto prompt = TerminalPrompt::on(dup(pty.slave()));
-    if (prompt && prompt->ask(kQuestion) == "ab") status = exit_status(Ending::Normal);
-  } catch (const Terminated& terminated) {
-    status = exit_status(Ending::Signalled, terminated.signal);
-  } catch (const Break&) {
-    status = exit_status(Ending::Broken);
-  } catch (...) {
-  }
-  _exit(status);
-}
-
 // What the terminal shows: read from its master side as it comes.
 class Screen {
  public:
@@ -73,14 +54,6 @@ class Screen {
   std::string output_;
 };
 
-// A child that a failed assertion leaves behind is killed.
-struct Reaped {
-  pid_t pid;
-  ~Reaped() {
-    if (kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
-  }
-};
-
 // How `pid` ended, or stopped; kills it after the limit.
 ExitStatus wait_for(pid_t pid, int options = 0) {
   int status = 0;
@@ -92,6 +65,53 @@ ExitStatus wait_for(pid_t pid, int options = 0) {
   if (WIFSTOPPED(status)) return ExitStatus{-1, WSTOPSIG(status), false};
   return ExitStatus::from_wait_status(status);
 }
+
+// The prompt asking on a fresh terminal in a child of its own process group
+// (stoppable: its parent is in another group of the session), which ends as
+// the filter does: 0 for the answer "ab", else the status of a break or a
+// signal. A child that a failed assertion leaves behind is killed.
+class PromptInChild {
+ public:
+  PromptInChild() {
+    tcgetattr(pty.slave(), &before_);
+    pid = fork();
+    if (pid == 0) ask();
+  }
+  ~PromptInChild() {
+    if (kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+  }
+  PromptInChild(const PromptInChild&) = delete;
+  PromptInChild& operator=(const PromptInChild&) = delete;
+
+  termios modes_now() const {
+    termios now{};
+    tcgetattr(pty.slave(), &now);
+    return now;
+  }
+  bool modes_as_found() const { return same_terminal_modes(before_, modes_now()); }
+
+  Pty pty;
+  Screen screen{pty};
+  pid_t pid = -1;
+
+ private:
+  [[noreturn]] void ask() {
+    setpgid(0, 0);
+    int status = exit_status(Ending::Failed);
+    try {
+      const auto prompt = TerminalPrompt::on(dup(pty.slave()));
+      if (prompt && prompt->ask(kQuestion) == "ab") status = exit_status(Ending::Normal);
+    } catch (const Terminated& terminated) {
+      status = exit_status(Ending::Signalled, terminated.signal);
+    } catch (const Break&) {
+      status = exit_status(Ending::Broken);
+    } catch (...) {
+    }
+    _exit(status);
+  }
+
+  termios before_{};
+};
 
 TEST(TerminalPrompt, EverySignalGivesTheTerminalBackAndEndsAsTheTableSays) {
   // Where the answer ends the cursor was: a break first moves it behind the answer.
@@ -115,52 +135,36 @@ TEST(TerminalPrompt, EverySignalGivesTheTerminalBackAndEndsAsTheTableSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(strsignal(c.signo));
-    Pty pty;
-    termios before{};
-    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
-    Screen screen(pty);
-    const pid_t child = ask_in_child(pty);
-    const Reaped reaped{child};
-    ASSERT_TRUE(screen.wait_for(kQuestion)) << visible(screen.output());
-    pty.type("ab\x1b[D");  // the cursor on the second character
-    ASSERT_TRUE(screen.wait_for("\r**\r\x1b[1C")) << visible(screen.output());
-    kill(child, c.signo);
-    EXPECT_EQ(wait_for(child), c.status);
-    screen.read();
-    EXPECT_TRUE(screen.output().ends_with(c.end)) << visible(screen.output());
-    EXPECT_TRUE(same_terminal_modes(before, [&] {
-      termios now{};
-      tcgetattr(pty.slave(), &now);
-      return now;
-    }())) << "the terminal is not given back";
+    PromptInChild child;
+    ASSERT_TRUE(child.screen.wait_for(kQuestion)) << visible(child.screen.output());
+    child.pty.type("ab\x1b[D");  // the cursor on the second character
+    ASSERT_TRUE(child.screen.wait_for("\r**\r\x1b[1C")) << visible(child.screen.output());
+    kill(child.pid, c.signo);
+    EXPECT_EQ(wait_for(child.pid), c.status);
+    child.screen.read();
+    EXPECT_TRUE(child.screen.output().ends_with(c.end)) << visible(child.screen.output());
+    EXPECT_TRUE(child.modes_as_found()) << "the terminal is not given back";
   }
 }
 
 TEST(TerminalPrompt, AContinueDrawsTheQuestionAndTheAnswerAgain) {
   for (const int stop : {SIGTSTP, SIGSTOP}) {
     SCOPED_TRACE(strsignal(stop));
-    Pty pty;
-    termios before{};
-    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
-    Screen screen(pty);
-    const pid_t child = ask_in_child(pty);
-    const Reaped reaped{child};
-    ASSERT_TRUE(screen.wait_for(kQuestion));
-    pty.type("ab");
-    ASSERT_TRUE(screen.wait_for("**"));
-    kill(child, stop);
-    ASSERT_EQ(wait_for(child, WUNTRACED).signal, stop) << "not stopped";
-    termios stopped{};
-    tcgetattr(pty.slave(), &stopped);
+    PromptInChild child;
+    ASSERT_TRUE(child.screen.wait_for(kQuestion));
+    child.pty.type("ab");
+    ASSERT_TRUE(child.screen.wait_for("**"));
+    kill(child.pid, stop);
+    ASSERT_EQ(wait_for(child.pid, WUNTRACED).signal, stop) << "not stopped";
     if (stop == SIGTSTP) {
-      EXPECT_TRUE(same_terminal_modes(before, stopped)) << "kept raw";
+      EXPECT_TRUE(child.modes_as_found()) << "kept raw while stopped";
     }
-    const std::size_t seen = screen.output().size();
-    kill(child, SIGCONT);
-    ASSERT_TRUE(screen.wait_for(std::string("\r\n") + kQuestion + "\r\n\r**", seen))
-        << visible(screen.output());
-    pty.type("\r");
-    EXPECT_EQ(wait_for(child), ExitStatus::exited(0)) << "the answer changed";
+    const std::size_t seen = child.screen.output().size();
+    kill(child.pid, SIGCONT);
+    ASSERT_TRUE(child.screen.wait_for(std::string("\r\n") + kQuestion + "\r\n\r**", seen))
+        << visible(child.screen.output());
+    child.pty.type("\r");
+    EXPECT_EQ(wait_for(child.pid), ExitStatus::exited(0)) << "the answer changed";
   }
 }
 

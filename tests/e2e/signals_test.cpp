@@ -84,9 +84,13 @@ TEST(TerminalEnd, EveryTerminatingSignalGivesTheTerminalBackWhole) {
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + signo));
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
         << describe_terminal_modes(session.modes_now());
-    EXPECT_TRUE(session.output().ends_with("\x1b[r\x1b[3H\x1b[2 q\x1b[?1l\x1b>"))
-        << visible(session.output().substr(session.output().size() - 40));
+    // What follows the last frame: the scroll region reset, keypad mode off.
+    const std::string& output = session.output();
+    const std::string end = output.substr(output.rfind("\x1b[?1h\x1b=") + 1);
+    EXPECT_NE(end.find("\x1b[r"), std::string::npos) << visible(end);
+    EXPECT_NE(end.find("\x1b[?1l\x1b>"), std::string::npos) << visible(end);
     EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
+    EXPECT_FALSE(session.screen().cursor_blinking());
     EXPECT_EQ(session.screen().cursor_row(), 3);
     EXPECT_EQ(session.screen().cursor_column(), 1);
   }

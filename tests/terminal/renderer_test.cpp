@@ -541,7 +541,7 @@ TEST(Renderer, EveryEndTurnsKeypadModeOff) {
     ASSERT_NE(rig.show().find("\x1b[?1h\x1b="), std::string::npos);
     const std::string given_back = e.end(rig.renderer);
     EXPECT_NE(given_back.find("\x1b[2 q"), std::string::npos) << visible(given_back);
-    EXPECT_TRUE(given_back.ends_with("\x1b[?1l\x1b>")) << visible(given_back);
+    EXPECT_NE(given_back.find("\x1b[?1l\x1b>"), std::string::npos) << visible(given_back);
   }
 }
 

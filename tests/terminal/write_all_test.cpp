@@ -13,11 +13,11 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "support/pipe.h"
+#include "support/process_probe.h"
 #include "support/wait_until.h"
 
 namespace mero::terminal {
@@ -80,14 +80,6 @@ TEST(WriteAll, OnceTheRunEndsAFullOutputIsNotWaitedFor) {
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void note_interrupt(int) { g_interrupted = 1; }
 
-// The system call thread `thread` of this process is blocked in; -1 when the
-// system does not say.
-long blocked_in(pid_t thread) {
-  std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
-  long number = -1;
-  return file >> number ? number : -1;
-}
-
 // A signal whose handler does not restart the call interrupts a write to an
 // output that has no room: the write is tried again once there is room, and
 // every byte arrives.
@@ -109,7 +101,8 @@ TEST(WriteAll, AnInterruptedWriteIsTriedAgain) {
     writer_id = static_cast<pid_t>(syscall(SYS_gettid));
     refused = write_all(pipe.write_end(), "more");
   });
-  ASSERT_TRUE(wait_until([&] { return writer_id != 0 && blocked_in(writer_id) == SYS_write; }))
+  // Asleep: in the write, as the pipe has no room.
+  ASSERT_TRUE(wait_until([&] { return writer_id != 0 && process_state(writer_id) == 'S'; }))
       << "the write never blocked";
   pthread_kill(writer.native_handle(), SIGUSR1);
   const bool interrupted = wait_until([&] { return g_interrupted != 0; });

@@ -62,7 +62,7 @@ class WipedString : public WipedBasicString {
   struct Unallocated {};
   explicit WipedString(Unallocated) noexcept {}
   WipedString(std::size_t count, char c) : WipedString() { assign(count, c); }
-  WipedString(std::string_view bytes) : WipedString() { assign(bytes); }
+  explicit WipedString(std::string_view bytes) : WipedString() { assign(bytes); }
   WipedString(const char* bytes) : WipedString() { assign(bytes); }
   WipedString(const WipedString& other) : WipedString() { assign(other); }
   WipedString(WipedString&& other) noexcept = default;

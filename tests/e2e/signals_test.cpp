@@ -52,6 +52,11 @@ TEST(TerminalEnd, TerminatingSignalAtEachPrompt) {
       {"decode: passkey", "2\rn\rabc\rkey\r", SIGTERM},
       {"save to file", "2\rn\rabc\rkey\r1\r", SIGHUP},
       {"file name to save", "2\rn\rabc\rkey\r1\ry\r", SIGQUIT},
+      {"encode: text", "1\rn\r", SIGUSR2},
+      {"encode: passphrase", "1\rn\rhello\r", SIGALRM},
+      {"decode: read from file", "2\r", SIGXCPU},
+      {"decode: file name", "2\ry\r", SIGPROF},
+      {"decode: passphrase", "2\rn\rabc\r", SIGRTMIN + 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);

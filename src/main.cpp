@@ -12,6 +12,7 @@
 #include "dialogue/console.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/ending.h"
+#include "failure/exit_status.h"
 #include "files/posix_file_system.h"
 #include "files/text_files.h"
 #include "filter/run_filter.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   if (answer.action == cli::Action::Filter) return filter::run_filter(answer.filter);
   if (answer.action != cli::Action::Dialogue) return reply(answer);
 
-  constexpr int kCannotStart = 1;
+  constexpr int kCannotStart = exit_status(Ending::Failed);
   const auto the_host = host::start_host();
   if (!the_host) return kCannotStart;
   Console console(the_host->display(), the_host->keyboard(), the_host->width(), the_host->height());

@@ -23,7 +23,7 @@ class LineBuffer {
   }
   // Copies into the room this line already has.
   LineBuffer& operator=(const LineBuffer& other) {
-    chars_.assign(other.chars_);
+    chars_.assign_wiped(other.chars_);
     cursor_ = other.cursor_;
     insert_ = other.insert_;
     return *this;

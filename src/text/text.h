@@ -17,7 +17,7 @@ class Text {
  public:
   static constexpr std::size_t kMaxLength = 32767;
 
-  Text() = default;
+  Text() noexcept : bytes_(WipedString::Unallocated{}) {}
   // The caller's bytes; raises "Illegal function call" beyond kMaxLength.
   Text(std::string_view bytes, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 

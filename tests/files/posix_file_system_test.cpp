@@ -25,6 +25,7 @@
 #include "support/pipe.h"
 #include "support/pty.h"
 #include "support/run_program.h"
+#include "support/scratch_device.h"
 
 namespace mero::files {
 namespace {
@@ -216,21 +217,24 @@ TEST_F(PosixFileSystemTest, AReplacementKeepsTheOwner) {
 }
 
 // Only a regular file with a single name is replaced; the other names of a
-// file with several must see what is saved.
+// file with several must see what is saved. The device is a scratch node.
 TEST_F(PosixFileSystemTest, WhatIsReplaced) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
   ASSERT_EQ(::link(path("file").c_str(), path("other name").c_str()), 0);
   directory.write("single", "x");
+  std::string no_device;
+  const std::string device = scratch_null_device(directory, no_device);
   const struct {
     std::string path;
     bool replaceable;
   } cases[] = {
       {path("single"), true},
       {path("file"), false},
-      {"/dev/null", false},
+      {device, false},
       {path("fifo"), false},
   };
   for (const auto& c : cases) {
+    if (c.path.empty()) continue;  // no device
     const Refusal opened = c.path.ends_with("fifo")
                                ? file_system.open_for_reading(c.path, handle)
                                : file_system.open_for_writing(c.path, handle);
@@ -238,6 +242,7 @@ TEST_F(PosixFileSystemTest, WhatIsReplaced) {
     EXPECT_EQ(file_system.is_replaceable(handle), c.replaceable) << c.path;
     file_system.close(handle);
   }
+  if (device.empty()) GTEST_SKIP() << "the device case: " << no_device;
 }
 
 // The kernel's protected-symlinks rule: a link in a shared folder is
@@ -332,8 +337,12 @@ TEST_F(PosixFileSystemTest, APlantedLinkIsRefused) {
   EXPECT_EQ(target, path("file"));
 }
 
+// On a scratch node of the null device.
 TEST_F(PosixFileSystemTest, CharacterDevices) {
-  ASSERT_EQ(file_system.open_for_writing("/dev/null", handle), Refusal::None);
+  std::string no_device;
+  const std::string device = scratch_null_device(directory, no_device);
+  if (device.empty()) GTEST_SKIP() << no_device;
+  ASSERT_EQ(file_system.open_for_writing(device, handle), Refusal::None);
   EXPECT_TRUE(file_system.is_character_device(handle));
   EXPECT_FALSE(file_system.is_terminal(handle));
   EXPECT_EQ(file_system.cut(handle), Refusal::None);

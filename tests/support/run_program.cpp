@@ -266,9 +266,14 @@ pid_t start_program(const ChildSetup& setup, const ChildExtras& extras) {
     number[extra] = WaitReport::kProgramFd;
     moved[extra++] = fcntl(setup.wait_report, F_DUPFD, kMovedFrom);
   }
-  dup2(setup.input, 0);
-  dup2(setup.output, 1);
-  dup2(setup.errors, 2);
+  const int standard[3] = {setup.input, setup.output, setup.errors};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (standard[fd] == kClosedDescriptor) {
+      close(fd);
+    } else {
+      dup2(standard[fd], fd);
+    }
+  }
   close_range(3, kMovedFrom - 1, 0);
   for (std::size_t i = 0; i < extra; ++i) dup2(moved[i], number[i]);
   close_range(kMovedFrom, ~0U, 0);

@@ -5,6 +5,7 @@
 # make bench   - build and run the benchmarks
 # make fuzz    - build the fuzz targets with clang and run each for FUZZ_SECONDS
 # make e2e-terminals - one dialogue in tmux, GNU screen, and xterm and st on Xvfb
+# make cross-test ARCH=s390x - build for another Debian architecture, test under qemu-user
 
 BUILD       ?= build
 BUILD_TYPE  ?= RelWithDebInfo
@@ -104,3 +105,10 @@ deps:
 
 clean:
 	rm -rf $(BUILD)
+
+# The build and every test for the Debian architecture ARCH (s390x, i386,
+# arm64, armhf, ppc64el), with its cross compiler, run under qemu-user.
+ARCH ?= s390x
+.PHONY: cross-test
+cross-test:
+	tests/cross/run $(ARCH) build-$(ARCH) $(CMAKE_FLAGS)

@@ -37,8 +37,8 @@ extern "C" void give_back_and_die(int signo) {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(signo, &action, nullptr);
-  raise(signo);
+  (void)sigaction(signo, &action, nullptr);
+  (void)raise(signo);
 }
 
 std::system_error signal_error() {
@@ -63,6 +63,7 @@ FatalSignals::FatalSignals(int terminal_output) {
     if (sigaction(kSignals[i], &action, &found_[i]) != 0) {
       const auto error = signal_error();
       for (std::size_t j = 0; j < i; ++j) sigaction(kSignals[j], &found_[j], nullptr);
+      // NOLINTNEXTLINE(cert-err09-cpp,cert-err61-cpp): taken before the restores change errno
       throw error;
     }
   }

@@ -4,7 +4,7 @@
 # make package - build the Debian package $(BUILD)/mero_<version>_<arch>.deb
 # make bench   - build and run the benchmarks
 # make fuzz    - build the fuzz targets with clang and run each for FUZZ_SECONDS
-# make e2e-terminals - one dialogue in tmux, GNU screen, and xterm and st on Xvfb
+# make e2e-terminals - one dialogue in tmux, GNU screen, and xterm, st and rxvt-unicode on Xvfb
 # make cross-test ARCH=s390x - build for another Debian architecture, test under qemu-user
 # make lint    - clang-tidy and cppcheck over src/, failing on any finding
 
@@ -26,8 +26,8 @@ PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(BEN
 FUZZ_PACKAGES    := $(BUILD_PACKAGES) $(TEST_PACKAGES) libclang-rt-dev
 # The real terminals of e2e-terminals, the virtual X server they run on, its
 # window manager, real key events and a screenshot of a failure.
-TERMINAL_PACKAGES := $(BUILD_PACKAGES) tmux screen xvfb openbox xterm stterm xdotool \
-                     imagemagick x11-apps
+TERMINAL_PACKAGES := $(BUILD_PACKAGES) tmux screen xvfb openbox xterm stterm rxvt-unicode \
+                     xdotool xsel imagemagick x11-apps
 FUZZ_BUILD       ?= build-fuzz
 FUZZ_SECONDS     ?= 60
 

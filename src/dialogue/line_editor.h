@@ -53,6 +53,8 @@ class LineEditor {
   // Puts `first` and the typed keys already waiting behind it into the line
   // as one group, drawn once; the first other key is kept for later.
   void type_group(Key first);
+  // Drops the rest of the paste (0: none) of a group that was refused.
+  void refuse_paste(std::uint8_t paste);
   // Drops the typed keys waiting behind a group that was refused.
   void refuse_typing_behind();
   // Handles a key that is not typing. Returns true when it ends the line.

@@ -161,9 +161,9 @@ TEST(TerminalSignal, ContinueRepaintsTheScreen) {
     if (stop == SIGTSTP) {
       // Given back for the stop as at an end, then taken again.
       const std::string since = session.output().substr(before);
-      const std::size_t off = since.find("\x1b[2 q\x1b[?1l\x1b>");
+      const std::size_t off = since.find("\x1b[2 q\x1b[?2004l\x1b[?1l\x1b>");
       EXPECT_NE(off, std::string::npos) << visible(since);
-      EXPECT_NE(since.find("\x1b[?1h\x1b=", off), std::string::npos) << visible(since);
+      EXPECT_NE(since.find("\x1b[?1h\x1b=\x1b[?2004h", off), std::string::npos) << visible(since);
     }
     session.type("c\r");
     EXPECT_EQ(session.screen().row_trimmed(3), "Assign a 2 digit passkey consisting of 1s and 0s.");
@@ -274,7 +274,7 @@ TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
         << describe_terminal_modes(session.modes_now());
     // The reset follows the last frame, and moves to the row below it.
-    EXPECT_TRUE(session.output().ends_with("\x1b[6 q\x1b[r\x1b[3H\x1b[2 q\x1b[?1l\x1b>"))
+    EXPECT_TRUE(session.output().ends_with("\x1b[6 q\x1b[r\x1b[3H\x1b[2 q\x1b[?2004l\x1b[?1l\x1b>"))
         << visible(session.output().substr(session.output().size() - 40));
     EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
     EXPECT_FALSE(session.screen().cursor_blinking());

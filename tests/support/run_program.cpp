@@ -390,6 +390,17 @@ std::string describe_terminal_modes(const termios& modes) {
   return out.str();
 }
 
+int cursor_shapes_sent(std::string_view output) {
+  int shapes = 0;
+  for (std::size_t at = output.find("\x1b["); at != std::string_view::npos;
+       at = output.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+    if (output.substr(end, 2) == " q") ++shapes;
+  }
+  return shapes;
+}
+
 std::string visible(std::string_view bytes) {
   std::string shown;
   for (const char c : bytes) {

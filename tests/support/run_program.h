@@ -132,4 +132,7 @@ std::string describe_terminal_modes(const termios& modes);
 // Makes CR, LF and other control bytes visible, for failure messages.
 std::string visible(std::string_view bytes);
 
+// How many cursor shapes (DECSCUSR: CSI, digits, a blank, q) `output` holds.
+int cursor_shapes_sent(std::string_view output);
+
 }  // namespace mero

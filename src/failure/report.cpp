@@ -88,7 +88,7 @@ void append_hex4(std::string& out, int value) {
 }  // namespace
 
 std::string_view failure_message(int number) {
-  const auto* const row = std::lower_bound(
+  const auto row = std::lower_bound(
       kMessages.begin(), kMessages.end(), number,
       [](const MessageRow& r, int n) { return r.number < n; });
   return row != kMessages.end() && row->number == number ? row->message : kUnprintable;

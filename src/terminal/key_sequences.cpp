@@ -120,9 +120,9 @@ constexpr std::array<TildeCode, 28> kTildeCodes = {{
 
 const TildeCode* tilde_code(int number) {
   if (number <= 0) return nullptr;
-  const auto* it = std::find_if(kTildeCodes.begin(), kTildeCodes.end(),
-                               [number](const TildeCode& code) { return code.number == number; });
-  return it == kTildeCodes.end() ? nullptr : it;
+  auto it = std::find_if(kTildeCodes.begin(), kTildeCodes.end(),
+                         [number](const TildeCode& code) { return code.number == number; });
+  return it == kTildeCodes.end() ? nullptr : &*it;
 }
 
 // The modifiers that rxvt puts in the final byte instead of a parameter.
@@ -227,12 +227,12 @@ constexpr std::array<EditingFunction, 8> kEditingFunctions = {{
 const EditingFunction* editing_function(const Sequence& sequence, std::uint8_t final_byte) {
   if (sequence.count > 1) return nullptr;
   const int parameter = sequence.count == 0 ? -1 : sequence.parameters[0];
-  const auto* it = std::find_if(kEditingFunctions.begin(), kEditingFunctions.end(),
-                               [&](const EditingFunction& function) {
-                                 return function.final_byte == final_byte &&
-                                        function.parameter == parameter;
-                               });
-  return it == kEditingFunctions.end() ? nullptr : it;
+  auto it = std::find_if(kEditingFunctions.begin(), kEditingFunctions.end(),
+                         [&](const EditingFunction& function) {
+                           return function.final_byte == final_byte &&
+                                  function.parameter == parameter;
+                         });
+  return it == kEditingFunctions.end() ? nullptr : &*it;
 }
 
 Key csi_key(const Sequence& sequence, std::uint8_t final_byte, bool alt) {

@@ -29,7 +29,7 @@ namespace {
 // reply that cannot be written (a full disk) is a failure, as for every other
 // output: a script must not take a missing help text for a good one.
 int reply(const mero::cli::CommandLineAnswer& answer) {
-  std::fputs(answer.errors.c_str(), stderr);
+  (void)std::fputs(answer.errors.c_str(), stderr);
   if (std::fputs(answer.output.c_str(), stdout) == EOF || std::fflush(stdout) == EOF) {
     return mero::host::report_write_error(errno);
   }

@@ -39,8 +39,8 @@ extern "C" void give_back_and_die(int signo) {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(signo, &action, nullptr);
-  raise(signo);
+  (void)sigaction(signo, &action, nullptr);
+  (void)raise(signo);
 }
 
 std::system_error signal_error() {
@@ -66,6 +66,7 @@ FatalSignals::FatalSignals(int terminal_output) {
     if (sigaction(signo, &action, &found) != 0) {
       const auto error = signal_error();
       for (const auto& [set, was] : found_) sigaction(set, &was, nullptr);
+      // NOLINTNEXTLINE(cert-err09-cpp,cert-err61-cpp): taken before the restores change errno
       throw error;
     }
     found_.emplace_back(signo, found);

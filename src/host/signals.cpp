@@ -150,7 +150,8 @@ void Signals::stop() {
   set_handler(SIGTSTP, SIG_DFL);
   // Returns once continued, or at once where the kernel does not stop the
   // process (its process group is orphaned).
-  raise(SIGTSTP);
+  (void)raise(SIGTSTP);
+  // cppcheck-suppress unreachableCode ; raise(SIGTSTP) returns once the process is continued
   if (installed_) set_handler(SIGTSTP, record_signal);
   g_stopping = 0;
 }

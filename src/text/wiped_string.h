@@ -27,6 +27,7 @@ struct WipingAllocator {
 
   WipingAllocator() noexcept = default;
   template <typename U>
+  // cppcheck-suppress noExplicitConstructor ; an allocator converts from its rebound forms
   WipingAllocator(const WipingAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t count) {

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "failure/failure_numbers.h"
 #include "failure/report.h"
@@ -573,6 +574,27 @@ TEST_F(PosixFileSystemTest, TheFakeCutsAsTheRealOneDoes) {
   write_cut_write(fake, "/file");
   EXPECT_EQ(directory.read("file"), std::string("\0\0c", 3));
   EXPECT_EQ(fake.contents("/file"), directory.read("file"));
+}
+
+// A file past 2 GiB (sparse: it takes no room) is a file like any other, on
+// a 32-bit machine too: opened to read and to write, read from its start,
+// listed in its folder.
+TEST_F(PosixFileSystemTest, AFilePastTwoGibibytesIsAFileLikeAnyOther) {
+  const int fd = ::open(path("large").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const int made = ::ftruncate64(fd, (off64_t{1} << 31) + 1);
+  ::close(fd);
+  if (made != 0) GTEST_SKIP() << "this file system holds no file of that size";
+  ASSERT_EQ(file_system.open_for_reading(path("large"), handle), Refusal::None);
+  unsigned char bytes[16];
+  std::size_t count = 0;
+  EXPECT_EQ(file_system.read(handle, bytes, count), Refusal::None);
+  EXPECT_EQ(count, sizeof bytes);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  ASSERT_EQ(file_system.open_for_writing(path("large"), handle), Refusal::None);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  const std::vector<std::string> names = file_system.list_directory(directory.path());
+  EXPECT_NE(std::find(names.begin(), names.end(), "large"), names.end());
 }
 
 }  // namespace

@@ -64,12 +64,15 @@ class WipedString : public WipedBasicString {
   explicit WipedString(Unallocated) noexcept {}
   WipedString(std::size_t count, char c) : WipedString() { assign(count, c); }
   explicit WipedString(std::string_view bytes) : WipedString() { assign(bytes); }
+  // Implicit, as a std::string's is: a literal stands wherever a secret's
+  // string is taken.
+  // cppcheck-suppress noExplicitConstructor ; as said above
   WipedString(const char* bytes) : WipedString() { assign(bytes); }
   WipedString(const WipedString& other) : WipedString() { assign(other); }
   WipedString(WipedString&& other) noexcept = default;
   using WipedBasicString::operator=;
   WipedString& operator=(const WipedString& other) {
-    assign(other);
+    if (this != &other) assign(other);
     return *this;
   }
   WipedString& operator=(WipedString&& other) noexcept = default;

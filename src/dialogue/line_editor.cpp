@@ -19,7 +19,7 @@ Text LineEditor::edit() {
   line_.end_insert();
   pending_.reset();
   none_waiting_ = false;
-  drawn_.clear();
+  drawn_.wipe();
   drawn_cursor_ = 0;
   drawn_insert_ = false;
   // The first draw puts the cursor, in its overwrite shape, where the line starts.
@@ -108,6 +108,8 @@ void LineEditor::type_group(Key first) {
     refuse_typing_behind();
     view_.bell();
   }
+  // The draft's copy of the line goes: the line may be wiped next (Esc).
+  draft_.clear();
   show();
 }
 
@@ -184,7 +186,7 @@ void LineEditor::show() {
           .first -
       chars.begin());
   view_.draw(chars, line_.cursor(), line_.insert(), first_changed, drawn_.size());
-  drawn_ = chars;
+  drawn_.assign_wiped(chars);
   drawn_cursor_ = line_.cursor();
   drawn_insert_ = line_.insert();
 }

@@ -65,7 +65,7 @@ class LineEditor {
   Keyboard& keyboard_;
   LineView& view_;
   LineBuffer line_;
-  LineBuffer draft_;  // a group being typed (see type_group)
+  LineBuffer draft_;  // a group being typed (see type_group); wiped after it
   std::optional<Key> pending_;  // taken from the keyboard, not yet handled
   bool none_waiting_ = false;   // the keyboard has just been asked and had no key
   WipedString drawn_;

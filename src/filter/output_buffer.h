@@ -25,7 +25,7 @@ struct OutputError {
 // waits there for the reader to take turns with it.
 class OutputBuffer {
  public:
-  static constexpr std::size_t kSize = 64 * 1024;
+  static constexpr std::size_t kSize = std::size_t{64} * 1024;
 
   explicit OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(kSize) {}
 

@@ -182,7 +182,8 @@ void KeyDecoder::csi(std::uint8_t byte) {
     state_ = State::LinuxFunction;
   } else if (is_parameter(byte)) {
     sequence_.add_parameter_byte(byte);
-  } else if (byte == '$' && sequence_.count == 1 && !sequence_.odd) {
+  } else if (byte == '$' && sequence_.count == 1 &&
+             !sequence_.odd) {  // NOLINT(bugprone-branch-clone): before '$' is an intermediate
     finish(byte);  // rxvt ends its Shift forms with '$' ("CSI 2$")
   } else if (is_intermediate(byte)) {
     sequence_.add_intermediate_byte(byte);

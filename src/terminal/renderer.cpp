@@ -631,6 +631,7 @@ std::size_t Renderer::move_cost(int row, int column) {
 // to each LF, that CR too.
 std::size_t Renderer::received_size(std::string_view bytes) const {
   if (!line_feed_returns_) return bytes.size();
+  // cppcheck-suppress invalidLifetime ; the caller's bytes outlive the call
   return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 

@@ -167,7 +167,7 @@ testing::AssertionResult end_agrees_with_transcript(const RunResult& run) {
   if (run.status.signal != 0 || run.status.timed_out) {
     return testing::AssertionFailure() << "the run ended as " << run.status;
   }
-  const bool broke = run.output.ends_with("*Break*");
+  const bool broke = run.output.ends_with("*Break*\n");
   const bool failed = run.output.find(kInModule) != std::string::npos;
   // Standard error names the failure or the break of the transcript's end.
   const std::string_view said = run.errors;

@@ -98,6 +98,7 @@ RunResult run_program_on_tty_input(std::string_view input, const RunOptions& opt
 // `controlling_terminal` >= 0 it starts a new session with that terminal as
 // its controlling terminal. With `wait_report` >= 0 (a WaitReport's program
 // end) the program reports its waits there.
+inline constexpr int kClosedDescriptor = -2;  // as a ChildSetup's descriptor: left closed
 struct ChildSetup {
   int input = -1;
   int output = -1;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/vterm_screen.h"
 #include "terminal/cp437.h"
 
@@ -549,6 +550,31 @@ TEST(Renderer, DrawsInDefaultColoursWhateverWasLeftInForce) {
   rig.vt.feed(rig.renderer.resume());
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
   EXPECT_TRUE(plain(rig.vt));
+}
+
+// Every way the run gives the terminal back turns keypad transmit mode off
+// and puts the cursor style found back: a stop, the end, and what a fatal
+// signal's handler sends.
+TEST(Renderer, EveryEndTurnsKeypadModeOff) {
+  const struct {
+    const char* name;
+    std::string (*end)(Renderer&);
+  } ends[] = {
+      {"release", [](Renderer& r) { return r.release(); }},
+      {"finish", [](Renderer& r) { return r.finish(); }},
+      {"sudden finish", [](Renderer& r) { return r.sudden_finish(); }},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    Rig rig(20, 5);
+    rig.renderer.keep_found_style(2);
+    rig.model.clear();
+    rig.write(1, 1, "abc");
+    ASSERT_NE(rig.show().find("\x1b[?1h\x1b="), std::string::npos);
+    const std::string given_back = e.end(rig.renderer);
+    EXPECT_NE(given_back.find("\x1b[2 q"), std::string::npos) << visible(given_back);
+    EXPECT_NE(given_back.find("\x1b[?1l\x1b>"), std::string::npos) << visible(given_back);
+  }
 }
 
 // What a fatal signal's handler sends follows every frame: the cursor goes

@@ -532,27 +532,9 @@ void Renderer::move_to(int row, int column, std::string& out) {
     }
   };
   if (cursor_.known && cursor_.row == row) consider(move_along(row, cursor_.column, column));
-  // Straight up or down, from column 1 after a CR. A move down stops at the
-  // scroll region's bottom, so it never leaves the region.
-  const auto vertical = [this, row]() {
-    return row > cursor_.row ? csi(count(row - cursor_.row), 'B')
-                             : csi(count(cursor_.row - row), 'A');
-  };
-  if (cursor_.known && row != cursor_.row && (row < cursor_.row || stays_in_region(row))) {
-    if (cursor_.column == column) consider(vertical());
-    if (column == 1) consider("\r" + vertical());
-  }
-  // A LF for each row down, never a scroll inside the region; a CR first
-  // unless the terminal makes each LF return to column 1 itself.
-  if (cursor_.known && may_line_feed(cursor_.row, row)) {
-    const std::string_view back = line_feed_returns_ ? "" : "\r";
-    const auto rows = static_cast<std::size_t>(row - cursor_.row);
-    if (back.size() + rows < best_size) {
-      std::string feeds{back};
-      feeds.append(rows, '\n');
-      if (column > 1) feeds += move_along(row, 1, column);
-      consider(std::move(feeds));
-    }
+  if (cursor_.known) {
+    consider(straight(row, column));
+    consider(line_feeds(row, column, best_size));
   }
   // In the pending wrap state the next glyph goes to column 1 of the row
   // below on every terminal: the glyphs shown there are printed again up to
@@ -576,6 +558,32 @@ void Renderer::move_to(int row, int column, std::string& out) {
   }
   out += best;
   cursor_ = Cursor{row, column, true};
+}
+
+// Straight up or down from the cursor, known to the terminal, to another row
+// in its column, or to column 1 after a CR. A move down stops at the scroll
+// region's bottom, so it never leaves the region.
+std::optional<std::string> Renderer::straight(int row, int column) const {
+  if (row == cursor_.row || (row > cursor_.row && !stays_in_region(row))) return std::nullopt;
+  const std::string rows = row > cursor_.row ? csi(count(row - cursor_.row), 'B')
+                                             : csi(count(cursor_.row - row), 'A');
+  if (cursor_.column == column) return rows;
+  if (column == 1) return "\r" + rows;
+  return std::nullopt;
+}
+
+// A LF for each row down, never a scroll inside the region; a CR first
+// unless the terminal makes each LF return to column 1 itself. None where
+// the LFs alone would take `longest` bytes or more.
+std::optional<std::string> Renderer::line_feeds(int row, int column, std::size_t longest) const {
+  if (!may_line_feed(cursor_.row, row)) return std::nullopt;
+  const std::string_view back = line_feed_returns_ ? "" : "\r";
+  const auto rows = static_cast<std::size_t>(row - cursor_.row);
+  if (back.size() + rows >= longest) return std::nullopt;
+  std::string feeds{back};
+  feeds.append(rows, '\n');
+  if (column > 1) feeds += move_along(row, 1, column);
+  return feeds;
 }
 
 // The shortest move within `row` from column `from` to `to` (from != to) of

@@ -133,6 +133,8 @@ class Renderer {
   bool may_line_feed(int from, int to) const;
   bool stays_in_region(int to) const;
   std::string move_along(int row, int from, int to) const;
+  std::optional<std::string> straight(int row, int column) const;
+  std::optional<std::string> line_feeds(int row, int column, std::size_t longest) const;
   bool rewrite_to_edge(int row, int column, std::string& out);
   void aim_at(const Screen& screen);
   void move_to(int row, int column, std::string& out);

@@ -143,10 +143,10 @@ TEST(SaveRun, ALinkPlantedInASharedFolderIsNotFollowed) {
   EXPECT_EQ(folder_entries(elsewhere.path()), std::vector<std::string>{"victim.txt"});
 }
 
-// A sticky folder lets another user make the new file, but not put it over
-// a file that is not theirs (writable as it is): the save is refused, the old
-// file and the folder as they were.
-TEST(SaveRun, AStickyFolderTakesNoReplacementOfAnotherUsersFile) {
+// A file of the folder's owner in a shared folder, writable by everyone: the
+// other user cannot give a new file its owner, so the file itself is written
+// in place and stays root's, with nothing beside it.
+TEST(SaveRun, AnotherOwnersWritableFileIsWrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run the program as another user";
   TempDir directory;
   ASSERT_EQ(chmod(directory.path().c_str(), 0755), 0);
@@ -163,9 +163,12 @@ TEST(SaveRun, AStickyFolderTakesNoReplacementOfAnotherUsersFile) {
   if (run.status == ExitStatus::exited(127)) {
     GTEST_SKIP() << "the scratch folder is out of another user's reach: " << run.errors;
   }
-  EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output) << run.errors;
-  EXPECT_NE(report_location(run.output, "Path/File access error"), "") << visible(run.output);
-  EXPECT_EQ(read_file(shared + "/out.txt"), kOldFile);
+  EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output) << run.errors;
+  EXPECT_EQ(read_file(shared + "/out.txt"), "11ge'\r\n");
+  struct stat status {};
+  ASSERT_EQ(stat((shared + "/out.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_EQ(status.st_mode & 07777, 0666u);
   EXPECT_EQ(folder_entries(shared), std::vector<std::string>{"out.txt"});
 }
 

@@ -359,8 +359,8 @@ TEST(FileFaults, EachEndsWithItsFailureOrLosesNothing) {
        failure_outcome(failure::kDiskFull)},
       {"EIO making the new file", Branch::Save, at(Call::CreateReplacement, 1, EIO),
        failure_outcome(failure::kDeviceIoError)},
-      {"a read-only folder", Branch::Save, at(Call::CreateReplacement, 1, EACCES),
-       failure_outcome(failure::kPathFileAccessError)},
+      // A folder that takes no new file: its file is written in place.
+      {"a read-only folder", Branch::Save, at(Call::CreateReplacement, 1, EACCES), kSaved},
       {"a read-only file system", Branch::Save, at(Call::CreateReplacement, 1, EROFS),
        failure_outcome(failure::kPermissionDenied)},
       // Some file systems report a full disk or a write error only when the

@@ -231,7 +231,8 @@ void OpenFile::close_quietly() noexcept {
   if (mode_ == Mode::Write && !is_device_ && !replacement_) {
     try {
       flush_buffer();
-      if (in_place_) file_system_.cut(handle_, written_);
+      // Only a file whose writing began has an old tail to lose.
+      if (in_place_ && reserved_) file_system_.cut(handle_, written_);
     } catch (const Failure&) {
       // The run is ending with its own report; this one would hide it.
     }

@@ -255,6 +255,7 @@ Refusal PosixFileSystem::open_for_writing(Handle folder, const std::string& name
   struct stat status {};
   if (::fstat(fd, &status) != 0) return refuse_and_close(fd, refusal_for_errno(errno));
   if (S_ISDIR(status.st_mode)) return refuse_and_close(fd, Refusal::AccessDenied);
+  if (S_ISREG(status.st_mode)) saved_files_[fd] = Saved::Opened;
   handle = fd;
   return Refusal::None;
 }
@@ -290,6 +291,7 @@ Refusal PosixFileSystem::create_hidden(Handle folder, Handle& handle, std::strin
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
     if (fd >= 0) {
       note_unfinished_save(folder, name.c_str());
+      saved_files_[fd] = Saved::NewFile;
       handle = fd;
       return Refusal::None;
     }
@@ -342,6 +344,7 @@ Refusal PosixFileSystem::sync_folder(Handle folder) {
   if (fd < 0) return errno == EACCES ? Refusal::None : refusal_for_errno(errno);
   const Refusal refusal = sync(fd);
   ::close(fd);
+  check(-1);  // the save is done: what arrived during it
   return refusal;
 }
 
@@ -381,7 +384,7 @@ ssize_t PosixFileSystem::transfer(Handle handle, short events, Transfer call) {
   for (;;) {
     const ssize_t done = call();
     if (done >= 0) {
-      check(handle);
+      if (!saved_files_.contains(handle)) check(handle);
       return done;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -405,6 +408,10 @@ Refusal PosixFileSystem::write(Handle handle, std::span<const unsigned char> byt
   const ssize_t put =
       transfer(handle, POLLOUT, [&] { return ::write(handle, bytes.data(), bytes.size()); });
   if (put < 0) return refusal_for_errno(errno);
+  if (const auto saved = saved_files_.find(handle);
+      saved != saved_files_.end() && saved->second == Saved::Opened) {
+    saved->second = Saved::WrittenInPlace;
+  }
   written = static_cast<std::size_t>(put);
   return Refusal::None;
 }
@@ -420,8 +427,12 @@ Refusal PosixFileSystem::cut(Handle handle, std::size_t length) {
 
 // On Linux the handle is gone even when close reports EINTR.
 Refusal PosixFileSystem::close(Handle handle) {
-  if (::close(handle) == 0 || errno == EINTR) return Refusal::None;
-  return refusal_for_errno(errno);
+  const auto saved = saved_files_.find(handle);
+  const bool written_in_place = saved != saved_files_.end() && saved->second == Saved::WrittenInPlace;
+  if (saved != saved_files_.end()) saved_files_.erase(saved);
+  if (::close(handle) != 0 && errno != EINTR) return refusal_for_errno(errno);
+  if (written_in_place) check(-1);
+  return Refusal::None;
 }
 
 bool PosixFileSystem::is_character_device(Handle handle) {

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <map>
+
 #include "files/file_system.h"
 
 namespace mero::files {
@@ -64,6 +66,12 @@ class PosixFileSystem : public FileSystem {
   bool check(int fd);
 
   TransferWaits* waits_;
+  // Regular files open for a save: their writes never wait, and a signal
+  // that comes meanwhile is acted on once the save is done (the file written
+  // in place closed, the new file renamed and its folder written through),
+  // so that no save stops halfway.
+  enum class Saved { Opened, WrittenInPlace, NewFile };
+  std::map<Handle, Saved> saved_files_;
 };
 
 // The kind of refusal that an errno value stands for. ENOENT is a missing

@@ -232,34 +232,53 @@ int run_under_strace(const std::string& folder, const std::string& answers,
   return status;
 }
 
-// A kill at each write of a save over an existing file, and at its sync and
-// its rename: afterwards the file holds its old bytes or the whole result,
-// never a part.
-TEST(SaveCrash, AKillAtAnyStepLeavesTheOldFileOrTheWholeResult) {
-  TempDir answers;
-  answers.write("answers", kSaveAnswers);
+// The hidden new files a save left in `directory`: each must be readable by
+// its user alone, or hold the whole result (it had its bits, then the kill).
+void expect_hidden_files_private(const TempDir& directory, const std::string& whole) {
+  for (const std::string& name : folder_entries(directory.path())) {
+    if (!name.starts_with(".")) continue;
+    struct stat status {};
+    ASSERT_EQ(lstat(directory.file(name).c_str(), &status), 0);
+    EXPECT_TRUE((status.st_mode & 077) == 0 || directory.read(name) == whole)
+        << name << " mode " << std::oct << (status.st_mode & 07777);
+  }
+}
+
+// The result of kSaveAnswers over kOldFile, saved untraced; empty when
+// strace cannot run the program here.
+std::string whole_result(const std::string& answers) {
   TempDir clean;
   clean.write("in.txt", source_text());
   clean.write("out.txt", kOldFile);
-  const int untouched = run_under_strace(clean.path(), answers.file("answers"), "");
-  if (!WIFEXITED(untouched) || WEXITSTATUS(untouched) != 0) {
-    GTEST_SKIP() << "strace cannot run the program here (wait status " << untouched << ")";
-  }
-  const std::string whole = clean.read("out.txt");
+  const int untouched = run_under_strace(clean.path(), answers, "");
+  if (!WIFEXITED(untouched) || WEXITSTATUS(untouched) != 0) return "";
+  return clean.read("out.txt");
+}
+
+// A kill at each write of a save over an existing file, at the new file's
+// bits, its sync and its rename: afterwards the file holds its old bytes or
+// the whole result, never a part, and a new file left behind is private.
+TEST(SaveCrash, AKillAtAnyStepLeavesTheOldFileOrTheWholeResult) {
+  TempDir answers;
+  answers.write("answers", kSaveAnswers);
+  const std::string whole = whole_result(answers.file("answers"));
+  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
   ASSERT_EQ(whole.size(), 1502u);
 
   int kills = 0;
-  for (const char* call : {"write", "fsync", "rename"}) {
+  for (const char* call : {"write", "fchmod", "fsync", "renameat"}) {
     for (int nth = 1; nth < 200; ++nth) {
       SCOPED_TRACE(testing::Message() << call << " " << nth);
       TempDir directory;
       directory.write("in.txt", source_text());
       directory.write("out.txt", kOldFile);
+      ASSERT_EQ(chmod(directory.file("out.txt").c_str(), 0644), 0);
       const int status = run_under_strace(
           directory.path(), answers.file("answers"),
           std::string(call) + ":signal=KILL:when=" + std::to_string(nth));
       const std::string saved = directory.read("out.txt");
       EXPECT_TRUE(saved == kOldFile || saved == whole) << saved.size() << " bytes";
+      expect_hidden_files_private(directory, whole);
       if (WIFEXITED(status)) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(saved, whole);
@@ -269,8 +288,105 @@ TEST(SaveCrash, AKillAtAnyStepLeavesTheOldFileOrTheWholeResult) {
       ++kills;
     }
   }
-  // The transcript's writes, the three blocks, the two syncs and the rename.
-  EXPECT_GE(kills, 6);
+  // The transcript's writes, the three blocks, the bits, the two syncs and
+  // the rename.
+  EXPECT_GE(kills, 7);
+}
+
+// A file with a second name is written in place: a kill before its first
+// block leaves it as it was, and after that it holds whole blocks of the
+// result over the old bytes, never a block in part.
+TEST(SaveCrash, AKillDuringAWriteInPlaceLeavesWholeBlocks) {
+  TempDir answers;
+  answers.write("answers", kSaveAnswers);
+  const std::string whole = whole_result(answers.file("answers"));
+  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+  const auto blocks_over_old = [&](const std::string& saved) {
+    for (std::size_t written = 0; written <= whole.size(); written += 512) {
+      const std::string old_tail = kOldFile.substr(std::min(written, kOldFile.size()));
+      if (saved == whole.substr(0, written) + old_tail) return true;
+    }
+    return saved == whole;
+  };
+  int kills = 0;
+  for (const char* call : {"fallocate", "write", "ftruncate"}) {
+    for (int nth = 1; nth < 200; ++nth) {
+      SCOPED_TRACE(testing::Message() << call << " " << nth);
+      TempDir directory;
+      directory.write("in.txt", source_text());
+      directory.write("out.txt", kOldFile);
+      ASSERT_EQ(link(directory.file("out.txt").c_str(), directory.file("other").c_str()), 0);
+      const int status = run_under_strace(
+          directory.path(), answers.file("answers"),
+          std::string(call) + ":signal=KILL:when=" + std::to_string(nth));
+      const std::string saved = directory.read("out.txt");
+      if (std::string_view(call) == "fallocate" && !WIFEXITED(status)) {
+        EXPECT_EQ(saved, kOldFile);
+      }
+      EXPECT_TRUE(blocks_over_old(saved)) << saved.size() << " bytes";
+      EXPECT_EQ(directory.read("other"), saved);
+      EXPECT_EQ(folder_entries(directory.path()),
+                (std::vector<std::string>{"in.txt", "other", "out.txt"}));
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(saved, whole);
+        break;
+      }
+      ++kills;
+    }
+  }
+  EXPECT_GE(kills, 5);
+}
+
+// A terminating signal that the program handles, at each write of either
+// kind of save: the save is done or undone, nothing is left beside the file,
+// and the run ends with the signal's status. A fault's signal takes the new
+// file away before the program dies by it.
+TEST(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
+  TempDir answers;
+  answers.write("answers", kSaveAnswers);
+  const std::string whole = whole_result(answers.file("answers"));
+  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+  const struct {
+    const char* signal;
+    int status;  // the exit code, or else the signal it dies by
+    bool dies;
+  } signals[] = {{"TERM", 128 + SIGTERM, false}, {"HUP", 128 + SIGHUP, false},
+                 {"SEGV", SIGSEGV, true}};
+  for (const auto& signal : signals) {
+    for (const bool in_place : {false, true}) {
+      bool finished_then_ended = false;  // a whole save, then the signal's status
+      for (int nth = 1; nth < 200; ++nth) {
+        SCOPED_TRACE(testing::Message() << signal.signal << (in_place ? " in place " : " ")
+                                        << nth);
+        TempDir directory;
+        directory.write("in.txt", source_text());
+        directory.write("out.txt", kOldFile);
+        std::vector<std::string> entries = {"in.txt", "out.txt"};
+        if (in_place) {
+          ASSERT_EQ(link(directory.file("out.txt").c_str(), directory.file("other").c_str()), 0);
+          entries = {"in.txt", "other", "out.txt"};
+        }
+        const int status = run_under_strace(
+            directory.path(), answers.file("answers"),
+            std::string("write:signal=") + signal.signal + ":when=" + std::to_string(nth));
+        const std::string saved = directory.read("out.txt");
+        EXPECT_EQ(folder_entries(directory.path()), entries);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+          EXPECT_EQ(saved, whole);
+          break;
+        }
+        if (!signal.dies) {
+          EXPECT_TRUE(saved == kOldFile || saved == whole) << saved.size() << " bytes";
+          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == signal.status) << status;
+          finished_then_ended = finished_then_ended || saved == whole;
+        } else {
+          EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal.status) << status;
+        }
+      }
+      EXPECT_TRUE(signal.dies || finished_then_ended) << signal.signal;
+    }
+  }
 }
 
 }  // namespace

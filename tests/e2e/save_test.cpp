@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -198,10 +202,11 @@ TEST(SaveRun, StandardOutputOnAPipeTakesTheResult) {
       << visible(run.output);
 }
 
-// The program run under strace in `folder`, its answers from `answers`, with
-// `injection` (an strace -e inject= value) or none; its wait status.
-int run_under_strace(const std::string& folder, const std::string& answers,
-                     const std::string& injection) {
+// The program started under strace in `folder`, its answers from `answers`,
+// with `injection` (strace -e inject= values, separated by spaces) or none;
+// or with its openat calls written to the file `opens`.
+pid_t start_under_strace(const std::string& folder, const std::string& answers,
+                         const std::string& injection, const std::string& opens = "") {
   const pid_t pid = fork();
   if (pid == 0) {
     const int input = open(answers.c_str(), O_RDONLY);
@@ -212,10 +217,16 @@ int run_under_strace(const std::string& folder, const std::string& answers,
     dup2(nothing, 2);
     // The leak checker of a sanitizer build does not run under a tracer.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    std::vector<std::string> words = {"strace", "-f", "-o", "/dev/null"};
-    if (!injection.empty()) {
+    std::vector<std::string> words = {"strace", "-f", "-o", opens.empty() ? "/dev/null" : opens};
+    if (!opens.empty()) {
       words.push_back("-e");
-      words.push_back("inject=" + injection);
+      words.push_back("trace=openat");
+    } else if (!injection.empty()) {
+      std::istringstream each(injection);
+      for (std::string one; each >> one;) {
+        words.push_back("-e");
+        words.push_back("inject=" + one);
+      }
     } else {
       words.push_back("-e");
       words.push_back("trace=none");
@@ -227,6 +238,13 @@ int run_under_strace(const std::string& folder, const std::string& answers,
     execvp("strace", argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+// The same, waited for: its wait status.
+int run_under_strace(const std::string& folder, const std::string& answers,
+                     const std::string& injection) {
+  const pid_t pid = start_under_strace(folder, answers, injection);
   int status = 0;
   waitpid(pid, &status, 0);
   return status;
@@ -387,6 +405,81 @@ TEST(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
       EXPECT_TRUE(signal.dies || finished_then_ended) << signal.signal;
     }
   }
+}
+
+// A new file that the folder refuses (a read-only file system) is not asked
+// for again under other names: one try, its refusal reported.
+TEST(SaveCrash, ARefusedNewFileIsTriedOnce) {
+  TempDir directory;
+  const std::string disk = directory.file("disk");
+  std::filesystem::create_directory(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV | MS_RDONLY, "size=64k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  directory.write("answers", "1\nn\nhello\nsecret\n1\ny\nnew.txt\n");
+  const pid_t pid =
+      start_under_strace(disk, directory.file("answers"), "", directory.file("opens"));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  umount2(disk.c_str(), MNT_DETACH);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) GTEST_SKIP() << "no strace here";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  std::istringstream opens(directory.read("opens"));
+  int creates = 0;
+  for (std::string line; std::getline(opens, line);) {
+    if (line.find("O_EXCL") != std::string::npos) ++creates;
+  }
+  EXPECT_EQ(creates, 1) << directory.read("opens");
+}
+
+// Watched while its writes and syncs are slowed down: every time the folder
+// changes, each hidden new file is readable by its user alone, or already
+// holds the whole result with the old file's bits.
+TEST(SaveCrash, TheNewFileIsPrivateWhileItIsWritten) {
+  TempDir answers;
+  answers.write("answers", kSaveAnswers);
+  const std::string whole = whole_result(answers.file("answers"));
+  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+  TempDir directory;
+  directory.write("in.txt", source_text());
+  directory.write("out.txt", kOldFile);
+  ASSERT_EQ(chmod(directory.file("out.txt").c_str(), 0644), 0);
+  const int changes = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(changes, 0);
+  ASSERT_GE(inotify_add_watch(changes, directory.path().c_str(),
+                              IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM),
+            0);
+  const pid_t pid = start_under_strace(
+      directory.path(), answers.file("answers"),
+      "write:delay_enter=20000 fsync:delay_enter=200000");
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  ASSERT_GE(ended, 0);
+  int looks = 0;
+  for (;;) {
+    pollfd ready[] = {{changes, POLLIN, 0}, {ended, POLLIN, 0}};
+    ASSERT_GE(poll(ready, 2, -1), 0);
+    char events[4096];
+    while (read(changes, events, sizeof events) > 0) {
+    }
+    for (const std::string& name : folder_entries(directory.path())) {
+      if (!name.starts_with(".")) continue;
+      struct stat status {};
+      if (lstat(directory.file(name).c_str(), &status) != 0) continue;  // renamed meanwhile
+      ++looks;
+      EXPECT_TRUE((status.st_mode & 077) == 0 || directory.read(name) == whole)
+          << name << " mode " << std::oct << (status.st_mode & 07777);
+    }
+    if (ready[1].revents != 0) break;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(ended);
+  close(changes);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(directory.read("out.txt"), whole);
+  // How many times the new file was looked at depends on the machine's load;
+  // none at all only makes this test say nothing.
+  RecordProperty("looks", looks);
 }
 
 }  // namespace

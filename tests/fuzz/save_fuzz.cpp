@@ -46,9 +46,10 @@ constexpr std::array<const char*, 5> kFolders = {"/work", "/work/d", "/work/e", 
 constexpr std::array<const char*, 6> kNames = {"a.txt", "b.txt", "d", "e", "x", "loop"};
 constexpr std::array<const char*, 9> kLinkTargets = {
     "a.txt", "b.txt", "d", "/victim", "/victim/v.txt", "/work/d/a.txt", "loop", "../e", "none"};
-constexpr std::array<const char*, 10> kTyped = {
-    "a.txt", "b.txt", "d\\a.txt", "d\\b.txt", "e\\a.txt", "x",
-    "..\\victim\\v.txt", "c:\\tmp\\a.txt", "d\\x\\a.txt", "loop"};
+constexpr std::array<const char*, 13> kTyped = {
+    "a.txt",      "b.txt",   "d\\a.txt", "d\\b.txt", "e\\a.txt", "x",
+    "..\\victim\\v.txt",   "c:\\tmp\\a.txt",  "d\\x\\a.txt", "loop",
+    "x\\v.txt", "c:\\tmp\\x\\v.txt", "c:\\tmp\\d\\a.txt"};
 constexpr std::array<Call, 12> kRefusable = {
     Call::LookAt,     Call::EnterFolder, Call::OpenForWriting, Call::CreateReplacement,
     Call::Reserve,    Call::Write,       Call::GiveAttributes, Call::Sync,
@@ -275,6 +276,10 @@ void run_case(FuzzInput& in) {
 
   FUZZ_EXPECT(fs.open_handles() == 0, "a handle is left open", detail);
   FUZZ_EXPECT(target || !outcome.text, "a save the rules forbid went through", detail);
+  // Root may write every entry and folder: only the rules or a refused call
+  // stop its save.
+  FUZZ_EXPECT(!as_root || refusals > 0 || !target || outcome.text,
+              "a save the rules allow was refused", detail);
 
   const std::optional<Seen> old_target =
       target && before.contains(*target) ? std::optional(before.at(*target)) : std::nullopt;

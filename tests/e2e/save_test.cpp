@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +175,26 @@ TEST(SaveRun, AnotherOwnersWritableFileIsWrittenInPlace) {
   EXPECT_EQ(status.st_uid, 0u);
   EXPECT_EQ(status.st_mode & 07777, 0666u);
   EXPECT_EQ(folder_entries(shared), std::vector<std::string>{"out.txt"});
+}
+
+// A file mounted over the name (a bind mount) cannot be renamed over: it is
+// written in place, so the file mounted there takes the result.
+TEST(SaveRun, AFileMountedOverItsNameIsWrittenInPlace) {
+  TempDir directory;
+  directory.write("out.txt", kOldFile);
+  directory.write("mounted", kOldFile);
+  if (mount(directory.file("mounted").c_str(), directory.file("out.txt").c_str(), nullptr,
+            MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "no bind mount can be made here: " << std::strerror(errno);
+  }
+  RunOptions options;
+  options.directory = &directory;
+  const RunResult run = run_program("1\nn\nhello\nsecret\n1\ny\nout.txt\n", options);
+  umount2(directory.file("out.txt").c_str(), MNT_DETACH);
+  EXPECT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output) << run.errors;
+  EXPECT_EQ(directory.read("mounted"), "11ge'\r\n");
+  EXPECT_EQ(directory.read("out.txt"), kOldFile);  // under the mount, untouched
+  EXPECT_EQ(folder_entries(directory.path()), (std::vector<std::string>{"mounted", "out.txt"}));
 }
 
 // The user's own link: the file it leads to is replaced in its own folder,
@@ -405,6 +426,37 @@ TEST(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
       EXPECT_TRUE(signal.dies || finished_then_ended) << signal.signal;
     }
   }
+}
+
+// The folder swapped for another of the same name while the save writes
+// into it: the save goes on in the folder it found, and the new folder of
+// that name is left empty, whenever the swap comes.
+TEST(SaveCrash, AFolderSwappedDuringTheSaveKeepsIt) {
+  TempDir answers;
+  answers.write("answers", kSaveAnswers);
+  const std::string whole = whole_result(answers.file("answers"));
+  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+  TempDir top;
+  const std::string folder = top.file("folder");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  top.write("folder/in.txt", source_text());
+  top.write("folder/out.txt", kOldFile);
+  const int changes = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(changes, 0);
+  ASSERT_GE(inotify_add_watch(changes, folder.c_str(), IN_CREATE), 0);
+  const pid_t pid =
+      start_under_strace(folder, answers.file("answers"), "write:delay_enter=20000");
+  char event[sizeof(inotify_event) + NAME_MAX + 1];
+  ASSERT_GT(read(changes, event, sizeof event), 0);  // the new file is made
+  close(changes);
+  ASSERT_EQ(rename(folder.c_str(), top.file("moved").c_str()), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(top.read("moved/out.txt"), whole);
+  EXPECT_EQ(folder_entries(top.file("moved")), (std::vector<std::string>{"in.txt", "out.txt"}));
+  EXPECT_EQ(folder_entries(folder), std::vector<std::string>{});
 }
 
 // A new file that the folder refuses (a read-only file system) is not asked

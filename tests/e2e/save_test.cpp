@@ -294,14 +294,27 @@ std::string whole_result(const std::string& answers) {
   return clean.read("out.txt");
 }
 
+// The saves that strace watches: kSaveAnswers over kOldFile, whose whole
+// result is first saved untraced.
+class SaveCrash : public testing::Test {
+ protected:
+  void SetUp() override {
+    answers_.write("answers", kSaveAnswers);
+    whole = whole_result(answers_file());
+    if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+  }
+  std::string answers_file() const { return answers_.file("answers"); }
+
+  std::string whole;
+
+ private:
+  TempDir answers_;
+};
+
 // A kill at each write of a save over an existing file, at the new file's
 // bits, its sync and its rename: afterwards the file holds its old bytes or
 // the whole result, never a part, and a new file left behind is private.
-TEST(SaveCrash, AKillAtAnyStepLeavesTheOldFileOrTheWholeResult) {
-  TempDir answers;
-  answers.write("answers", kSaveAnswers);
-  const std::string whole = whole_result(answers.file("answers"));
-  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+TEST_F(SaveCrash, AKillAtAnyStepLeavesTheOldFileOrTheWholeResult) {
   ASSERT_EQ(whole.size(), 1502u);
 
   int kills = 0;
@@ -313,7 +326,7 @@ TEST(SaveCrash, AKillAtAnyStepLeavesTheOldFileOrTheWholeResult) {
       directory.write("out.txt", kOldFile);
       ASSERT_EQ(chmod(directory.file("out.txt").c_str(), 0644), 0);
       const int status = run_under_strace(
-          directory.path(), answers.file("answers"),
+          directory.path(), answers_file(),
           std::string(call) + ":signal=KILL:when=" + std::to_string(nth));
       const std::string saved = directory.read("out.txt");
       EXPECT_TRUE(saved == kOldFile || saved == whole) << saved.size() << " bytes";
@@ -335,11 +348,7 @@ TEST(SaveCrash, AKillAtAnyStepLeavesTheOldFileOrTheWholeResult) {
 // A file with a second name is written in place: a kill before its first
 // block leaves it as it was, and after that it holds whole blocks of the
 // result over the old bytes, never a block in part.
-TEST(SaveCrash, AKillDuringAWriteInPlaceLeavesWholeBlocks) {
-  TempDir answers;
-  answers.write("answers", kSaveAnswers);
-  const std::string whole = whole_result(answers.file("answers"));
-  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+TEST_F(SaveCrash, AKillDuringAWriteInPlaceLeavesWholeBlocks) {
   const auto blocks_over_old = [&](const std::string& saved) {
     for (std::size_t written = 0; written <= whole.size(); written += 512) {
       const std::string old_tail = kOldFile.substr(std::min(written, kOldFile.size()));
@@ -356,7 +365,7 @@ TEST(SaveCrash, AKillDuringAWriteInPlaceLeavesWholeBlocks) {
       directory.write("out.txt", kOldFile);
       ASSERT_EQ(link(directory.file("out.txt").c_str(), directory.file("other").c_str()), 0);
       const int status = run_under_strace(
-          directory.path(), answers.file("answers"),
+          directory.path(), answers_file(),
           std::string(call) + ":signal=KILL:when=" + std::to_string(nth));
       const std::string saved = directory.read("out.txt");
       if (std::string_view(call) == "fallocate" && !WIFEXITED(status)) {
@@ -381,11 +390,7 @@ TEST(SaveCrash, AKillDuringAWriteInPlaceLeavesWholeBlocks) {
 // kind of save: the save is done or undone, nothing is left beside the file,
 // and the run ends with the signal's status. A fault's signal takes the new
 // file away before the program dies by it.
-TEST(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
-  TempDir answers;
-  answers.write("answers", kSaveAnswers);
-  const std::string whole = whole_result(answers.file("answers"));
-  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+TEST_F(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
   const struct {
     const char* signal;
     int status;  // the exit code, or else the signal it dies by
@@ -407,7 +412,7 @@ TEST(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
           entries = {"in.txt", "other", "out.txt"};
         }
         const int status = run_under_strace(
-            directory.path(), answers.file("answers"),
+            directory.path(), answers_file(),
             std::string("write:signal=") + signal.signal + ":when=" + std::to_string(nth));
         const std::string saved = directory.read("out.txt");
         EXPECT_EQ(folder_entries(directory.path()), entries);
@@ -431,11 +436,7 @@ TEST(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
 // The folder swapped for another of the same name while the save writes
 // into it: the save goes on in the folder it found, and the new folder of
 // that name is left empty, whenever the swap comes.
-TEST(SaveCrash, AFolderSwappedDuringTheSaveKeepsIt) {
-  TempDir answers;
-  answers.write("answers", kSaveAnswers);
-  const std::string whole = whole_result(answers.file("answers"));
-  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+TEST_F(SaveCrash, AFolderSwappedDuringTheSaveKeepsIt) {
   TempDir top;
   const std::string folder = top.file("folder");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -445,7 +446,7 @@ TEST(SaveCrash, AFolderSwappedDuringTheSaveKeepsIt) {
   ASSERT_GE(changes, 0);
   ASSERT_GE(inotify_add_watch(changes, folder.c_str(), IN_CREATE), 0);
   const pid_t pid =
-      start_under_strace(folder, answers.file("answers"), "write:delay_enter=20000");
+      start_under_strace(folder, answers_file(), "write:delay_enter=20000");
   char event[sizeof(inotify_event) + NAME_MAX + 1];
   ASSERT_GT(read(changes, event, sizeof event), 0);  // the new file is made
   close(changes);
@@ -461,7 +462,7 @@ TEST(SaveCrash, AFolderSwappedDuringTheSaveKeepsIt) {
 
 // A new file that the folder refuses (a read-only file system) is not asked
 // for again under other names: one try, its refusal reported.
-TEST(SaveCrash, ARefusedNewFileIsTriedOnce) {
+TEST_F(SaveCrash, ARefusedNewFileIsTriedOnce) {
   TempDir directory;
   const std::string disk = directory.file("disk");
   std::filesystem::create_directory(disk);
@@ -487,11 +488,7 @@ TEST(SaveCrash, ARefusedNewFileIsTriedOnce) {
 // Watched while its writes and syncs are slowed down: every time the folder
 // changes, each hidden new file is readable by its user alone, or already
 // holds the whole result with the old file's bits.
-TEST(SaveCrash, TheNewFileIsPrivateWhileItIsWritten) {
-  TempDir answers;
-  answers.write("answers", kSaveAnswers);
-  const std::string whole = whole_result(answers.file("answers"));
-  if (whole.empty()) GTEST_SKIP() << "strace cannot run the program here";
+TEST_F(SaveCrash, TheNewFileIsPrivateWhileItIsWritten) {
   TempDir directory;
   directory.write("in.txt", source_text());
   directory.write("out.txt", kOldFile);
@@ -502,7 +499,7 @@ TEST(SaveCrash, TheNewFileIsPrivateWhileItIsWritten) {
                               IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM),
             0);
   const pid_t pid = start_under_strace(
-      directory.path(), answers.file("answers"),
+      directory.path(), answers_file(),
       "write:delay_enter=20000 fsync:delay_enter=200000");
   const int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   ASSERT_GE(ended, 0);

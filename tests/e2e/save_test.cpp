@@ -38,10 +38,10 @@ namespace {
 // An old file of 841 bytes, and a source text of 1500 bytes in one item:
 // its result takes three blocks.
 const std::string kOldFile = std::string(840, 'o') + "\n";
-std::string source_text() {
+std::string source_text(std::size_t length = 1500) {
   std::string text;
-  while (text.size() < 1500) text += "Lorem ipsum dolor sit amet ";
-  text.resize(1500);
+  while (text.size() < length) text += "Lorem ipsum dolor sit amet ";
+  text.resize(length);
   return text;
 }
 constexpr std::string_view kSaveAnswers = "1\ny\nin.txt\nsecret\n1\ny\nout.txt\n";
@@ -85,36 +85,45 @@ TEST(SaveRun, BeyondTheFileSizeLimitTheOldFileStays) {
 }
 
 // A tmpfs of 64 KiB, filled up to its last block by a file outside the
-// folder that the save goes to.
+// folder that the save goes to: a new file beside the old one, or the old
+// file written in place (it has a second name, and the result of 12000
+// bytes needs more room than its own), both fail before any old byte
+// changes.
 TEST(SaveRun, OnAFullDiskTheOldFileStays) {
-  TempDir directory;
-  const std::string disk = directory.file("disk");
-  std::filesystem::create_directory(disk);
-  if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-  }
-  std::filesystem::create_directory(disk + "/folder");
-  write_file(disk + "/folder/in.txt", source_text());
-  write_file(disk + "/folder/out.txt", kOldFile);
-  {
-    const int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
-    const std::string block(4096, 'f');
-    while (write(filler, block.data(), block.size()) > 0) {
+  for (const bool in_place : {false, true}) {
+    SCOPED_TRACE(in_place ? "in place" : "replaced");
+    TempDir directory;
+    const std::string disk = directory.file("disk");
+    std::filesystem::create_directory(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+      GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
     }
-    while (write(filler, block.data(), 1) > 0) {
+    std::filesystem::create_directory(disk + "/folder");
+    write_file(disk + "/folder/in.txt", source_text(in_place ? 12000 : 1500));
+    write_file(disk + "/folder/out.txt", kOldFile);
+    if (in_place) {
+      ASSERT_EQ(link((disk + "/folder/out.txt").c_str(), (disk + "/other").c_str()), 0);
     }
-    close(filler);
+    {
+      const int filler = open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+      const std::string block(4096, 'f');
+      while (write(filler, block.data(), block.size()) > 0) {
+      }
+      while (write(filler, block.data(), 1) > 0) {
+      }
+      close(filler);
+    }
+    RunOptions options;
+    options.directory = &directory;
+    options.subdirectory = "disk/folder";
+    const std::vector<std::string> before = folder_entries(disk + "/folder");
+    const RunResult run = run_program(kSaveAnswers, options);
+    EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output);
+    EXPECT_NE(report_location(run.output, "Disk full"), "") << visible(run.output);
+    EXPECT_EQ(read_file(disk + "/folder/out.txt"), kOldFile);
+    EXPECT_EQ(folder_entries(disk + "/folder"), before);
+    umount2(disk.c_str(), MNT_DETACH);
   }
-  RunOptions options;
-  options.directory = &directory;
-  options.subdirectory = "disk/folder";
-  const std::vector<std::string> before = folder_entries(disk + "/folder");
-  const RunResult run = run_program(kSaveAnswers, options);
-  EXPECT_EQ(run.status, ExitStatus::exited(1)) << visible(run.output);
-  EXPECT_NE(report_location(run.output, "Disk full"), "") << visible(run.output);
-  EXPECT_EQ(read_file(disk + "/folder/out.txt"), kOldFile);
-  EXPECT_EQ(folder_entries(disk + "/folder"), before);
-  umount2(disk.c_str(), MNT_DETACH);
 }
 
 // Another user's link in a shared folder (as /tmp): root's save is refused

@@ -89,7 +89,7 @@ constexpr std::array<option, 9> kLongOptions{{
     {nullptr, 0, nullptr, 0},
 }};
 
-CommandLineAnswer refused_line(std::string line) {
+CommandLineAnswer refused_line(const std::string& line) {
   CommandLineAnswer answer;
   answer.errors = "mero: " + line + "\n" + std::string(kTryHelp);
   answer.status = kUsageStatus;
@@ -217,6 +217,7 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
   std::vector<std::string> copies{"mero"};
   copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (std::string& copy : copies) argv.push_back(copy.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(copies.size());

@@ -1,6 +1,7 @@
 #include "dialogue/screen.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace mero {
 
@@ -19,9 +20,10 @@ void Screen::clear() {
 void Screen::scroll_viewport() {
   const int rows = height_ - 1;
   if (rows < 1) return;
+  const std::ptrdiff_t stride = width_;
   auto first = cells_.begin();
-  std::copy(first + width_, first + rows * width_, first);
-  std::fill(first + (rows - 1) * width_, first + rows * width_, kBlank);
+  std::copy(first + stride, first + rows * stride, first);
+  std::fill(first + (rows - 1) * stride, first + rows * stride, kBlank);
   ++events_.scrolled;
   mark_rows(1, rows);
 }

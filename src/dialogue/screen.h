@@ -80,7 +80,8 @@ class Screen {
 
  private:
   std::size_t index(int row, int column) const {
-    return static_cast<std::size_t>((row - 1) * width_ + (column - 1));
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(column - 1);
   }
   void mark_rows(int first, int last);
 

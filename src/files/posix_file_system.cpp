@@ -37,8 +37,8 @@ std::string unused_name_candidate() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   char name[64];
-  std::snprintf(name, sizeof name, ".mero-%x-%x-%lx", static_cast<unsigned>(::getpid()), ++count,
-                static_cast<unsigned long>(now.tv_nsec));
+  (void)std::snprintf(name, sizeof name, ".mero-%x-%x-%lx", static_cast<unsigned>(::getpid()),
+                      ++count, static_cast<unsigned long>(now.tv_nsec));
   return name;
 }
 

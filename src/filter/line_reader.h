@@ -38,7 +38,7 @@ struct Line {
 
 class LineReader {
  public:
-  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
   explicit LineReader(ByteSource& source);
 

@@ -23,7 +23,7 @@ struct OutputError {
 
 class OutputBuffer {
  public:
-  static constexpr std::size_t kSize = 128 * 1024;
+  static constexpr std::size_t kSize = std::size_t{128} * 1024;
 
   explicit OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(kSize) {}
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "terminal/terminal_modes.h"
 
 namespace mero::terminal {
 namespace {
@@ -26,11 +27,6 @@ constexpr std::string_view kAutoWrap = "\x1b[?7h";
 constexpr std::string_view kDefaultColours = "\x1b[m";
 constexpr std::string_view kUnderlineShape = "\x1b[4 q";
 constexpr std::string_view kBarShape = "\x1b[6 q";
-// Keypad transmit mode: cursor keys in application mode (DECCKM) and the
-// keypad too (DECKPAM), as terminfo's smkx and rmkx. Some terminals (st)
-// send editing keys as screen functions until it is on.
-constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
-constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
 
 // A gap of unchanged cells up to this long may be crossed by writing its
 // glyphs again when that is shorter than a cursor move.
@@ -121,9 +117,19 @@ std::string Renderer::sudden_finish() const {
   return std::string(kResetRegion) + cursor_position(row_below_output(), 1) + modes_given_back();
 }
 
-// The cursor style found at start and keypad transmit mode off.
+// The cursor style found at start, where the terminal told it, and the
+// input modes off.
 std::string Renderer::modes_given_back() const {
-  return csi(std::to_string(found_style_) + " ", 'q') + std::string(kKeypadOff);
+  std::string out;
+  if (found_style_) out = csi(std::to_string(*found_style_) + " ", 'q');
+  return out + std::string(kModesGivenBack);
+}
+
+std::string Renderer::keep_found_style(std::uint8_t style) {
+  found_style_ = style;
+  std::string out;
+  if (started_ && !released_) send_shape(frame_.cursor_shape(), out);
+  return out;
 }
 
 // The first row below every glyph shown and below the cursor. The last row
@@ -193,7 +199,7 @@ std::string Renderer::repaint() {
 
 // The scroll region for the viewport, or none when it does not fit (then
 // scrolls are repainted cell by cell). Setting a region homes the cursor.
-// The default colours, automatic margins and keypad transmit mode too: whatever was left in force
+// The default colours, automatic margins and the input modes too: whatever was left in force
 // before the start or during a stop would colour the clear and every glyph,
 // or keep a glyph after the last column from reaching the next row.
 void Renderer::take_terminal(std::string& out) {
@@ -206,7 +212,7 @@ void Renderer::take_terminal(std::string& out) {
   }
   out += kDefaultColours;
   out += kAutoWrap;
-  out += kKeypadOn;
+  out += kModesTaken;
   cursor_ = Cursor{1, 1, true};
 }
 
@@ -530,6 +536,7 @@ std::size_t Renderer::move_cost(int row, int column) {
 // to each LF, that CR too.
 std::size_t Renderer::received_size(std::string_view bytes) const {
   if (!line_feed_returns_) return bytes.size();
+  // cppcheck-suppress invalidLifetime ; the caller's bytes outlive the call
   return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
@@ -564,8 +571,10 @@ void Renderer::place_cursor(const Screen& screen, std::string& out) {
   frame_.set_cursor_shape(screen.cursor_shape());
 }
 
+// A terminal that has not told its own shape is never sent one: it could
+// not be given back.
 void Renderer::send_shape(CursorShape shape, std::string& out) {
-  if (shape_ == shape) return;
+  if (!found_style_ || shape_ == shape) return;
   out += shape == CursorShape::Overwrite ? kUnderlineShape : kBarShape;
   shape_ = shape;
 }

@@ -48,14 +48,17 @@ class Renderer {
   // the screen's events (clears, viewport scrolls).
   std::string render(Screen& screen);
   // The cursor style the terminal had before the run (the parameter of
-  // DECSCUSR), given back by release(); until told, 0: the terminal's default.
-  void keep_found_style(std::uint8_t style) { found_style_ = style; }
+  // DECSCUSR), given back by release(). Until told, no shape is sent at all;
+  // from then on the cursor's shape follows the screen's. Gives the shape
+  // for the frame shown.
+  std::string keep_found_style(std::uint8_t style);
   // Whether the terminal's output processing turns each LF into CR LF: a LF
   // alone then also returns to column 1, and counts as the two bytes the
   // terminal gets. Until told, false: a CR goes before the LFs.
   void set_line_feed_returns(bool returns) { line_feed_returns_ = returns; }
   // Gives the terminal back: scroll region reset, the cursor where the
-  // console had it, the cursor style found, keypad transmit mode off. Frames
+  // console had it, the cursor style found, keypad transmit mode and
+  // bracketed paste off. Frames
   // rendered while the terminal is given back are kept for resume() but not
   // sent.
   std::string release();
@@ -65,7 +68,7 @@ class Renderer {
   // The bytes of finish() for an end that cannot ask the renderer (a fatal
   // signal's handler) and may come at any moment after the last frame: the
   // scroll region reset, the cursor moved absolutely, the cursor style
-  // found at start, keypad transmit mode off.
+  // found at start, keypad transmit mode and bracketed paste off.
   // None before the first clear or while the terminal is given back.
   std::string sudden_finish() const;
   // Takes the terminal again and repaints the whole last frame.
@@ -151,7 +154,7 @@ class Renderer {
   // needed.
   bool restored_ = false;
   std::optional<CursorShape> shape_;  // the shape last sent
-  std::uint8_t found_style_ = 0;
+  std::optional<std::uint8_t> found_style_;
   bool line_feed_returns_ = false;
 };
 

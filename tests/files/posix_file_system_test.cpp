@@ -31,6 +31,7 @@
 #include "support/pipe.h"
 #include "support/pty.h"
 #include "support/run_program.h"
+#include "support/scratch_device.h"
 
 namespace mero::files {
 namespace {
@@ -413,8 +414,12 @@ TEST_F(PosixFileSystemTest, APlantedLinkIsRefused) {
   file_system.close(place.folder);
 }
 
+// On a scratch node of the null device.
 TEST_F(PosixFileSystemTest, CharacterDevices) {
-  ASSERT_EQ(open_to_save(file_system, "/dev/null", handle), Refusal::None);
+  std::string no_device;
+  const std::string device = scratch_null_device(directory, no_device);
+  if (device.empty()) GTEST_SKIP() << no_device;
+  ASSERT_EQ(open_to_save(file_system, device, handle), Refusal::None);
   EXPECT_TRUE(file_system.is_character_device(handle));
   EXPECT_FALSE(file_system.is_terminal(handle));
   EXPECT_EQ(file_system.cut(handle, 0), Refusal::None);
@@ -645,6 +650,27 @@ TEST_F(PosixFileSystemTest, TheFakeCutsAsTheRealOneDoes) {
   write_cut_write(fake, "/file");
   EXPECT_EQ(directory.read("file"), std::string("a\0c", 3));
   EXPECT_EQ(fake.contents("/file"), directory.read("file"));
+}
+
+// A file past 2 GiB (sparse: it takes no room) is a file like any other, on
+// a 32-bit machine too: opened to read and to write, read from its start,
+// listed in its folder.
+TEST_F(PosixFileSystemTest, AFilePastTwoGibibytesIsAFileLikeAnyOther) {
+  const int fd = ::open(path("large").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const int made = ::ftruncate64(fd, (off64_t{1} << 31) + 1);
+  ::close(fd);
+  if (made != 0) GTEST_SKIP() << "this file system holds no file of that size";
+  ASSERT_EQ(file_system.open_for_reading(path("large"), handle), Refusal::None);
+  unsigned char bytes[16];
+  std::size_t count = 0;
+  EXPECT_EQ(file_system.read(handle, bytes, count), Refusal::None);
+  EXPECT_EQ(count, sizeof bytes);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  ASSERT_EQ(open_to_save(file_system, path("large"), handle), Refusal::None);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  const std::vector<std::string> names = file_system.list_directory(directory.path());
+  EXPECT_NE(std::find(names.begin(), names.end(), "large"), names.end());
 }
 
 }  // namespace

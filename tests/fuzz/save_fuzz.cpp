@@ -262,7 +262,8 @@ void run_case(FuzzInput& in) {
   for (const auto& [path, seen] : terminals) before[path].terminal = true;
   std::optional<std::string> target;
   try {
-    target = allowed_target(before, files::host_path(typed, fs), process.user);
+    target = allowed_target(before, files::host_path(typed, fs, files::Mode::Write).path,
+                            process.user);
   } catch (const Failure&) {
   }
   if (target && forbidden(before, *target, process.user)) target.reset();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/vterm_screen.h"
 #include "terminal/cp437.h"
 
@@ -82,7 +83,7 @@ TEST(Renderer, ScreenFoundAtStartStaysUntilTheFirstClear) {
   rig.write(1, 1, "Hello");
   rig.model.set_cursor(1, 6);
   const std::string bytes = rig.show();
-  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[?7h\x1b[?1h\x1b=\x1b[H\x1b[2J", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[?7h\x1b[?1h\x1b=\x1b[?2004h\x1b[H\x1b[2J", 0), 0u) << bytes;
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -398,6 +399,7 @@ TEST(Renderer, HostileBytesShowAsGlyphs) {
 
 TEST(Renderer, CursorShapeSentOnChangeOnly) {
   Rig rig(20, 5);
+  rig.renderer.keep_found_style(2);
   rig.model.clear();
   EXPECT_NE(rig.show().find("\x1b[4 q"), std::string::npos);
   EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Underline);
@@ -411,41 +413,71 @@ TEST(Renderer, CursorShapeSentOnChangeOnly) {
   EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Block);
 }
 
-TEST(Renderer, KeypadTransmitModeWhileItHasTheTerminalAndTheStyleFoundAfter) {
-  constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
-  constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
+// Keypad transmit mode and bracketed paste are on while the run has the
+// terminal, off whenever it gives it back. The cursor's shape is set only on
+// a terminal that told its own, which every end gives back; one that never
+// told it gets no shape at all (a DECSCUSR would leave its cursor blinking).
+TEST(Renderer, InputModesWhileItHasTheTerminalAndTheStyleFoundAfter) {
+  constexpr std::string_view kModesOn = "\x1b[?1h\x1b=\x1b[?2004h";
+  constexpr std::string_view kModesOff = "\x1b[?2004l\x1b[?1l\x1b>";
   const struct {
     std::optional<std::uint8_t> found;
     std::string_view given_back;
     bool blinking;
-  } cases[] = {{std::nullopt, "\x1b[0 q", true}, {2, "\x1b[2 q", false}, {5, "\x1b[5 q", true}};
+  } cases[] = {{std::nullopt, "", true}, {2, "\x1b[2 q", false}, {5, "\x1b[5 q", true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.found ? int(*c.found) : -1);
     Rig rig(20, 5);
     if (c.found) rig.renderer.keep_found_style(*c.found);
     rig.model.clear();
     rig.write(1, 1, "abc");
-    EXPECT_NE(rig.show().find(kKeypadOn), std::string::npos);
+    const std::string shown = rig.show();
+    EXPECT_NE(shown.find(kModesOn), std::string::npos);
+    rig.model.set_cursor_shape(CursorShape::Insert);
+    const std::string insert = rig.show();
+    EXPECT_EQ(insert.find(" q") != std::string::npos, c.found.has_value()) << insert;
+    rig.model.set_cursor_shape(CursorShape::Overwrite);
+    rig.show();
 
+    const std::string sudden = rig.renderer.sudden_finish();
+    EXPECT_TRUE(sudden.ends_with(std::string(c.given_back) + std::string(kModesOff))) << sudden;
     const std::string released = rig.renderer.release();
-    EXPECT_NE(released.find(c.given_back), std::string::npos) << released;
-    EXPECT_NE(released.find(kKeypadOff), std::string::npos) << released;
-    EXPECT_EQ(released.find(kKeypadOn), std::string::npos) << released;
+    EXPECT_TRUE(released.ends_with(std::string(c.given_back) + std::string(kModesOff))) << released;
+    EXPECT_EQ(released.find(kModesOn), std::string::npos) << released;
     rig.vt.feed(released);
     EXPECT_EQ(rig.vt.cursor_blinking(), c.blinking);
 
     const std::string resumed = rig.renderer.resume();
-    EXPECT_NE(resumed.find(kKeypadOn), std::string::npos) << resumed;
+    EXPECT_NE(resumed.find(kModesOn), std::string::npos) << resumed;
     rig.vt.feed(resumed);
-    EXPECT_FALSE(rig.vt.cursor_blinking());
+    EXPECT_EQ(rig.vt.cursor_blinking(), !c.found && c.blinking);
 
     const std::string finished = rig.renderer.finish();
-    EXPECT_NE(finished.find(std::string(c.given_back) + std::string(kKeypadOff)), std::string::npos)
-        << finished;
+    EXPECT_TRUE(finished.ends_with(std::string(c.given_back) + std::string(kModesOff))) << finished;
+    if (!c.found) {
+      EXPECT_EQ((shown + resumed + finished).find(" q"), std::string::npos);
+    }
   }
+}
+
+// The style is told once the first frame may be out already: the frame's
+// shape follows at once, not with the next key.
+TEST(Renderer, TheShapeFollowsOnceTheStyleIsKnown) {
+  Rig rig(20, 5);
+  EXPECT_EQ(rig.renderer.keep_found_style(2), "") << "nothing drawn yet";
+  Rig late(20, 5);
+  late.model.clear();
+  late.model.set_cursor_shape(CursorShape::Insert);
+  late.show();
+  EXPECT_EQ(late.renderer.keep_found_style(2), "\x1b[6 q");
+  EXPECT_EQ(late.show(), "");
+  late.vt.feed(late.renderer.release());
+  EXPECT_EQ(late.renderer.keep_found_style(3), "") << "the terminal is given back";
 }
 
 TEST(Renderer, ReleaseGivesTheTerminalBackAndResumeRepaints) {
   Rig rig(20, 5);
+  rig.renderer.keep_found_style(2);
   rig.model.clear();
   rig.write(1, 1, "Enter the text.");
   rig.write(2, 1, "abc");
@@ -483,6 +515,7 @@ TEST(Renderer, ReleaseGivesTheTerminalBackAndResumeRepaints) {
 TEST(Renderer, ResumeWithoutReleaseSetsTheCursorShapeAgain) {
   for (const CursorShape shape : {CursorShape::Overwrite, CursorShape::Insert}) {
     Rig rig(20, 5);
+    rig.renderer.keep_found_style(2);
     rig.model.clear();
     rig.model.set_cursor_shape(shape);
     rig.show();
@@ -519,13 +552,39 @@ TEST(Renderer, DrawsInDefaultColoursWhateverWasLeftInForce) {
   EXPECT_TRUE(plain(rig.vt));
 }
 
+// Every way the run gives the terminal back turns keypad transmit mode off
+// and puts the cursor style found back: a stop, the end, and what a fatal
+// signal's handler sends.
+TEST(Renderer, EveryEndTurnsKeypadModeOff) {
+  const struct {
+    const char* name;
+    std::string (*end)(Renderer&);
+  } ends[] = {
+      {"release", [](Renderer& r) { return r.release(); }},
+      {"finish", [](Renderer& r) { return r.finish(); }},
+      {"sudden finish", [](Renderer& r) { return r.sudden_finish(); }},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    Rig rig(20, 5);
+    rig.renderer.keep_found_style(2);
+    rig.model.clear();
+    rig.write(1, 1, "abc");
+    ASSERT_NE(rig.show().find("\x1b[?1h\x1b="), std::string::npos);
+    const std::string given_back = e.end(rig.renderer);
+    EXPECT_NE(given_back.find("\x1b[2 q"), std::string::npos) << visible(given_back);
+    EXPECT_NE(given_back.find("\x1b[?1l\x1b>"), std::string::npos) << visible(given_back);
+  }
+}
+
 // What a fatal signal's handler sends follows every frame: the cursor goes
 // to the start of the row below the last glyph shown, or below the cursor.
 TEST(Renderer, SuddenFinishMovesBelowTheOutputOfTheLastFrame) {
   Rig rig(20, 6);
+  rig.renderer.keep_found_style(0);
   EXPECT_EQ(rig.renderer.sudden_finish(), "") << "nothing drawn yet";
   const auto below = [](std::string_view move) {
-    return "\x1b[r" + std::string(move) + "\x1b[0 q\x1b[?1l\x1b>";
+    return "\x1b[r" + std::string(move) + "\x1b[0 q\x1b[?2004l\x1b[?1l\x1b>";
   };
   const struct {
     const char* name;

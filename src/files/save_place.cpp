@@ -20,27 +20,87 @@ void push_components(const std::string& path, std::vector<std::string>& pending)
   pending.insert(pending.end(), components.rbegin(), components.rend());
 }
 
-// The walk's folder: one handle open at a time, given back when it moves on.
+// One walk down a path: the folder it stands in (one handle open at a time,
+// given back when it moves on), the components still to go, the links
+// followed so far.
 class Walk {
  public:
-  explicit Walk(FileSystem& file_system) : file_system_(file_system) {}
+  Walk(FileSystem& file_system, const std::string& path)
+      : file_system_(file_system), user_(file_system.process().user) {
+    push_components(path, pending_);
+  }
   ~Walk() {
     if (folder_ >= 0) file_system_.close(folder_);
   }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
 
-  Refusal to_root() { return move(-1, "/"); }
-  Refusal into(const std::string& name) { return move(folder_, name); }
-  FileSystem::Handle folder() const { return folder_; }
-  const EntryFacts& facts() const { return facts_; }
-  FileSystem::Handle release() {
-    const FileSystem::Handle folder = folder_;
-    folder_ = -1;
-    return folder;
+  Refusal run(SavePlace& place) {
+    if (const Refusal refusal = move(-1, "/"); refusal != Refusal::None) return refusal;
+    bool done = false;
+    while (!pending_.empty() && !done) {
+      const std::string name = pending_.back();
+      pending_.pop_back();
+      if (const Refusal refusal = step(name, place, done); refusal != Refusal::None) {
+        return refusal;
+      }
+    }
+    // A path that ends in a folder (or is the root) has no file to save into.
+    return done ? Refusal::None : Refusal::AccessDenied;
   }
 
  private:
+  // Takes one component: into a folder, along a link, or to the end.
+  Refusal step(const std::string& name, SavePlace& place, bool& done) {
+    if (name == ".") return Refusal::None;
+    if (name == "..") return move(folder_, name);
+    const bool last = pending_.empty();
+    EntryFacts entry;
+    const Refusal looked = file_system_.look_at(folder_, name, entry);
+    if (looked == Refusal::FileMissing) {
+      if (!last) return Refusal::PathMissing;
+      return end_at(name, EntryFacts{}, place, done);
+    }
+    if (looked != Refusal::None) return looked;
+    if (entry.kind == EntryKind::Link) return follow(name, entry, place, done);
+    if (last) return end_at(name, entry, place, done);
+    if (entry.kind != EntryKind::Directory) return Refusal::PathMissing;
+    return move(folder_, name);
+  }
+
+  // A link may be followed as the protected-symlinks rule allows; one of
+  // /proc leads on by the name of what is open, or is the entry itself.
+  Refusal follow(const std::string& name, const EntryFacts& link, SavePlace& place, bool& done) {
+    if (!link_may_be_followed(user_, link, facts_)) return Refusal::AccessDenied;
+    if (++links_ > kMostLinks) return Refusal::PathMissing;
+    std::string leads_to;
+    if (link.leads_to_object) {
+      const std::optional<std::string> named = file_system_.name_behind(folder_, name);
+      if (!named) {
+        if (!pending_.empty()) return Refusal::PathMissing;
+        return end_at(name, link, place, done);
+      }
+      leads_to = *named;
+    } else if (const Refusal refusal = file_system_.read_link(folder_, name, leads_to);
+               refusal != Refusal::None) {
+      return refusal;
+    }
+    if (leads_to.starts_with('/')) {
+      if (const Refusal refusal = move(-1, "/"); refusal != Refusal::None) return refusal;
+    }
+    push_components(leads_to, pending_);
+    return Refusal::None;
+  }
+
+  Refusal end_at(const std::string& name, const EntryFacts& entry, SavePlace& place,
+                 bool& done) {
+    place = {folder_, facts_, name, entry};
+    folder_ = -1;  // the caller's now
+    done = true;
+    return Refusal::None;
+  }
+
+  // Into the folder `name` of `from`, or to the root (`from` -1).
   Refusal move(FileSystem::Handle from, const std::string& name) {
     FileSystem::Handle next = -1;
     Refusal refusal = from < 0 ? file_system_.open_root(next)
@@ -53,68 +113,17 @@ class Walk {
   }
 
   FileSystem& file_system_;
+  const uid_t user_;
+  std::vector<std::string> pending_;
+  int links_ = 0;
   FileSystem::Handle folder_ = -1;
-  EntryFacts facts_;
+  EntryFacts facts_;  // the folder's
 };
 
 }  // namespace
 
 Refusal find_save_place(FileSystem& file_system, const std::string& path, SavePlace& place) {
-  Walk walk(file_system);
-  if (const Refusal refusal = walk.to_root(); refusal != Refusal::None) return refusal;
-  std::vector<std::string> pending;
-  push_components(path, pending);
-  const uid_t user = file_system.process().user;
-  int links = 0;
-  while (!pending.empty()) {
-    const std::string name = pending.back();
-    pending.pop_back();
-    const bool last = pending.empty();
-    if (name == ".") continue;
-    if (name == "..") {
-      if (const Refusal refusal = walk.into(name); refusal != Refusal::None) return refusal;
-      continue;
-    }
-    EntryFacts entry;
-    const Refusal looked = file_system.look_at(walk.folder(), name, entry);
-    if (looked == Refusal::FileMissing && last) {
-      place = {walk.release(), walk.facts(), name, EntryFacts{}};
-      return Refusal::None;
-    }
-    if (looked == Refusal::FileMissing) return Refusal::PathMissing;
-    if (looked != Refusal::None) return looked;
-    if (entry.kind == EntryKind::Link) {
-      if (!link_may_be_followed(user, entry, walk.facts())) return Refusal::AccessDenied;
-      if (++links > kMostLinks) return Refusal::PathMissing;
-      std::string leads_to;
-      if (entry.leads_to_object) {
-        const std::optional<std::string> named = file_system.name_behind(walk.folder(), name);
-        if (!named) {
-          if (!last) return Refusal::PathMissing;
-          place = {walk.release(), walk.facts(), name, entry};
-          return Refusal::None;
-        }
-        leads_to = *named;
-      } else if (const Refusal refusal = file_system.read_link(walk.folder(), name, leads_to);
-                 refusal != Refusal::None) {
-        return refusal;
-      }
-      if (leads_to.starts_with('/')) {
-        if (const Refusal refusal = walk.to_root(); refusal != Refusal::None) return refusal;
-      }
-      push_components(leads_to, pending);
-      continue;
-    }
-    if (!last) {
-      if (entry.kind != EntryKind::Directory) return Refusal::PathMissing;
-      if (const Refusal refusal = walk.into(name); refusal != Refusal::None) return refusal;
-      continue;
-    }
-    place = {walk.release(), walk.facts(), name, entry};
-    return Refusal::None;
-  }
-  // The path ends in a folder (or is the root): no file to save into.
-  return Refusal::AccessDenied;
+  return Walk(file_system, path).run(place);
 }
 
 }  // namespace mero::files

@@ -404,7 +404,9 @@ TEST_F(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
     const char* signal;
     int status;  // the exit code, or else the signal it dies by
     bool dies;
-  } signals[] = {{"TERM", 128 + SIGTERM, false}, {"HUP", 128 + SIGHUP, false},
+  } signals[] = {{"TERM", 128 + SIGTERM, false},
+                 {"HUP", 128 + SIGHUP, false},
+                 {"USR1", 128 + SIGUSR1, false},
                  {"SEGV", SIGSEGV, true}};
   for (const auto& signal : signals) {
     for (const bool in_place : {false, true}) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "files/unfinished_save.h"
 #include "host/signal_table.h"
+#include "os/unfinished_save.h"
 
 namespace mero::host {
 namespace {
@@ -30,7 +30,7 @@ termios g_modes{};
 
 extern "C" void give_back_and_die(int signo) {
   // A save under way leaves no half-written new file behind.
-  files::undo_unfinished_save();
+  os::undo_unfinished_save();
   if (g_modes_fd >= 0) tcsetattr(g_modes_fd, TCSANOW, &g_modes);
   const int active = g_end_active;
   if (g_output_fd >= 0 && g_end_length[active] > 0) {

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "cli/options.h"
 #include "cli/shown.h"
 
 namespace mero::cli {
@@ -62,32 +64,28 @@ constexpr std::string_view kVersionNotice =
 
 constexpr std::string_view kTryHelp = "Try 'mero --help' for more information.\n";
 
-// What getopt_long gives for each option: the short options their letter,
-// the long-only ones a value past every byte.
-enum OptionValue : int {
-  kEncode = 'e',
-  kDecode = 'd',
-  kHelp = 'h',
-  kVersion = 'V',
-  kPassphraseFd = 256,
-  kPasskeyFd,
-  kPassphraseFile,
-  kPasskeyFile,
-};
+// getopt_long's view of kOptions: the short ones as ":edhV" (the colon
+// makes a missing argument its own answer), the long ones ended by a row of
+// zeros.
+constexpr std::array<char, kOptions.size() + 2> kShortOptions = [] {
+  std::array<char, kOptions.size() + 2> letters{':'};
+  std::size_t next = 1;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.letter != 0) letters[next++] = spec.letter;
+  }
+  return letters;
+}();
 
-constexpr std::string_view kShortOptions = ":edhV";
-
-constexpr std::array<option, 9> kLongOptions{{
-    {"encode", no_argument, nullptr, kEncode},
-    {"decode", no_argument, nullptr, kDecode},
-    {"passphrase-fd", required_argument, nullptr, kPassphraseFd},
-    {"passkey-fd", required_argument, nullptr, kPasskeyFd},
-    {"passphrase-file", required_argument, nullptr, kPassphraseFile},
-    {"passkey-file", required_argument, nullptr, kPasskeyFile},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-}};
+constexpr std::array<option, kOptions.size() + 1> kLongOptions = [] {
+  std::array<option, kOptions.size() + 1> table{};
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    const OptionSpec& spec = kOptions[i];
+    table[i] = {spec.name, spec.argument == OptionArgument::None ? no_argument : required_argument,
+                nullptr, spec.id};
+  }
+  table.back() = {nullptr, 0, nullptr, 0};
+  return table;
+}();
 
 CommandLineAnswer refused_line(std::string line) {
   CommandLineAnswer answer;

@@ -80,7 +80,7 @@ package: deps
 
 # The package in $(BUILD) as CI checks it (.ci/check-package).
 check-package: PACKAGES := $(BUILD_PACKAGES) $(CHECK_PACKAGES)
-check-package: deps
+check-package: deps program
 	.ci/check-package $(BUILD)
 
 # Configured again, so that a build directory made before Google Benchmark was

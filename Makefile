@@ -65,8 +65,8 @@ install: deps program
 # (cmake lists them in install_manifest.txt), and mero's doc folder.
 uninstall:
 	@manifest=$(BUILD)/install_manifest.txt; \
-	if [ ! -f $$manifest ]; then echo "nothing to remove: no $$manifest (make install writes it)"; exit 1; fi; \
-	while IFS= read -r file; do rm -fv "$$file"; done < $$manifest; \
+	if [ ! -f $$manifest ]; then echo "nothing to remove: no $$manifest (make install writes it)"; exit 0; fi; \
+	while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < $$manifest; \
 	docs=$$(grep -m1 '/share/doc/mero/' $$manifest); \
 	if [ -n "$$docs" ]; then rmdir --ignore-fail-on-non-empty "$${docs%/*}"; fi; \
 	rm -f $$manifest

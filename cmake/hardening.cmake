@@ -22,7 +22,8 @@ endforeach()
 # Checked libc calls need the optimiser's view of buffer sizes, so a Debug
 # build goes without. A level set already (by the compiler itself, as on
 # Ubuntu, or by the flags of a package build) is kept as it is: defining it
-# again would only warn.
+# again would only warn. Ubuntu's compiler sets it only when optimising.
+set(CMAKE_REQUIRED_FLAGS "-Werror -O2")
 check_cxx_source_compiles("
 #ifdef _FORTIFY_SOURCE
 #error set already

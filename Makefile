@@ -3,9 +3,12 @@
 # make install - build mero and install it under PREFIX (default /usr/local), honouring DESTDIR
 # make uninstall - remove what make install put in place
 # make package - build the Debian package $(BUILD)/mero_<version>_<arch>.deb
+# make check-package - check that package as CI does (file lists, hardening, lintian, rebuilds)
 # make bench   - build and run the benchmarks
 # make fuzz    - build the fuzz targets with clang and run each for FUZZ_SECONDS
-# make e2e-terminals - one dialogue in tmux, GNU screen, and xterm and st on Xvfb
+# make e2e-terminals - one dialogue in tmux, GNU screen, and xterm, st and rxvt-unicode on Xvfb
+# make cross-test ARCH=s390x - build for another Debian architecture, test under qemu-user
+# make lint    - clang-tidy and cppcheck over src/, failing on any finding
 
 # A build/ that another user made (root, through make test) cannot be
 # written: then this user builds in a folder of their own beside it.
@@ -28,15 +31,16 @@ TEST_PACKAGES    := libgtest-dev libvterm-dev pkg-config locales strace zsh fish
                     $(if $(findstring clang,$(CMAKE_FLAGS)),clang)
 DEBIAN_PACKAGES  := build-essential debhelper dpkg-dev
 CHECK_PACKAGES   := file lintian mandoc man-db devscripts autopkgtest
-BENCH_PACKAGES   := libbenchmark-dev
+BENCH_PACKAGES   := libbenchmark-dev valgrind
+LINT_PACKAGES    := clang-tidy cppcheck
 PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(DEBIAN_PACKAGES) $(CHECK_PACKAGES) \
                     $(BENCH_PACKAGES)
 # libFuzzer's runtime comes with clang's runtime libraries.
 FUZZ_PACKAGES    := $(BUILD_PACKAGES) $(TEST_PACKAGES) clang libclang-rt-dev
 # The real terminals of e2e-terminals, the virtual X server they run on, its
 # window manager, real key events and a screenshot of a failure.
-TERMINAL_PACKAGES := $(BUILD_PACKAGES) tmux screen xvfb openbox xterm stterm xdotool \
-                     imagemagick x11-apps
+TERMINAL_PACKAGES := $(BUILD_PACKAGES) tmux screen xvfb openbox xterm stterm rxvt-unicode \
+                     xdotool xsel imagemagick x11-apps
 FUZZ_BUILD       ?= build-fuzz
 FUZZ_SECONDS     ?= 60
 
@@ -139,3 +143,30 @@ deps:
 
 clean:
 	rm -rf $(BUILD)
+
+# The build and every test for the Debian architecture ARCH (s390x, i386,
+# arm64, armhf, ppc64el), with its cross compiler, run under qemu-user.
+ARCH ?= s390x
+.PHONY: cross-test
+cross-test:
+	tests/cross/run $(ARCH) build-$(ARCH) $(CMAKE_FLAGS)
+
+# clang-tidy (the checks of .clang-tidy) and cppcheck over src/, with the
+# compile commands of a build of the program alone; any finding fails.
+# cppcheck's style checks but two: useStlAlgorithm (a short loop over a table
+# reads as plainly as the algorithm) and shadowFunction (a local is named
+# after the member function that hands out the same thing).
+LINT_BUILD ?= build-lint
+.PHONY: lint
+lint: PACKAGES := $(BUILD_PACKAGES) $(LINT_PACKAGES)
+lint: deps
+	cmake -S . -B $(LINT_BUILD) -G Ninja -DBUILD_TESTING=OFF >/dev/null
+	@echo "clang-tidy over src/"
+	@log=$(LINT_BUILD)/clang-tidy.log; \
+	run-clang-tidy -p $(LINT_BUILD) -j $$(nproc) -quiet "$$PWD/src/" >$$log 2>&1 || \
+	  { sed 's/\x1b\[[0-9;]*m//g' $$log | grep -v -e '^clang-tidy' -e 'warnings generated'; exit 1; }
+	@echo "cppcheck over src/"
+	@cppcheck --project=$(LINT_BUILD)/compile_commands.json --file-filter='src/*' -j $$(nproc) \
+	  --enable=warning,style,performance,portability --suppress=useStlAlgorithm \
+	  --suppress=shadowFunction --inline-suppr --std=c++20 --quiet --error-exitcode=1
+	@echo "lint: no finding in $$(find src -name '*.cpp' -o -name '*.h' | wc -l) files"

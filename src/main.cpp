@@ -12,6 +12,7 @@
 #include "dialogue/console.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/ending.h"
+#include "failure/exit_status.h"
 #include "files/posix_file_system.h"
 #include "files/text_files.h"
 #include "filter/run_filter.h"
@@ -28,7 +29,7 @@ namespace {
 // reply that cannot be written (a full disk) is a failure, as for every other
 // output: a script must not take a missing help text for a good one.
 int reply(const mero::cli::CommandLineAnswer& answer) {
-  std::fputs(answer.errors.c_str(), stderr);
+  (void)std::fputs(answer.errors.c_str(), stderr);
   if (std::fputs(answer.output.c_str(), stdout) == EOF || std::fflush(stdout) == EOF) {
     return mero::host::report_write_error(errno);
   }
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   if (answer.action == cli::Action::Filter) return filter::run_filter(answer.filter);
   if (answer.action != cli::Action::Dialogue) return reply(answer);
 
-  constexpr int kCannotStart = 1;
+  constexpr int kCannotStart = exit_status(Ending::Failed);
   const auto the_host = host::start_host();
   if (!the_host) return kCannotStart;
   Console console(the_host->display(), the_host->keyboard(), the_host->width(), the_host->height());

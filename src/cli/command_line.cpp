@@ -90,7 +90,7 @@ constexpr std::array<option, kOptions.size() + 1> kLongOptions = [] {
   return table;
 }();
 
-CommandLineAnswer refused_line(std::string line) {
+CommandLineAnswer refused_line(const std::string& line) {
   CommandLineAnswer answer;
   answer.errors = "mero: " + line + "\n" + std::string(kTryHelp);
   answer.status = kUsageStatus;
@@ -218,6 +218,7 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
   std::vector<std::string> copies{"mero"};
   copies.insert(copies.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (std::string& copy : copies) argv.push_back(copy.data());
   argv.push_back(nullptr);
   const int argc = static_cast<int>(copies.size());

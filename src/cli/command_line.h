@@ -7,10 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "failure/exit_status.h"
+
 namespace mero::cli {
 
 // Exit status for a command line that mero does not take.
-inline constexpr int kUsageStatus = 2;
+inline constexpr int kUsageStatus = exit_status(Ending::Refused);
 
 enum class Action { Dialogue, Filter, Reply };
 enum class Direction { Encode, Decode };

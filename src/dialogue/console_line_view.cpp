@@ -18,7 +18,7 @@ ConsoleLineView::ConsoleLineView(Screen& screen, Display& display, Echo echo)
 
 void ConsoleLineView::draw(std::string_view chars, std::size_t cursor, bool insert,
                            std::size_t first_changed, std::size_t old_length) {
-  shown_ = chars;
+  shown_.assign_wiped(chars);
   const std::size_t end = std::max(chars.size(), old_length);
   for (std::size_t i = first_changed; i < end; ++i) {
     const Place at = place(i);

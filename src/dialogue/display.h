@@ -15,10 +15,13 @@ namespace mero {
 class Display {
  public:
   // Not explicit: a console is built straight from the one its host has.
+  // cppcheck-suppress noExplicitConstructor ; as said above
   Display(GridDisplay& grid) : grid_(&grid) {}
+  // cppcheck-suppress noExplicitConstructor ; as said above
   Display(Transcript& transcript) : transcript_(&transcript) {}
   template <typename Both>
     requires std::derived_from<Both, GridDisplay> && std::derived_from<Both, Transcript>
+  // cppcheck-suppress noExplicitConstructor ; as said above
   Display(Both& both) : grid_(&both), transcript_(&both) {}
 
   // The grid as it is now on the terminal; what the transcript holds sent.

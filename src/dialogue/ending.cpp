@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "failure/exit_status.h"
 #include "failure/report.h"
 
 namespace mero {
@@ -13,10 +14,6 @@ constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 // Long enough to catch keys still being typed when the run failed, so that
 // they are thrown away and do not answer the wait; short enough not to be felt.
 constexpr std::chrono::milliseconds kPauseBeforeWait{100};
-
-constexpr int kStatusFailed = 1;
-constexpr int kStatusBroken = 130;
-constexpr int kStatusSignalBase = 128;
 
 // Where the end stands: whether a report or "*Break*" is on the output, and
 // the status the process will exit with.
@@ -31,13 +28,13 @@ Outcome outcome_of(const RunEnd& end) {
     case RunEnd::Kind::Normal:
       return {};
     case RunEnd::Kind::Failed:
-      return {true, false, kStatusFailed};
+      return {true, false, exit_status(Ending::Failed)};
     case RunEnd::Kind::Broken:
-      return {true, false, kStatusBroken};
+      return {true, false, exit_status(Ending::Broken)};
     case RunEnd::Kind::Signalled:
-      return {false, true, kStatusSignalBase + end.signal};
+      return {false, true, exit_status(Ending::Signalled, end.signal)};
     case RunEnd::Kind::OutputFailed:
-      return {false, false, kStatusFailed};
+      return {false, false, exit_status(Ending::Failed)};
   }
   return {};
 }
@@ -49,12 +46,16 @@ void report_failure(Console& console, const Failure& failure) {
 }
 
 // The line editor has put the cursor behind the typed text and dropped the
-// waiting keys; "*Break*" goes right there, with no line end around it.
-void report_break(Console& console) { console.write_output(kBreakText); }
+// waiting keys; "*Break*" goes right there, with no line end before it.
+// Without a key wait to follow, the output still ends with a line end.
+void report_break(Console& console, bool interactive) {
+  console.write_output(kBreakText);
+  if (!interactive) console.print_line("");
+}
 
-void announce(const RunEnd& end, Console& console) {
+void announce(const RunEnd& end, Console& console, bool interactive) {
   if (end.kind == RunEnd::Kind::Failed) report_failure(console, end.failure);
-  if (end.kind == RunEnd::Kind::Broken) report_break(console);
+  if (end.kind == RunEnd::Kind::Broken) report_break(console, interactive);
 }
 
 // The key wait after a report or a break. Keys typed before it began do not
@@ -78,7 +79,7 @@ void guarded(Outcome& outcome, Step step) {
     step();
   } catch (const Terminated& terminated) {
     outcome.signalled = true;
-    outcome.status = kStatusSignalBase + terminated.signal;
+    outcome.status = exit_status(Ending::Signalled, terminated.signal);
   } catch (const Failure&) {
   } catch (const OutputFailed&) {
   } catch (const std::bad_alloc&) {
@@ -90,7 +91,7 @@ void guarded(Outcome& outcome, Step step) {
 int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive,
             Clock& clock) {
   Outcome outcome = outcome_of(end);
-  guarded(outcome, [&] { announce(end, console); });
+  guarded(outcome, [&] { announce(end, console, interactive); });
   files.close_all();
   if (interactive && outcome.reported && !outcome.signalled) {
     guarded(outcome, [&] { pause_for_key(console, clock); });

@@ -20,9 +20,9 @@ struct RunEnd {
 
 // Writes the report or "*Break*", closes the files, waits for a key when
 // `interactive` and the run did not end normally (after a short pause on
-// `clock`), and shows the last screen. Returns the exit status: 0 normal,
-// 1 after a report or a refused output, 130 after a break, 128 + N after
-// signal N. An output that refuses a write on the way ends that step.
+// `clock`), and shows the last screen. Returns the exit status of how the
+// run ended (failure/exit_status.h): a signal during the end counts. An
+// output that refuses a write on the way ends that step.
 int end_run(const RunEnd& end, Console& console, FileBranches& files, bool interactive,
             Clock& clock);
 

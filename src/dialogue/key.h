@@ -15,19 +15,22 @@ struct Key {
 
   Kind kind = Kind::Character;
   std::uint8_t code = 0;  // character code or scan code
+  // The paste the key came in, as the keyboard numbers pastes; 0: typed.
+  // What does not fit of a paste is refused to its end, whole.
+  std::uint8_t paste = 0;
 
-  static constexpr Key character(std::uint8_t c) { return {Kind::Character, c}; }
+  static constexpr Key character(std::uint8_t c) { return {Kind::Character, c, 0}; }
   // The key a typed byte gives: DEL, which most terminals send for Backspace,
   // is Backspace (Ctrl-H), as the other Backspace byte is.
   static constexpr Key typed(std::uint8_t byte) {
     return character(byte == ascii::kDel ? ascii::kBackspace : byte);
   }
-  static constexpr Key scan(std::uint8_t s) { return {Kind::Scan, s}; }
-  static constexpr Key ctrl_break() { return {Kind::Break, 0}; }
-  static constexpr Key end_of_input() { return {Kind::EndOfInput, 0}; }
+  static constexpr Key scan(std::uint8_t s) { return {Kind::Scan, s, 0}; }
+  static constexpr Key ctrl_break() { return {Kind::Break, 0, 0}; }
+  static constexpr Key end_of_input() { return {Kind::EndOfInput, 0, 0}; }
   // A key the program gives no meaning (an unknown sequence, a character
   // outside the code page): the line editor beeps at it.
-  static constexpr Key unknown() { return {Kind::Scan, 0}; }
+  static constexpr Key unknown() { return {Kind::Scan, 0, 0}; }
 
   bool is_character() const { return kind == Kind::Character; }
   bool is_character(std::uint8_t c) const { return kind == Kind::Character && code == c; }

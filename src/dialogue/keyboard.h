@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard: the queue of keys typed ahead, read in order, with or without waiting.
 
+#include <cstdint>
 #include <optional>
 
 #include "dialogue/key.h"
@@ -18,6 +19,14 @@ class Keyboard {
   virtual Key wait_key() = 0;
   // Drops every key typed ahead and not yet read.
   virtual void discard_keys() = 0;
+  // Drops the keys of paste `paste` (Key::paste) still waiting, and those
+  // of it still to come. A keyboard that marks no pastes has none.
+  virtual void refuse_paste(std::uint8_t paste) { (void)paste; }
+  // Whether keys of paste `paste` are still to come.
+  virtual bool paste_goes_on(std::uint8_t paste) const {
+    (void)paste;
+    return false;
+  }
 };
 
 }  // namespace mero

@@ -23,17 +23,17 @@ bool LineBuffer::type(unsigned char c) {
 
 void LineBuffer::backspace() {
   if (cursor_ > 0) {
-    chars_.erase(--cursor_, 1);
+    chars_.erase_wiped(--cursor_, 1);
   } else if (!chars_.empty()) {
-    chars_.erase(0, 1);
+    chars_.erase_wiped(0, 1);
   }
 }
 
 void LineBuffer::delete_under_cursor() {
-  if (cursor_ < chars_.size()) chars_.erase(cursor_, 1);
+  if (cursor_ < chars_.size()) chars_.erase_wiped(cursor_, 1);
 }
 
-void LineBuffer::cut_to_end() { chars_.erase(cursor_); }
+void LineBuffer::cut_to_end() { chars_.erase_wiped(cursor_); }
 
 // The room is zeroed too: the line cleared may have been a passphrase.
 void LineBuffer::clear() {

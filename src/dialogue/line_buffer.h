@@ -22,8 +22,9 @@ class LineBuffer {
     chars_ = other.chars_;
   }
   // Copies into the room this line already has.
+  // NOLINTNEXTLINE(cert-oop54-cpp): assign() copes with itself
   LineBuffer& operator=(const LineBuffer& other) {
-    chars_.assign(other.chars_);
+    chars_.assign_wiped(other.chars_);
     cursor_ = other.cursor_;
     insert_ = other.insert_;
     return *this;

@@ -19,7 +19,7 @@ Text LineEditor::edit() {
   line_.end_insert();
   pending_.reset();
   none_waiting_ = false;
-  drawn_.clear();
+  drawn_.wipe();
   drawn_cursor_ = 0;
   drawn_insert_ = false;
   // The first draw puts the cursor, in its overwrite shape, where the line starts.
@@ -81,13 +81,19 @@ void LineEditor::type_group(Key first) {
     for (std::size_t i = 0; i < n; ++i) fits = draft.type(c) && fits;
     count += n;
     if (count >= kGroupSize) break;
-    const std::optional<Key> next = keyboard_.poll_key();
+    std::optional<Key> next = keyboard_.poll_key();
+    if (!next && first.paste != 0 && keyboard_.paste_goes_on(first.paste)) {
+      // A paste is cut into groups from its start, however its bytes were
+      // split on the way: which of it fits never depends on the timing.
+      view_.flush();
+      next = keyboard_.wait_key();
+    }
     if (!next) {
       none_waiting_ = true;
       break;
     }
     const std::size_t next_count = typed_count(*next, draft);
-    if (next_count == 0 || count + next_count > kGroupSize) {
+    if (next_count == 0 || count + next_count > kGroupSize || next->paste != first.paste) {
       pending_ = next;
       break;
     }
@@ -98,10 +104,21 @@ void LineEditor::type_group(Key first) {
   } else {
     // Right still switched insert mode off, even though its blank was refused.
     if (!draft.insert()) line_.end_insert();
+    refuse_paste(first.paste);
     refuse_typing_behind();
     view_.bell();
   }
+  // The draft's copy of the line goes: the line may be wiped next (Esc).
+  draft_.clear();
   show();
+}
+
+// A paste marked by the terminal goes from the refused group to its end,
+// whatever keys it holds, also those still on their way.
+void LineEditor::refuse_paste(std::uint8_t paste) {
+  if (paste == 0) return;
+  keyboard_.refuse_paste(paste);
+  if (pending_ && pending_->paste == paste) pending_.reset();
 }
 
 // A paste that does not fit must not lose a part from its middle: once a group
@@ -169,7 +186,7 @@ void LineEditor::show() {
           .first -
       chars.begin());
   view_.draw(chars, line_.cursor(), line_.insert(), first_changed, drawn_.size());
-  drawn_ = chars;
+  drawn_.assign_wiped(chars);
   drawn_cursor_ = line_.cursor();
   drawn_insert_ = line_.insert();
 }

@@ -53,6 +53,8 @@ class LineEditor {
   // Puts `first` and the typed keys already waiting behind it into the line
   // as one group, drawn once; the first other key is kept for later.
   void type_group(Key first);
+  // Drops the rest of the paste (0: none) of a group that was refused.
+  void refuse_paste(std::uint8_t paste);
   // Drops the typed keys waiting behind a group that was refused.
   void refuse_typing_behind();
   // Handles a key that is not typing. Returns true when it ends the line.
@@ -63,7 +65,7 @@ class LineEditor {
   Keyboard& keyboard_;
   LineView& view_;
   LineBuffer line_;
-  LineBuffer draft_;  // a group being typed (see type_group)
+  LineBuffer draft_;  // a group being typed (see type_group); wiped after it
   std::optional<Key> pending_;  // taken from the keyboard, not yet handled
   bool none_waiting_ = false;   // the keyboard has just been asked and had no key
   WipedString drawn_;

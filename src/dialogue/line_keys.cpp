@@ -1,6 +1,8 @@
 #include "dialogue/line_keys.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace mero {
@@ -84,10 +86,7 @@ Edit edit_for(Key key) {
 }
 
 bool ends_insert(Edit edit) {
-  for (Edit e : kEndsInsert) {
-    if (e == edit) return true;
-  }
-  return false;
+  return std::ranges::find(kEndsInsert, edit) != std::end(kEndsInsert);
 }
 
 }  // namespace mero

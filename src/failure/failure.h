@@ -21,7 +21,8 @@ struct Failure {
 // The user typed Ctrl-C or Ctrl-Break while a line was being entered.
 struct Break {};
 
-// A terminating signal (SIGTERM, SIGHUP, SIGQUIT) arrived: end cleanly with 128 + signal.
+// A terminating signal (SIGTERM, SIGHUP, SIGQUIT and the others the signal
+// table names) arrived, or the terminal hung up: end cleanly with 128 + signal.
 struct Terminated {
   int signal;
 };

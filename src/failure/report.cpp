@@ -8,6 +8,7 @@ namespace {
 
 struct MessageRow {
   int number;
+  // cppcheck-suppress unusedStructMember ; failure_message reads it through lower_bound
   std::string_view message;
 };
 

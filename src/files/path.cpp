@@ -49,10 +49,11 @@ bool shape_into(std::string& out, std::string_view component) {
 // drive-letter form below the current directory: "C:\" and the name's own
 // components, each remembered by where it begins so that ".." can drop it.
 // Once ".." has dropped all of those, it takes folders off the current
-// directory, which never counts.
+// directory, which never counts. Each component reaches its entry as it is
+// added, in the folder that the ones before it reached.
 class PathBuilder {
  public:
-  PathBuilder(char drive, std::vector<std::string> directory) {
+  PathBuilder(char drive, std::vector<std::string> directory, Drives& drives) : drives_(drives) {
     built_.drive = drive;
     built_.directory = std::move(directory);
     put(drive);
@@ -68,10 +69,15 @@ class PathBuilder {
   }
 
   void add(std::string_view typed, std::string_view separator) {
-    PathComponent component{std::string(typed), {}};
-    if (!shape_into(component.shaped, typed)) raise_failure(failure::kBadFileName);
+    PathComponent component{std::string(typed), shaped_component(typed), {}};
+    const std::optional<Reached> reached =
+        drives_.reach(built_.drive, folders(), typed, component.shaped);
+    if (!reached) raise_failure(failure::kBadFileName);
+    component.reached = *reached;
     starts_.push_back(counted_.size());
-    put(component.shaped);
+    // A long name that reached its entry as typed counts as long as it is.
+    put(reached->reach == Reach::Typed || !component.shaped ? component.typed
+                                                            : *component.shaped);
     put(separator);
     built_.components.push_back(std::move(component));
   }
@@ -88,15 +94,30 @@ class PathBuilder {
     }
   }
 
+  // A wildcard names no file, unless an entry has that very name.
   BuiltPath finish() {
-    const std::string_view last =
-        std::string_view(counted_).substr(counted_.find_last_of("\\/") + 1);
-    if (last.find_first_of("*?") != std::string_view::npos) raise_failure(failure::kBadFileName);
     built_.ends_in_separator = is_separator(counted_.back());
+    if (!built_.ends_in_separator && !built_.components.empty()) {
+      const PathComponent& last = built_.components.back();
+      if (last.reached.reach != Reach::Typed && last.shaped &&
+          last.shaped->find_first_of("*?") != std::string::npos) {
+        raise_failure(failure::kBadFileName);
+      }
+    }
     return std::move(built_);
   }
 
  private:
+  // The host folders that the next component is looked up in.
+  std::vector<std::string> folders() const {
+    std::vector<std::string> folders = built_.directory;
+    for (const PathComponent& component : built_.components) {
+      folders.push_back(component.reached.entry);
+    }
+    return folders;
+  }
+
+  Drives& drives_;
   std::string counted_;
   std::vector<std::size_t> starts_;  // where each of built_.components begins
   BuiltPath built_;
@@ -131,7 +152,7 @@ BuiltPath build_path(std::string_view name, Drives& drives) {
     if (!current) raise_failure(failure::kDeviceUnavailable);
     directory = std::move(*current);
   }
-  PathBuilder path(drive, std::move(directory));
+  PathBuilder path(drive, std::move(directory), drives);
   if (relative) {
     path.put('\\');
   } else {

@@ -36,8 +36,8 @@ std::string unused_name_candidate() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   char name[64];
-  std::snprintf(name, sizeof name, ".mero-%x-%x-%lx", static_cast<unsigned>(::getpid()), ++count,
-                static_cast<unsigned long>(now.tv_nsec));
+  (void)std::snprintf(name, sizeof name, ".mero-%x-%x-%lx", static_cast<unsigned>(::getpid()),
+                      ++count, static_cast<unsigned long>(now.tv_nsec));
   return name;
 }
 
@@ -219,6 +219,7 @@ Refusal PosixFileSystem::resolve_save_target(const std::string& path, std::strin
     if (length < 0) return refusal_for_errno(errno);
     if (static_cast<std::size_t>(length) == leads_to.size()) return refusal_for_errno(ENAMETOOLONG);
     leads_to.resize(static_cast<std::size_t>(length));
+    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once a link
     at = leads_to.starts_with('/') ? leads_to : folder + "/" + leads_to;
   }
   target = at;

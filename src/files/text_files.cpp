@@ -19,7 +19,7 @@ OpenFile& TextFiles::open(Console& console, Mode mode) {
   console.print_line(kEnterFilename);
   const Text name = console.input_line();
   close_all();  // at most one file is open at a time
-  return file_.emplace(file_system_, host_path(name.view(), file_system_), mode);
+  return file_.emplace(file_system_, host_path(name.view(), file_system_, mode).path, mode);
 }
 
 void TextFiles::close() {
@@ -42,14 +42,14 @@ void TextFiles::save_result_file(Console& console, const Text& result) {
 
 Text TextFiles::read_source_file(Console& console) {
   OpenFile& file = open(console, Mode::Read);
-  // Every item is followed by the separator while the text grows, so the
-  // limit of a text counts the last one too.
+  // The separator goes in only once the next item is there, so that the
+  // limit of a text counts the joined items and nothing after the last.
   Text joined;
-  while (!at_end_of_file(file)) {
-    joined.append(read_item(file));
-    joined.append(kItemSeparator);
+  for (bool first = true; !at_end_of_file(file); first = false) {
+    const Text item = read_item(file);
+    if (!first) joined.append(kItemSeparator);
+    joined.append(item);
   }
-  joined.drop_back(kItemSeparator.size());
   close();
   return joined;
 }

@@ -13,6 +13,7 @@
 
 #include "cli/shown.h"
 #include "dialogue/secret_questions.h"
+#include "failure/exit_status.h"
 #include "failure/failure.h"
 #include "filter/fd_io.h"
 #include "filter/line_filter.h"
@@ -30,8 +31,7 @@ namespace {
 
 constexpr int kInput = 0;
 constexpr int kOutput = 1;
-constexpr int kFailed = 1;
-constexpr int kBreakStatus = 130;
+constexpr int kFailed = exit_status(Ending::Failed);
 
 // A secret that ends the run, with the message that says why.
 struct SecretRefused {
@@ -153,6 +153,8 @@ int filter_inputs(const cli::FilterRequest& request, const Text& passphrase,
 }  // namespace
 
 int run_filter(const cli::FilterRequest& request) {
+  // Output sent nowhere would look like a run that worked.
+  if (host::is_closed(kOutput)) return host::report_write_error(EBADF);
   try {
     host::open_missing_standard_descriptors();
     terminal::open_wait_report();
@@ -169,9 +171,9 @@ int run_filter(const cli::FilterRequest& request) {
     host::write_error_line(refused.message);
     return kSecretStatus;
   } catch (const Break&) {
-    return kBreakStatus;
+    return exit_status(Ending::Broken);
   } catch (const Terminated& terminated) {
-    return 128 + terminated.signal;
+    return exit_status(Ending::Signalled, terminated.signal);
   } catch (const host::StartRefused& refused) {
     host::write_error_line(refused.what());
   } catch (const std::system_error& error) {

@@ -4,11 +4,12 @@
 // the line filter to standard output. Gives the exit status.
 
 #include "cli/command_line.h"
+#include "failure/exit_status.h"
 
 namespace mero::filter {
 
 // Exit status for a secret that cannot be had or is refused.
-inline constexpr int kSecretStatus = 2;
+inline constexpr int kSecretStatus = exit_status(Ending::Refused);
 
 int run_filter(const cli::FilterRequest& request);
 

@@ -16,14 +16,20 @@ class TerminalPrompt {
  public:
   // The controlling terminal (/dev/tty), or nothing when there is none.
   static std::unique_ptr<TerminalPrompt> open();
+  // The terminal on `fd`, which it closes when it goes; nothing (and `fd`
+  // closed) when `fd` is no terminal.
+  static std::unique_ptr<TerminalPrompt> on(int fd);
   ~TerminalPrompt();
   TerminalPrompt(const TerminalPrompt&) = delete;
   TerminalPrompt& operator=(const TerminalPrompt&) = delete;
 
-  // Shows `question` and reads one answer. Throws Break for Ctrl-C (typed,
-  // or SIGINT), Terminated for a terminating signal or a hangup, and
-  // std::system_error when the terminal's modes cannot be set; the modes are
-  // back as found in every case.
+  // Shows `question` and reads one answer. Acts on every signal as the
+  // signal table says: throws Break for Ctrl-C (typed, or SIGINT), Terminated
+  // for a terminating signal or a hangup, and std::system_error when the
+  // terminal's modes cannot be set; the modes are back as found, and the
+  // cursor on a line of its own below the answer, in every case (an abort
+  // or a fault too, before the process dies by it). After a stop and a
+  // continue the question and the answer are drawn again.
   Text ask(std::string_view question);
   // A line of its own under the answer (a refusal).
   void say(std::string_view line);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/signal_table.h"
+
 namespace mero::host {
 namespace {
 
@@ -37,8 +39,8 @@ extern "C" void give_back_and_die(int signo) {
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
-  sigaction(signo, &action, nullptr);
-  raise(signo);
+  (void)sigaction(signo, &action, nullptr);
+  (void)raise(signo);
 }
 
 std::system_error signal_error() {
@@ -48,7 +50,7 @@ std::system_error signal_error() {
 sigset_t fatal_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int signo : FatalSignals::kSignals) sigaddset(&set, signo);
+  for (const int signo : signals_with(OnSignal::Die)) sigaddset(&set, signo);
   return set;
 }
 
@@ -59,12 +61,15 @@ FatalSignals::FatalSignals(int terminal_output) {
   struct sigaction action = {};
   action.sa_handler = give_back_and_die;
   action.sa_mask = fatal_set();
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    if (sigaction(kSignals[i], &action, &found_[i]) != 0) {
+  for (const int signo : signals_with(OnSignal::Die)) {
+    struct sigaction found = {};
+    if (sigaction(signo, &action, &found) != 0) {
       const auto error = signal_error();
-      for (std::size_t j = 0; j < i; ++j) sigaction(kSignals[j], &found_[j], nullptr);
+      for (const auto& [set, was] : found_) sigaction(set, &was, nullptr);
+      // NOLINTNEXTLINE(cert-err09-cpp,cert-err61-cpp): taken before the restores change errno
       throw error;
     }
+    found_.emplace_back(signo, found);
   }
   installed_ = true;
 }
@@ -94,7 +99,7 @@ void FatalSignals::restore() {
   if (!installed_) return;
   installed_ = false;
   // Actions that were in place a moment ago are always accepted back.
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &found_[i], nullptr);
+  for (const auto& [signo, found] : found_) sigaction(signo, &found, nullptr);
   g_output_fd = -1;
   g_modes_fd = -1;
 }

@@ -1,23 +1,23 @@
 #pragma once
-// FatalSignals: when the program aborts or faults (SIGABRT, SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL), gives the terminal back and then dies by the same signal,
+// FatalSignals: when the program aborts or faults (the signals that the
+// signal table makes deadly: SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS), gives the terminal back and then dies by the same signal,
 // so that the shell sees how it ended and gets a usable terminal.
 
 #include <termios.h>
 
-#include <array>
 #include <csignal>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace mero::host {
 
 class FatalSignals {
  public:
-  static constexpr std::array kSignals = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-
   // Installs the handlers, saving the ones found. `terminal_output`: the
-  // terminal on standard output, or -1 when it is none; it is sent the
-  // bytes of set_end_bytes().
+  // terminal drawn on, or -1 when there is none; it is sent the bytes of
+  // set_end_bytes().
   explicit FatalSignals(int terminal_output);
   ~FatalSignals();
   FatalSignals(const FatalSignals&) = delete;
@@ -33,7 +33,7 @@ class FatalSignals {
 
  private:
   bool installed_ = false;
-  std::array<struct sigaction, kSignals.size()> found_{};
+  std::vector<std::pair<int, struct sigaction>> found_;
 };
 
 }  // namespace mero::host

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
+#include <csignal>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -14,6 +14,7 @@
 
 #include "failure/failure.h"
 #include "host/error_line.h"
+#include "terminal/line_feed.h"
 #include "terminal/pipe_keyboard.h"
 #include "terminal/wait_report.h"
 #include "terminal/write_all.h"
@@ -64,12 +65,12 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
         kOutput, terminal_.width, terminal_.height, charset_.glyphs,
         [this](std::string_view bytes) { fatal_signals_.set_end_bytes(bytes); });
   } else {
-    // Raw mode leaves output processing as found, which may make LF a bare
-    // line feed: on a terminal every line ends in CR LF. A file or a pipe
-    // that refuses the transcript ends the run; a terminal that has gone
-    // ends it by its hangup.
-    transcript_ = std::make_unique<terminal::TranscriptDisplay>(
-        kOutput, output_is_tty_ ? "\r\n" : "\n", !output_is_tty_);
+    // Raw mode leaves output processing as found: on a terminal each line
+    // ends as its output processing needs. A file or a pipe that refuses
+    // the transcript ends the run; a terminal that has gone ends it by its
+    // hangup.
+    transcript_ = std::make_unique<terminal::TranscriptDisplay>(kOutput, "\n", !output_is_tty_);
+    if (output_is_tty_) transcript_->on_terminal(terminal::line_feed_returns(kOutput));
   }
   terminal::Interrupts* interrupts = this;
   if (input_is_tty_) {
@@ -150,31 +151,9 @@ bool LinuxHost::is_the_keyboard(int fd) const {
 std::optional<Key> LinuxHost::handle() {
   std::optional<Key> key;
   for (int signo : signals_.take()) {
-    if (auto given = act_on(signo)) key = given;
+    if (auto given = respond_to(signo, *this)) key = given;
   }
   return key;
-}
-
-std::optional<Key> LinuxHost::act_on(int signo) {
-  switch (signo) {
-    case SIGINT:
-      return Key::ctrl_break();
-    case SIGTERM:
-    case SIGHUP:
-    case SIGQUIT:
-      throw Terminated{signo};
-    case SIGWINCH:
-      resize();
-      return std::nullopt;
-    case SIGTSTP:
-      stop();
-      return std::nullopt;
-    case SIGCONT:
-      take_terminal_again();
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
 }
 
 // SIGTSTP from outside (raw mode turns Ctrl-Z itself into a character): the
@@ -198,6 +177,8 @@ void LinuxHost::take_terminal_again() {
   // hangup; the run cannot go on reading keys from it.
   if (input_is_tty_ && (!raw_mode_.restore() || !raw_mode_.enter())) throw Terminated{SIGHUP};
   if (tty_display_) tty_display_->resume();
+  // Whoever had the terminal meanwhile may have changed what a LF does.
+  if (transcript_ && output_is_tty_) transcript_->on_terminal(terminal::line_feed_returns(kOutput));
 }
 
 void LinuxHost::resize() {

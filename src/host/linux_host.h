@@ -8,6 +8,7 @@
 
 #include "host/fatal_signals.h"
 #include "host/host.h"
+#include "host/signal_table.h"
 #include "host/signals.h"
 #include "host/terminal_size.h"
 #include "terminal/charset.h"
@@ -22,7 +23,7 @@ namespace mero::host {
 inline constexpr int kInput = 0;
 inline constexpr int kOutput = 1;
 
-class LinuxHost final : public Host, private terminal::Interrupts {
+class LinuxHost final : public Host, private terminal::Interrupts, private SignalResponses {
  public:
   // `screens`: standard output is a terminal that is drawn on (not
   // TERM=dumb); `terminal`: its size, or the size to give the console;
@@ -52,16 +53,16 @@ class LinuxHost final : public Host, private terminal::Interrupts {
  private:
   int fd() const override { return signals_.fd(); }
   std::optional<Key> handle() override;
-  std::optional<Key> act_on(int signo);
   // Waits up to `timeout_ms` (-1: no limit) for `fd` to be ready for
   // `events` (none: not waited for), acting on the signals and typed breaks
   // that arrive meanwhile.
   void watch(int fd, short events, int timeout_ms);
   bool is_the_keyboard(int fd) const;
   void ask_cursor_style();
-  void stop();
+  void stop() override;
+  void resume() override { take_terminal_again(); }
+  void resize() override;
   void take_terminal_again();
-  void resize();
 
   const bool input_is_tty_;
   const bool output_is_tty_;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "host/signal_table.h"
 #include "terminal/write_all.h"
 
 namespace mero::host {
@@ -18,12 +19,10 @@ volatile std::sig_atomic_t g_ending_write_fd = -1;
 // stop()'s own business, not news for the keyboard.
 volatile std::sig_atomic_t g_stopping = 0;
 
-// The signals that end the run, SIGINT as the break it gives. They also
-// interrupt a blocking call (a write to an output that takes nothing, say),
-// so that the run does not wait on, and mark the ending pipe for good.
-bool ends_the_run(int signo) {
-  return signo == SIGINT || signo == SIGTERM || signo == SIGHUP || signo == SIGQUIT;
-}
+// Set at install() from the signal table, for the handler to read: the
+// signals that end the run, SIGINT as the break it gives. They mark the
+// ending pipe for good.
+volatile std::sig_atomic_t g_ends_the_run[NSIG] = {};
 
 extern "C" void record_signal(int signo) {
   if (signo == SIGCONT && g_stopping) return;
@@ -31,7 +30,7 @@ extern "C" void record_signal(int signo) {
   const auto byte = static_cast<unsigned char>(signo);
   // A full pipe drops the byte: the same signal is already waiting in it.
   [[maybe_unused]] const ssize_t written = write(g_wake_fd, &byte, 1);
-  if (ends_the_run(signo)) {
+  if (signo > 0 && signo < NSIG && g_ends_the_run[signo]) {
     [[maybe_unused]] const ssize_t marked = write(g_ending_write_fd, &byte, 1);
     terminal::note_ending();
   }
@@ -39,7 +38,7 @@ extern "C" void record_signal(int signo) {
 }
 
 // Every signal number fits the byte that the handler writes.
-static_assert(SIGXFSZ < 256 && SIGWINCH < 256);
+static_assert(NSIG <= 256);
 
 // sigaction fails only for a bad signal number or action: a fault of this
 // program, not of its host.
@@ -49,6 +48,8 @@ void set_action(int signo, const struct sigaction& action) {
   }
 }
 
+// The signals that end the run interrupt a blocking call (a write to an
+// output that takes nothing, say), so that the run does not wait on.
 void set_handler(int signo, void (*handler)(int)) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -106,20 +107,27 @@ void Signals::install() {
   g_wake_fd = write_fd_;
   g_ending_write_fd = ending_write_fd_;
   terminal::watch_for_ending(ending_read_fd_);
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    if (sigaction(kSignals[i].signo, nullptr, &found_[i]) != 0) {
+  found_.clear();
+  // From the first handler set on, restore() puts back what was found.
+  installed_ = true;
+  for (int signo = 1; signo < NSIG; ++signo) {
+    const OnSignal action = on_signal(signo);
+    if (action == OnSignal::Default || action == OnSignal::Die) continue;
+    g_ends_the_run[signo] = ends_the_run(signo) ? 1 : 0;
+    struct sigaction found = {};
+    if (sigaction(signo, nullptr, &found) != 0) {
       throw std::system_error(errno, std::generic_category(), "cannot read a signal's handling");
     }
-    if (found_[i].sa_handler == SIG_IGN) continue;
-    set_handler(kSignals[i].signo, kSignals[i].recorded ? record_signal : SIG_IGN);
+    found_.emplace_back(signo, found);
+    if (found.sa_handler == SIG_IGN) continue;
+    set_handler(signo, action == OnSignal::Ignore ? SIG_IGN : record_signal);
   }
-  installed_ = true;
 }
 
 void Signals::restore() {
   if (!installed_) return;
   installed_ = false;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) set_action(kSignals[i].signo, found_[i]);
+  for (const auto& [signo, found] : found_) set_action(signo, found);
 }
 
 std::vector<int> Signals::take() {
@@ -142,7 +150,8 @@ void Signals::stop() {
   set_handler(SIGTSTP, SIG_DFL);
   // Returns once continued, or at once where the kernel does not stop the
   // process (its process group is orphaned).
-  raise(SIGTSTP);
+  (void)raise(SIGTSTP);
+  // cppcheck-suppress unreachableCode ; raise(SIGTSTP) returns once the process is continued
   if (installed_) set_handler(SIGTSTP, record_signal);
   g_stopping = 0;
 }

@@ -3,30 +3,20 @@
 // the signal's number into a pipe; the keyboards watch the pipe while they
 // wait and act on the signals outside the handler, where anything is safe.
 
-#include <array>
 #include <csignal>
+#include <utility>
 #include <vector>
 
 namespace mero::host {
 
 class Signals {
  public:
-  // Every signal whose handling a run changes, and whether it is recorded
-  // (handled) or ignored.
-  struct Handling {
-    int signo;
-    bool recorded;
-  };
-  static constexpr std::array kSignals = {
-      Handling{SIGINT, true},   Handling{SIGTERM, true}, Handling{SIGHUP, true},
-      Handling{SIGQUIT, true},  Handling{SIGWINCH, true}, Handling{SIGTSTP, true},
-      Handling{SIGCONT, true},  Handling{SIGPIPE, false}, Handling{SIGXFSZ, false},
-  };
-
-  // The signals handled: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP
-  // and SIGCONT. SIGPIPE and SIGXFSZ are ignored, so that a closed output
-  // gives EPIPE and a file-size limit EFBIG, both reported like any failure.
-  // Throws std::system_error when the pipes cannot be made.
+  // The signals handled are those the signal table (host/signal_table.h)
+  // gives a break, a termination, a stop, a resume or a resize; those it
+  // ignores (SIGPIPE, SIGXFSZ) are ignored, so that a closed output gives
+  // EPIPE and a file-size limit EFBIG, both reported like any failure. The
+  // aborts and faults are FatalSignals' own. Throws std::system_error when
+  // the pipes cannot be made.
   Signals();
   ~Signals();
   Signals(const Signals&) = delete;
@@ -59,7 +49,7 @@ class Signals {
   int ending_read_fd_ = -1;
   int ending_write_fd_ = -1;
   bool installed_ = false;
-  std::array<struct sigaction, kSignals.size()> found_{};
+  std::vector<std::pair<int, struct sigaction>> found_;
 };
 
 }  // namespace mero::host

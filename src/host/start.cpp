@@ -49,9 +49,11 @@ bool too_small(TerminalSize size) {
 
 }  // namespace
 
+bool is_closed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+
 void open_missing_standard_descriptors() {
   for (int fd = 0; fd <= kErrors; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (!is_closed(fd)) continue;
     // open() takes the lowest free descriptor: this one.
     const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (opened < 0) throw StartRefused(system_message("cannot open /dev/null", errno));

@@ -1,13 +1,10 @@
 #include "host/write_error.h"
 
 #include <cerrno>
-#include <csignal>
 
 #include "host/error_line.h"
 
 namespace mero::host {
-
-static_assert(kReaderGoneStatus == 128 + SIGPIPE);
 
 int report_write_error(int error) {
   if (error == EPIPE) return kReaderGoneStatus;

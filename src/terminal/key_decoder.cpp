@@ -36,7 +36,7 @@ bool may_trail(std::uint8_t byte) { return byte >= 0x20 && byte != 0x7F; }
 
 void KeyDecoder::feed(std::uint8_t byte, Time now) {
   // A byte that comes after the timeout cannot continue what is held back.
-  if (state_ != State::Ground && now - last_byte_ >= kTimeout) time_out();
+  if (timed_out(now)) time_out();
   last_byte_ = now;
   step(byte);
 }
@@ -46,18 +46,34 @@ void KeyDecoder::feed(std::string_view bytes, Time now) {
 }
 
 std::optional<Key> KeyDecoder::next(Time now) {
-  if (keys_.empty() && state_ != State::Ground && now - last_byte_ >= kTimeout) time_out();
+  if (keys_.empty() && timed_out(now)) time_out();
   if (keys_.empty()) return std::nullopt;
   return take_first(keys_);
 }
 
 std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
   if (state_ == State::Ground) return std::nullopt;
-  return last_byte_ + kTimeout;
+  return last_byte_ + time_limit();
+}
+
+std::chrono::milliseconds KeyDecoder::time_limit() const {
+  return state_ == State::Escape && !awaiting_replies_ ? kLoneEscTime : kSequenceByteTime;
+}
+
+bool KeyDecoder::timed_out(Time now) const {
+  return state_ != State::Ground && now - last_byte_ >= time_limit();
+}
+
+void KeyDecoder::refuse_paste(std::uint8_t paste) {
+  if (paste == 0) return;
+  drop_paste(keys_, paste);
+  if (paste_ == paste) paste_refused_ = true;
 }
 
 void KeyDecoder::clear() {
   wipe_keys(keys_);
+  // The rest of a paste was on its way with the keys dropped.
+  if (paste_ != 0) paste_refused_ = true;
   // The rest of a string or report would be typed if it were dropped here.
   if (state_ == State::String || state_ == State::StringEscape || state_ == State::Mouse) {
     silent_ = true;
@@ -89,6 +105,12 @@ void KeyDecoder::step(std::uint8_t byte) {
 
 void KeyDecoder::ground(std::uint8_t byte) {
   alt_ = false;
+  if (byte == kCtrlC && paste_ != 0) {
+    // The break key ends a paste as it cuts a sequence: a paste whose end
+    // never comes must not keep the keyboard to itself.
+    paste_ = 0;
+    paste_refused_ = false;
+  }
   if (byte == kEsc) {
     state_ = State::Escape;
   } else if (const auto control = c1_control(byte)) {
@@ -96,7 +118,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
   } else if (byte >= 0x80) {
     start_typed(byte, false);
   } else {
-    emit(plain_key(byte));
+    emit_typed(plain_key(byte));
   }
 }
 
@@ -160,7 +182,8 @@ void KeyDecoder::csi(std::uint8_t byte) {
     state_ = State::LinuxFunction;
   } else if (is_parameter(byte)) {
     sequence_.add_parameter_byte(byte);
-  } else if (byte == '$' && sequence_.count == 1 && !sequence_.odd) {
+  } else if (byte == '$' && sequence_.count == 1 &&
+             !sequence_.odd) {  // NOLINT(bugprone-branch-clone): before '$' is an intermediate
     finish(byte);  // rxvt ends its Shift forms with '$' ("CSI 2$")
   } else if (is_intermediate(byte)) {
     sequence_.add_intermediate_byte(byte);
@@ -206,10 +229,14 @@ void KeyDecoder::start_typed(std::uint8_t byte, bool alt) {
   const TypedByte typed = (*typed_)[byte - 0x80u];
   switch (typed.kind) {
     case TypedByte::Kind::Character:
-      emit(alt ? Key::unknown() : Key::character(typed.cp437));
+      if (alt) {
+        emit(Key::unknown());
+      } else {
+        emit_typed(Key::character(typed.cp437));
+      }
       return;
     case TypedByte::Kind::Lacking:
-      emit(Key::unknown());
+      emit_typed(Key::unknown());
       return;
     case TypedByte::Kind::Lead:
       state_ = State::Trail;
@@ -223,7 +250,7 @@ void KeyDecoder::trail(std::uint8_t byte) {
     return;
   }
   state_ = State::Ground;
-  emit(Key::unknown());
+  emit_typed(Key::unknown());
 }
 
 void KeyDecoder::start_utf8(std::uint8_t lead) {
@@ -245,7 +272,7 @@ void KeyDecoder::start_utf8(std::uint8_t lead) {
     if (lead == 0xF0) next_low_ = 0x90;
     if (lead == 0xF4) next_high_ = 0x8F;
   } else {
-    emit(Key::unknown());
+    emit_typed(Key::unknown());
     return;
   }
   state_ = State::Utf8;
@@ -261,7 +288,11 @@ void KeyDecoder::utf8(std::uint8_t byte) {
   next_high_ = 0xBF;
   if (--continuation_bytes_ > 0) return;
   state_ = State::Ground;
-  emit(alt_ ? Key::unknown() : typed_character(code_point_));
+  if (alt_) {
+    emit(Key::unknown());
+  } else {
+    emit_typed(typed_character(code_point_));
+  }
 }
 
 // Control strings are consumed up to their terminator (ST, or BEL for OSC),
@@ -333,7 +364,14 @@ bool KeyDecoder::take_status_report() {
   return true;
 }
 
-void KeyDecoder::mouse(std::uint8_t) {
+void KeyDecoder::mouse(std::uint8_t byte) {
+  if (byte == kCtrlC) {
+    // The break key is never swallowed, not even by a report.
+    state_ = State::Ground;
+    emit_report(Key::unknown());
+    ground(byte);
+    return;
+  }
   if (--mouse_bytes_ > 0) return;
   state_ = State::Ground;
   emit_report(Key::unknown());
@@ -341,7 +379,8 @@ void KeyDecoder::mouse(std::uint8_t) {
 
 void KeyDecoder::finish(std::uint8_t final_byte) {
   state_ = State::Ground;
-  if (begins_mouse_report(sequence_, final_byte)) {
+  if (take_paste_bracket(final_byte)) return;
+  if (begins_mouse_report(sequence_, final_byte) && paste_ == 0) {
     // Its three bytes are raw values (button, column, row), anything at all.
     state_ = State::Mouse;
     mouse_bytes_ = 3;
@@ -355,11 +394,38 @@ void KeyDecoder::finish(std::uint8_t final_byte) {
   }
 }
 
+// The marks a terminal puts around a paste in bracketed paste mode:
+// "CSI 200 ~" before it, "CSI 201 ~" after it. Each paste gets its number.
+bool KeyDecoder::take_paste_bracket(std::uint8_t final_byte) {
+  if (sequence_.kind != Sequence::Kind::Csi || sequence_.odd || sequence_.count != 1 ||
+      final_byte != '~') {
+    return false;
+  }
+  const int mark = sequence_.parameters[0];
+  if (mark != 200 && mark != 201) return false;
+  // An ESC just before the mark was the Esc key outside a paste, nothing in one.
+  emit_report(std::nullopt);
+  if (mark == 200 && paste_ == 0) {
+    last_paste_ = static_cast<std::uint8_t>(last_paste_ == 255 ? 1 : last_paste_ + 1);
+    paste_ = last_paste_;
+    paste_refused_ = false;
+  } else if (mark == 201) {
+    paste_ = 0;
+    paste_refused_ = false;
+  }
+  return true;
+}
+
 // A byte that cannot continue the sequence: the sequence so far means
-// nothing, and the byte starts afresh.
+// nothing, and the byte starts afresh. A broken character is a typed key.
 void KeyDecoder::abandon(std::uint8_t byte) {
+  const bool character = state_ == State::Utf8 || state_ == State::Trail;
   state_ = State::Ground;
-  emit(Key::unknown());
+  if (character && !alt_) {
+    emit_typed(Key::unknown());
+  } else {
+    emit(Key::unknown());
+  }
   ground(byte);
 }
 
@@ -381,13 +447,27 @@ void KeyDecoder::time_out() {
     if (!silent) emit(Key::character(kEsc));
   } else if (state == State::Mouse) {
     emit_report(Key::unknown());
+  } else if ((state == State::Utf8 || state == State::Trail) && !alt_) {
+    emit_typed(Key::unknown());
   } else {
     emit(Key::unknown());
   }
   alt_ = false;
 }
 
-void KeyDecoder::emit(Key key) { keys_.push_back(key); }
+// Inside a paste an ESC is no key: no pasted text may act as Esc or as a key
+// sequence, so what it began gives nothing.
+void KeyDecoder::emit(Key key) {
+  if (paste_ == 0) keys_.push_back(key);
+}
+
+void KeyDecoder::emit_typed(Key key) {
+  if (paste_ != 0) {
+    if (paste_refused_) return;
+    key.paste = paste_;
+  }
+  keys_.push_back(key);
+}
 
 // No terminal sends Alt with a string or a report: an ESC just before one
 // was the Esc key.

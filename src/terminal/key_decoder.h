@@ -3,7 +3,8 @@
 // the caller feeds bytes with the time they arrived and asks for keys with the
 // time now, so a lone ESC is told from the start of a sequence by a timeout.
 // The terminal's own strings and reports among the keys (control strings,
-// mouse reports, answers to the start's questions) are consumed whole.
+// mouse reports, answers to the start's questions) are consumed whole. The
+// bytes of a bracketed paste are its keys, never a sequence.
 
 #include <array>
 #include <chrono>
@@ -24,10 +25,14 @@ class KeyDecoder {
   using Clock = std::chrono::steady_clock;
   using Time = Clock::time_point;
 
-  // How long an unfinished sequence waits for its next byte. After that a
-  // lone ESC is the Esc key and any other unfinished sequence a key without
-  // a meaning.
-  static constexpr std::chrono::milliseconds kTimeout{25};
+  // How long a lone ESC waits for a byte that would make it the start of a
+  // sequence (or Alt with a key) before it is the Esc key.
+  static constexpr std::chrono::milliseconds kLoneEscTime{100};
+  // How long each further byte of a sequence or control string already
+  // begun is waited for, as a slow link may split it anywhere; after that
+  // it counts as a key without a meaning. An ESC while the terminal's
+  // answers are awaited waits as long: it may begin one of them.
+  static constexpr std::chrono::milliseconds kSequenceByteTime{500};
 
   // `typed`: what typed bytes above 127 stand for in the terminal's charset;
   // nothing when they are UTF-8.
@@ -41,8 +46,16 @@ class KeyDecoder {
   // When the bytes held back will be decided without further input.
   std::optional<Time> deadline() const;
   // Drops the keys waiting and the bytes held back. A control string or
-  // mouse report already begun is still consumed to its end, giving no key.
+  // mouse report already begun is still consumed to its end, giving no key,
+  // and so is the rest of a paste being read.
   void clear();
+
+  // A paste (bracketed by the terminal) is being read; the number that the
+  // keys of the paste now being read carry in Key::paste, 0 outside one.
+  std::uint8_t paste() const { return paste_; }
+  // Drops the keys of paste `paste` waiting, and the rest of it when it is
+  // the one being read.
+  void refuse_paste(std::uint8_t paste);
 
   // The terminal was asked for its cursor style and then for its device
   // attributes. Until the attributes come, both answers are taken silently
@@ -80,7 +93,13 @@ class KeyDecoder {
   void finish(std::uint8_t final_byte);
   void abandon(std::uint8_t byte);
   void time_out();
+  std::chrono::milliseconds time_limit() const;
+  bool timed_out(Time now) const;
+  bool take_paste_bracket(std::uint8_t final_byte);
+  // A key from a sequence or string: none inside a paste.
   void emit(Key key);
+  // A key typed as a byte or a character: inside a paste, one of its keys.
+  void emit_typed(Key key);
   // Ends a string or report (or the Alt key its introducer was): the Esc
   // typed just before it (alt_), then `key` (none for an answer), unless
   // clear() came meanwhile.
@@ -105,6 +124,9 @@ class KeyDecoder {
   std::size_t reply_length_ = 0;  // kKeptReply + 1: longer than kept
   bool awaiting_replies_ = false;
   std::optional<std::uint8_t> cursor_style_;
+  std::uint8_t paste_ = 0;       // the paste being read, 0: none
+  std::uint8_t last_paste_ = 0;  // the number given to the latest paste
+  bool paste_refused_ = false;   // the rest of the paste being read is dropped
   Time last_byte_{};
   KeyQueue keys_;
 };

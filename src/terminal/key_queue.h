@@ -3,6 +3,7 @@
 // dropped is overwritten first, so typed secrets do not linger in its memory.
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 
 #include "dialogue/key.h"
@@ -17,6 +18,14 @@ inline Key take_first(KeyQueue& keys) {
   keys.front() = Key{};
   keys.pop_front();
   return key;
+}
+
+// Drops the keys of paste `paste`, overwriting them.
+inline void drop_paste(KeyQueue& keys, std::uint8_t paste) {
+  const auto kept = std::remove_if(keys.begin(), keys.end(),
+                                   [paste](const Key& key) { return key.paste == paste; });
+  std::fill(kept, keys.end(), Key{});
+  keys.erase(kept, keys.end());
 }
 
 inline void wipe_keys(KeyQueue& keys) {

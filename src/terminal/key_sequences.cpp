@@ -158,18 +158,45 @@ Key letter_sequence_key(const Sequence& sequence, Named named, bool alt) {
   return named_key(named, *modifiers | alt_bit(alt));
 }
 
-// Keys of the keypad in application mode, sent as SS3 and a letter.
+// The keypad in application mode (keypad transmit mode), sent as SS3 and a
+// letter. Terminals send its digit keys so with NumLock off (with NumLock on
+// they send plain digits): each is the editing key printed on it, and 5,
+// which has none printed, is a key without a meaning.
+struct KeypadEditingKey {
+  std::uint8_t final_byte;
+  Named named;
+};
+
+constexpr std::array<KeypadEditingKey, 10> kKeypadEditingKeys = {{
+    {'p', Named::Insert},   // 0
+    {'q', Named::End},      // 1
+    {'r', Named::Down},     // 2
+    {'s', Named::PageDown}, // 3
+    {'t', Named::Left},     // 4
+    {'v', Named::Right},    // 6
+    {'w', Named::Home},     // 7
+    {'x', Named::Up},       // 8
+    {'y', Named::PageUp},   // 9
+    {'n', Named::Delete},   // .
+}};
+
+std::optional<Named> keypad_editing_key(std::uint8_t final_byte) {
+  auto it = std::find_if(kKeypadEditingKeys.begin(), kKeypadEditingKeys.end(),
+                         [final_byte](const KeypadEditingKey& key) { return key.final_byte == final_byte; });
+  if (it == kKeypadEditingKeys.end()) return std::nullopt;
+  return it->named;
+}
+
+// The keypad's other keys type what is printed on them.
 std::optional<std::uint8_t> keypad_character(std::uint8_t final_byte) {
-  if (final_byte >= 'p' && final_byte <= 'y') return static_cast<std::uint8_t>('0' + final_byte - 'p');
   switch (final_byte) {
-    case 'M': return 13;
+    case 'M': return 13;  // Enter
     case 'I': return 9;
     case 'X': return '=';
     case 'j': return '*';
     case 'k': return '+';
     case 'l': return ',';
     case 'm': return '-';
-    case 'n': return '.';
     case 'o': return '/';
     default: return std::nullopt;
   }
@@ -226,6 +253,7 @@ Key ss3_key(const Sequence& sequence, std::uint8_t final_byte, bool alt) {
   if (const auto named = letter_key(final_byte)) return letter_sequence_key(sequence, *named, alt);
   if (sequence.count != 0) return Key::unknown();
   if (const auto named = rxvt_cursor_key(final_byte)) return named_key(*named, kCtrl | alt_bit(alt));
+  if (const auto named = keypad_editing_key(final_byte)) return named_key(*named, alt_bit(alt));
   if (const auto character = keypad_character(final_byte)) {
     return alt ? Key::unknown() : Key::character(*character);
   }

@@ -59,6 +59,7 @@ class Converter {
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
 
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure is (iconv_t)-1
   bool opened() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   struct Result {
@@ -144,7 +145,7 @@ Charset charset_named(std::string_view codeset) {
 Charset locale_charset() {
   const bool named = std::setlocale(LC_CTYPE, "") != nullptr;
   const std::string codeset = named ? nl_langinfo(CODESET) : "";
-  std::setlocale(LC_CTYPE, "C");
+  (void)std::setlocale(LC_CTYPE, "C");
   return charset_named(codeset);
 }
 

@@ -36,7 +36,21 @@ void TranscriptDisplay::line_end() {
   if (refusal_ends_run_) flush();
 }
 
-void TranscriptDisplay::bytes(std::string_view raw) { pending_.append(raw); }
+void TranscriptDisplay::bytes(std::string_view raw) {
+  if (!cr_lf_as_lf_) {
+    pending_.append(raw);
+    return;
+  }
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    pending_ += raw[i];
+  }
+}
+
+void TranscriptDisplay::on_terminal(bool line_feed_returns) {
+  cr_lf_as_lf_ = line_feed_returns;
+  line_end_ = line_feed_returns ? "\n" : "\r\n";
+}
 
 void TranscriptDisplay::flush() {
   if (refusal_ != 0) return pending_.wipe();

@@ -45,8 +45,7 @@ void TtyDisplay::resume() {
 void TtyDisplay::resize(int width, int height) { send(renderer_.resize(width, height)); }
 
 void TtyDisplay::keep_found_style(std::uint8_t style) {
-  renderer_.keep_found_style(style);
-  update_sudden_end();
+  send(renderer_.keep_found_style(style));
 }
 
 // The sudden end is brought up to date before the bytes go out: a signal

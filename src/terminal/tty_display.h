@@ -26,10 +26,12 @@ class TtyDisplay final : public GridDisplay {
   // The bell goes out with the next show (the console shows before every wait).
   void bell() override;
 
-  // The cursor style (DECSCUSR's parameter) that release() gives back.
+  // The cursor style (DECSCUSR's parameter) that release() gives back; the
+  // cursor's shape is shown from now on.
   void keep_found_style(std::uint8_t style);
   // Gives the terminal back (scroll region reset, the cursor style found,
-  // keypad transmit mode off, cursor left where the console had it); used at
+  // keypad transmit mode and bracketed paste off, cursor left where the
+  // console had it); used at
   // the end and on Ctrl-Z.
   void release();
   // As release(), with the cursor on a fresh line below the output: the end.

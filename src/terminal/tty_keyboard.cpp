@@ -70,6 +70,11 @@ bool TtyKeyboard::take_typed_break() {
   });
 }
 
+void TtyKeyboard::refuse_paste(std::uint8_t paste) {
+  drop_paste(keys_, paste);
+  decoder_.refuse_paste(paste);
+}
+
 void TtyKeyboard::pump(int timeout_ms) {
   pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupts_ ? interrupts_->fd() : -1, POLLIN, 0}};
   const int ready = reported_poll(Wait::Keys, fds, interrupts_ ? 2 : 1, timeout_ms);

@@ -34,6 +34,10 @@ class TtyKeyboard : public Keyboard {
   // the queue, and tells whether a break (Ctrl-C, Ctrl-Break) is waiting
   // there. Throws Terminated{SIGHUP} when the terminal hangs up.
   bool take_typed_break();
+  void refuse_paste(std::uint8_t paste) override;
+  bool paste_goes_on(std::uint8_t paste) const override {
+    return paste != 0 && decoder_.paste() == paste;
+  }
 
   // How long after the questions their answers are still waited for at the
   // end: a terminal at the far end of a slow link answers within it, and a

@@ -20,6 +20,7 @@ Text::Text(std::string_view bytes, const char* file, int line) { append(bytes, f
 void Text::append(unsigned char c, const char* file, int line) {
   check_room(bytes_.size(), 1, file, line);
   try {
+    bytes_.take_room();
     bytes_.push_back(static_cast<char>(c));
   } catch (const std::bad_alloc&) {
     raise_failure(failure::kOutOfStringSpace, file, line);
@@ -29,6 +30,7 @@ void Text::append(unsigned char c, const char* file, int line) {
 void Text::append(std::string_view more, const char* file, int line) {
   check_room(bytes_.size(), more.size(), file, line);
   try {
+    bytes_.take_room();
     bytes_.append(more);
   } catch (const std::bad_alloc&) {
     raise_failure(failure::kOutOfStringSpace, file, line);
@@ -39,6 +41,7 @@ char* Text::extend(std::size_t count, const char* file, int line) {
   const std::size_t start = bytes_.size();
   check_room(start, count, file, line);
   try {
+    bytes_.take_room();
     bytes_.resize(start + count);
   } catch (const std::bad_alloc&) {
     raise_failure(failure::kOutOfStringSpace, file, line);

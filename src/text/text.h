@@ -17,8 +17,9 @@ class Text {
  public:
   static constexpr std::size_t kMaxLength = 32767;
 
-  Text() = default;
+  Text() noexcept : bytes_(WipedString::Unallocated{}) {}
   // The caller's bytes; raises "Illegal function call" beyond kMaxLength.
+  // cppcheck-suppress noExplicitConstructor ; bytes are taken as a Text where one is asked for
   Text(std::string_view bytes, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
   std::size_t size() const { return bytes_.size(); }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace mero {
 
@@ -25,6 +27,7 @@ struct WipingAllocator {
 
   WipingAllocator() noexcept = default;
   template <typename U>
+  // cppcheck-suppress noExplicitConstructor ; an allocator converts from its rebound forms
   WipingAllocator(const WipingAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t count) {
@@ -45,19 +48,34 @@ struct WipingAllocator {
 
 using WipedBasicString = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
 
-// A short string lives inside the object itself, where no allocator sees it:
-// the destructor wipes that room too. A string moved from keeps its old bytes
-// there until then.
+// A string never keeps its bytes inside the object itself, where no
+// allocator would lock them (on the stack, say): every one takes room on the
+// heap from the start and keeps it; one made Unallocated takes it before it
+// first grows (take_room). A moved-from string is left unallocated.
 class WipedString : public WipedBasicString {
  public:
-  using WipedBasicString::WipedBasicString;
-  using WipedBasicString::operator=;
+  // More than any string holds inside itself.
+  static constexpr std::size_t kLeastRoom = 32;
 
-  WipedString() noexcept = default;
-  WipedString(const WipedString&) = default;
-  WipedString(WipedString&&) noexcept = default;
-  WipedString& operator=(const WipedString&) = default;
-  WipedString& operator=(WipedString&&) noexcept = default;
+  WipedString() { take_room(); }
+  // No room yet: for an owner that calls take_room() before every growth,
+  // where it can tell the caller that memory ran out.
+  struct Unallocated {};
+  explicit WipedString(Unallocated) noexcept {}
+  WipedString(std::size_t count, char c) : WipedString() { assign(count, c); }
+  explicit WipedString(std::string_view bytes) : WipedString() { assign(bytes); }
+  // Implicit, as a std::string's is: a literal stands wherever a secret's
+  // string is taken.
+  // cppcheck-suppress noExplicitConstructor ; as said above
+  WipedString(const char* bytes) : WipedString() { assign(bytes); }
+  WipedString(const WipedString& other) : WipedString() { assign(other); }
+  WipedString(WipedString&& other) noexcept = default;
+  using WipedBasicString::operator=;
+  WipedString& operator=(const WipedString& other) {
+    if (this != &other) assign(other);
+    return *this;
+  }
+  WipedString& operator=(WipedString&& other) noexcept = default;
   ~WipedString() { wipe(); }
 
   // Zeroes every byte the string holds or has room for; leaves it empty.
@@ -65,6 +83,28 @@ class WipedString : public WipedBasicString {
     resize(capacity());
     wipe_bytes(data(), size());
     clear();
+  }
+  // As assign(), and the bytes past the new end that the old string held
+  // are zeroed: a shorter copy leaves no tail of the old one behind.
+  void assign_wiped(std::string_view bytes) {
+    const std::size_t old_size = size();
+    assign(bytes);
+    wipe_past_end(old_size);
+  }
+  // As erase(), zeroing the bytes that the shorter string no longer holds.
+  void erase_wiped(std::size_t at, std::size_t count = npos) {
+    const std::size_t old_size = size();
+    erase(at, count);
+    wipe_past_end(old_size);
+  }
+  // Room on the heap, if the string has none yet.
+  void take_room() {
+    if (capacity() < kLeastRoom) reserve(kLeastRoom);
+  }
+
+ private:
+  void wipe_past_end(std::size_t old_size) noexcept {
+    if (old_size > size()) wipe_bytes(data() + size(), old_size - size());
   }
 };
 

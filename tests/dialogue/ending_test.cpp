@@ -118,7 +118,7 @@ TEST(EndRun, OutputStatusAndKeyWaitForEachEnd) {
       {"failure, redirected", failed(kNotFound), false, kNotFoundReport, kNotFoundReport, 1, 0},
       {"failure, console", failed(kNotFound), true,
        kNotFoundReport + kHitAnyKey + "\r\n", kNotFoundReport, 1, 1},
-      {"break, redirected", broken(), false, "*Break*", "*Break*", 130, 0},
+      {"break, redirected", broken(), false, "*Break*\n", "*Break*\n", 130, 0},
       {"break, console", broken(), true, std::string("*Break*") + kHitAnyKey + "\r\n",
        "*Break*", 130, 1},
       {"SIGTERM", signalled(15), true, "", "", 143, 0},

@@ -478,6 +478,67 @@ TEST(LineEditorGroups, APasteOf255CharactersGivesExactlyThose) {
 }
 
 
+// A paste the terminal marked, arriving in pieces of `piece` keys.
+std::vector<std::vector<Key>> in_pieces(const std::vector<Key>& keys, std::size_t piece) {
+  std::vector<std::vector<Key>> pieces;
+  for (std::size_t at = 0; at < keys.size(); at += piece) {
+    pieces.emplace_back(keys.begin() + static_cast<std::ptrdiff_t>(at),
+                        keys.begin() + static_cast<std::ptrdiff_t>(std::min(at + piece, keys.size())));
+  }
+  return pieces;
+}
+
+std::vector<Key> then(std::vector<Key> keys, const std::vector<Key>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+// A marked paste is cut into groups from its own start, however it arrives,
+// and once a group of it is refused, the rest of it goes too: which part of
+// a paste the line keeps never depends on how its bytes were split.
+TEST(LineEditorPastes, WhatFitsOfAPasteNeverDependsOnItsPieces) {
+  const struct {
+    const char* name;
+    std::string typed;  // before the paste, one key at a time
+    std::vector<Key> paste;
+    std::vector<Key> after;  // typed once the paste is in
+    std::string line;
+    int bells;
+  } rows[] = {
+      {"300 characters keep 15 groups of 16", "", pasted_keys(kPaste300), {kEnter},
+       kPaste300.substr(0, 240), 1},
+      {"255 characters fit whole", "", pasted_keys(kPaste300.substr(0, 255)), {kEnter},
+       kPaste300.substr(0, 255), 0},
+      {"its groups count from its start", "ab", pasted_keys(kPaste300), {kEnter},
+       "ab" + kPaste300.substr(0, 240), 1},
+      {"the rest goes, its Enter and editing keys too", "",
+       then(pasted_keys(kPaste300), then({pasted(kEnter), pasted(kHome)}, pasted_keys("more"))),
+       {ch('x'), kEnter}, kPaste300.substr(0, 240) + "x", 1},
+      {"Tab and CR act as typed", "", then(pasted_keys("a	b"), {pasted(kEnter)}), {},
+       "a       b", 0},
+  };
+  for (const auto& row : rows) {
+    for (const std::size_t piece : {1u, 7u, 16u, 17u, 1000u}) {
+      SCOPED_TRACE(std::string(row.name) + ", pieces of " + std::to_string(piece));
+      Editing e;
+      for (Key key : typed_keys(row.typed)) e.keyboard.then({key});
+      for (auto& keys : in_pieces(row.paste, piece)) e.keyboard.then(keys);
+      for (Key key : row.after) e.keyboard.then({key});
+      EXPECT_EQ(e.edit(), row.line);
+      EXPECT_EQ(e.view.bells(), row.bells);
+    }
+  }
+}
+
+// The part of a paste after its Enter is the next line's.
+TEST(LineEditorPastes, APastedEnterEndsTheLineAndTheRestTypesOn) {
+  Editing e;
+  e.keyboard.then(then(pasted_keys("abc\r"), pasted_keys("def")));
+  e.keyboard.then({kEnter});
+  EXPECT_EQ(e.edit(), "abc");
+  EXPECT_EQ(e.edit(), "def");
+}
+
 int g_memory_locks = 0;
 void count_memory_lock(void*, std::size_t) noexcept { ++g_memory_locks; }
 

@@ -1,7 +1,7 @@
 // mero on a terminal that cannot move its cursor (TERM=dumb, as in an
 // editor's shell buffer): the transcript goes to the terminal instead of
-// screens, with no escape sequence, each finished line once and CR LF line
-// ends; keys are decoded as on any terminal.
+// screens, with no escape sequence, each finished line once and each line
+// end as the terminal needs it; keys are decoded as on any terminal.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,30 @@ TEST(DumbTerminal, ABreakWaitsForAKeyAtTheTerminal) {
                                "Hit any key to return to system\r\n"))
       << visible(output);
   EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+}
+
+// Where the terminal's output processing turns LF into CR LF, the program
+// sends a LF alone, the failure report's line ends too; where it does not,
+// CR LF. The terminal shows CR LF either way, never CR CR LF.
+TEST(DumbTerminal, EveryLineEndIsWhatTheTerminalNeeds) {
+  for (const bool processing : {true, false}) {
+    SCOPED_TRACE(processing ? "output processing on" : "output processing off");
+    PtyStart start = dumb_terminal();
+    start.output_processing = processing;
+    PtySession session(25, 80, nullptr, start);
+    ASSERT_TRUE(session.wait_until_idle());
+    session.type("1\r");
+    session.type("y\r");
+    session.type("missing.txt\r");
+    session.send(" ");
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(1));
+    const std::string& output = session.output();
+    EXPECT_EQ(output.find("\r\r"), std::string::npos) << visible(output);
+    EXPECT_NE(output.find("missing.txt\r\n\r\nFile not found in module "), std::string::npos)
+        << visible(output);
+    EXPECT_TRUE(output.ends_with("\r\n\r\nHit any key to return to system\r\n"))
+        << visible(output);
+  }
 }
 
 }  // namespace

@@ -246,6 +246,27 @@ TEST_P(Editing, APasteLongerThanTheLineKeepsItsStart) {
   }
 }
 
+// A paste the terminal brackets keeps exactly what fits before its first
+// refused group, and nothing after it, however its bytes come: here split at
+// every 16th byte, each piece sent once the program has read the one before.
+// A key sequence in it is no key: Home would have sent the rest over the start.
+TEST_P(Editing, ABracketedPasteInPiecesKeepsWhatFitsAndNothingAfter) {
+  std::string paste;
+  for (std::size_t i = 0; i < 300; ++i) paste += static_cast<char>('0' + i % 75);
+  const std::string bytes = "\x1b[200~" + paste.substr(0, 100) + "\x1b[H" + paste.substr(100) +
+                            "\x1b[201~";
+  const int bells = session().screen().bells();
+  for (std::size_t at = 0; at < bytes.size(); at += 16) {
+    ASSERT_TRUE(session().type_swiftly(std::string_view(bytes).substr(at, 16)));
+  }
+  ASSERT_TRUE(session().wait_until_idle());
+  expect_line(paste.substr(0, 240), 240);
+  EXPECT_EQ(session().screen().bells(), bells + 1);
+  type("x");  // typed after the paste: the line's again
+  expect_line(paste.substr(0, 240) + "x", 241);
+  expect_stored(paste.substr(0, 240) + "x");
+}
+
 // Keys typed in insert mode at the start of a line of 76 push its end over
 // the right edge, and each frame draws on the next row from its start.
 // Where the terminal turns each LF into CR LF the program sends LF alone,

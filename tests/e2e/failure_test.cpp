@@ -98,23 +98,24 @@ TEST(PipedFailure, TwoRaiseSitesGiveTwoLocationsAndEachIsStable) {
 }
 
 // "*Break*" stands right behind what was typed of the line (masked where the
-// line is a secret), with no line end before or after it.
+// line is a secret), with no line end before it; the transcript still ends
+// with one.
 TEST(PipedBreak, ByteThreeBreaksAnyLineInput) {
   const struct {
     const char* prompt;
     const char* input;
     const char* ending;
   } cases[] = {
-      {"mode question", "\x03", "decode(2)?\n? *Break*"},
-      {"mode question, after a digit", "1\x03", "decode(2)?\n? 1*Break*"},
-      {"encode: read from file", "1\r\x03", "Y/N\n? *Break*"},
-      {"encode: text, after three letters", "1\rn\rabc\x03", ":')\nabc*Break*"},
-      {"encode: passphrase", "1\rn\rhello\rsec\x03", ".!?)\n****Break*"},
-      {"encode: passkey", "1\rn\rhello\rsecret\r1\x03", "0s.\n**Break*"},
-      {"decode: passkey", "2\rn\rabc\rsecret\r\x03", "Enter the passkey.\n*Break*"},
-      {"save to file", "1\rn\rhello\rsecret\r1\r\x03", "Save to file? Y/N\n? *Break*"},
-      {"file name", "1\ry\rmiss\x03", "Enter filename.\nmiss*Break*"},
-      {"keys after the break are not read", "1\rn\rabc\x03\rsecret\r1\rn\r", ":')\nabc*Break*"},
+      {"mode question", "\x03", "decode(2)?\n? *Break*\n"},
+      {"mode question, after a digit", "1\x03", "decode(2)?\n? 1*Break*\n"},
+      {"encode: read from file", "1\r\x03", "Y/N\n? *Break*\n"},
+      {"encode: text, after three letters", "1\rn\rabc\x03", ":')\nabc*Break*\n"},
+      {"encode: passphrase", "1\rn\rhello\rsec\x03", ".!?)\n****Break*\n"},
+      {"encode: passkey", "1\rn\rhello\rsecret\r1\x03", "0s.\n**Break*\n"},
+      {"decode: passkey", "2\rn\rabc\rsecret\r\x03", "Enter the passkey.\n*Break*\n"},
+      {"save to file", "1\rn\rhello\rsecret\r1\r\x03", "Save to file? Y/N\n? *Break*\n"},
+      {"file name", "1\ry\rmiss\x03", "Enter filename.\nmiss*Break*\n"},
+      {"keys after the break are not read", "1\rn\rabc\x03\rsecret\r1\rn\r", ":')\nabc*Break*\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);
@@ -148,7 +149,7 @@ TEST(TtyInputFileOutput, NoKeyIsAwaited) {
     int status;
     const char* ending;
   } cases[] = {
-      {"break", "1\rn\rabc\x03", 130, "*Break*"},
+      {"break", "1\rn\rabc\x03", 130, "*Break*\n"},
       {"failure", "1\ry\rmissing.txt\r", 1, nullptr},
   };
   for (const auto& c : cases) {

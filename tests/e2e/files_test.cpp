@@ -102,6 +102,53 @@ TEST(FilesRun, HostNamesLongerThanEightPlusThree) {
   EXPECT_FALSE(directory.exists("document.s"));
 }
 
+// An existing file is reached by the name it has, also where the name is no
+// eight-plus-three name: read as the source, then saved over, with nothing
+// new beside it.
+TEST(FilesRun, LongHostNamesAreReadAndSavedOver) {
+  for (const char* name : {"with space.txt", "a.b.c", "Documents/my notes/secret-message.txt",
+                           "secret-message.txt", ".hidden"}) {
+    SCOPED_TRACE(name);
+    TempDir directory;
+    std::filesystem::create_directories(directory.file("Documents/my notes"));
+    directory.write(name, "one\ntwo\n");
+    const std::vector<std::string> before = folder_entries(directory.path());
+    const RunResult encoded = run_in(directory, encode_file_input(name, name));
+    ASSERT_EQ(encoded.status, ExitStatus::exited(0)) << visible(encoded.output);
+    EXPECT_NE(directory.read(name), "one\ntwo\n");
+    EXPECT_TRUE(directory.read(name).ends_with("\r\n"));
+    EXPECT_EQ(folder_entries(directory.path()), before);
+    EXPECT_EQ(folder_entries(directory.file("Documents/my notes")).size(),
+              std::string_view(name).starts_with("Documents") ? 1u : 0u);
+    const RunResult decoded = run_in(directory, decode_file_input(name));
+    EXPECT_NE(decoded.output.find("\none, two\n"), std::string::npos) << visible(decoded.output);
+  }
+}
+
+// A file that only looks the same in eight-plus-three shape is read, but a
+// save never writes it: it makes the file of the name typed.
+TEST(FilesRun, ASaveNeverWritesAFileThatOnlyLooksTheSame) {
+  const struct {
+    const char* existing;
+    const char* typed;
+    const char* saved;
+  } cases[] = {
+      {"index.html", "index.htm", "index.htm"},
+      {"diary.txt~", "diary.txt", "diary.txt"},
+      {"notes.markdown", "NOTES.MAR", "notes.mar"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TempDir directory;
+    directory.write(c.existing, "hi\n");
+    const RunResult run = run_in(directory, encode_file_input(c.typed, c.typed));
+    ASSERT_EQ(run.status, ExitStatus::exited(0)) << visible(run.output);
+    EXPECT_EQ(directory.read(c.existing), "hi\n");
+    EXPECT_EQ(directory.read(c.saved), "13\r\n");
+    EXPECT_EQ(folder_entries(directory.path()).size(), 2u);
+  }
+}
+
 // The working directory's own path never makes a name too long.
 TEST(FilesRun, DeepWorkingDirectories) {
   for (const std::size_t length : {200, 4000}) {
@@ -160,6 +207,29 @@ TEST(FilesRun, LongSourceFileThroughToALongResult) {
             "Lrg;@U9Sj2/1J9!>e4K1LBrV8dsUlrFap9mu@A4@:Q91W4hScGKvm19LydLDD9z:pSe3LUG@'UVUJGhwOrm1"
             "S1SmjQsBDSNHc9x3VDrL:FVA5rzaLrg;@U9Sj2/1J9ehe4K1LBrV8dsUlrM7p9mu@A4@:Q91W4hDcGKvm19L"
       "ydLDD9zYpSe3LUG@'UVUJGh>\r\n");
+}
+
+// The longest text a file can give, two lines joined to 32767 characters,
+// encodes and decodes back whole.
+TEST(FilesRun, TheLongestFileTextEncodesAndDecodes) {
+  TempDir directory;
+  std::string words;
+  while (words.size() < 16383) words += "meet me at noon by the old mill ";
+  // Each line ends in a letter: blanks at an item's end are no part of it.
+  const std::string first = words.substr(0, 16381) + "x";
+  const std::string second = words.substr(1, 16382) + "y";
+  const std::string joined = first + ", " + second;
+  ASSERT_EQ(joined.size(), 32767u);
+  directory.write("long.txt", first + "\n" + second + "\n");
+  const RunResult encoded = run_in(directory, encode_file_input("long.txt", "coded.txt"));
+  ASSERT_EQ(encoded.status, ExitStatus::exited(0)) << visible(encoded.output.substr(0, 400));
+  const std::string coded = directory.read("coded.txt");
+  EXPECT_EQ(coded.size(), joined.size() + 2);
+  EXPECT_NE(coded.substr(0, 100), joined.substr(0, 100));
+  const RunResult decoded =
+      run_in(directory, "2\ny\ncoded.txt\nsecret\n1\ny\nplain.txt\n");
+  ASSERT_EQ(decoded.status, ExitStatus::exited(0)) << visible(decoded.output.substr(0, 400));
+  EXPECT_TRUE(directory.read("plain.txt") == joined + "\r\n") << "the decoded text differs";
 }
 
 // Started in a folder "v1." next to a folder "v1", a relative name stays in

@@ -236,6 +236,12 @@ TEST(FilterPrompt, CtrlCAndSignalsEndItWithTheModesAsFound) {
       {"SIGINT", SIGINT, ExitStatus::exited(130)},
       {"SIGTERM", SIGTERM, ExitStatus::exited(128 + SIGTERM)},
       {"SIGHUP", SIGHUP, ExitStatus::exited(128 + SIGHUP)},
+      {"SIGQUIT", SIGQUIT, ExitStatus::exited(128 + SIGQUIT)},
+      {"SIGUSR1", SIGUSR1, ExitStatus::exited(128 + SIGUSR1)},
+      {"SIGPWR", SIGPWR, ExitStatus::exited(128 + SIGPWR)},
+      {"a real-time signal", SIGRTMIN, ExitStatus::exited(128 + SIGRTMIN)},
+      {"SIGSEGV", SIGSEGV, ExitStatus::killed_by(SIGSEGV)},
+      {"SIGABRT", SIGABRT, ExitStatus::killed_by(SIGABRT)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

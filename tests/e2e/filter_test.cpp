@@ -396,6 +396,10 @@ TEST(Filter, AnOutputThatFailsEndsTheRun) {
   gone.close_read_end();
   EXPECT_EQ(run_into(directory, gone.write_end(), &errors), ExitStatus::exited(141));
   EXPECT_EQ(errors, "");
+
+  // Standard output closed: nothing would reach anyone.
+  EXPECT_EQ(run_into(directory, kClosedDescriptor, &errors), ExitStatus::exited(1));
+  EXPECT_EQ(errors, "mero: write error: Bad file descriptor\n");
 }
 
 // A FIFO nobody writes to waits, as cat waits; SIGTERM and SIGINT end the wait.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -25,9 +26,15 @@ class Latin1Locale {
  public:
   static constexpr const char* kName = "en_US.ISO-8859-1";
 
+  // The C library reads only locales of its own byte order, which a build for
+  // another machine need not share with the machine's localedef.
+  static constexpr const char* kByteOrder =
+      std::endian::native == std::endian::big ? "--big-endian" : "--little-endian";
+
   Latin1Locale() {
     const std::string command =
-        "localedef -f ISO-8859-1 -i en_US '" + folder_.file(kName) + "' >/dev/null 2>&1";
+        "localedef " + std::string(kByteOrder) + " -f ISO-8859-1 -i en_US '" + folder_.file(kName) +
+        "' >/dev/null 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());
   }
   bool built() const { return folder_.exists(kName); }

@@ -120,7 +120,7 @@ TEST(OutputErrors, AFailureOrABreakIsNamedOnStandardError) {
   } cases[] = {
       {"a missing file", "1\ny\nnone.txt\n", "mero: File not found\n", nullptr},
       {"the end of the input", "1\nn\n", "mero: Input past end of file\n", nullptr},
-      {"a break", "1\nn\nhel\x03", "mero: *Break*\n", "\nhel*Break*"},
+      {"a break", "1\nn\nhel\x03", "mero: *Break*\n", "\nhel*Break*\n"},
       {"a normal end", "1\nn\nhi\nsecret\n1\nn\nx", "", "Press any key to continue...\n"},
   };
   for (const bool to_a_file : {false, true}) {

@@ -71,12 +71,13 @@ std::size_t utf8_length(std::string_view bytes, std::size_t at) {
 // (A B C D G H), a shift of the row (@ P), the clear (2J), the scroll region
 // (r), the default colours (m without parameters) or, after one blank, a
 // cursor style (q, 0 to 6); automatic margins on (CSI ? 7 h), keypad
-// transmit mode on and off; or one of the start's two questions to the
+// transmit mode and bracketed paste on and off; or one of the start's two questions to the
 // terminal (its cursor style, its device attributes). 0 for anything else.
 std::size_t renderer_sequence_length(std::string_view bytes, std::size_t at) {
   if (at + 1 >= bytes.size()) return 0;
   if (bytes[at + 1] == 'D') return 2;
   for (const std::string_view whole : {"\x1b[?7h"sv, "\x1b[?1h\x1b="sv, "\x1b[?1l\x1b>"sv,
+                                       "\x1b[?2004h"sv, "\x1b[?2004l"sv,
                                        "\x1bP$q q\x1b\\"sv, "\x1b[c"sv}) {
     if (bytes.substr(at, whole.size()) == whole) return whole.size();
   }
@@ -166,7 +167,7 @@ testing::AssertionResult end_agrees_with_transcript(const RunResult& run) {
   if (run.status.signal != 0 || run.status.timed_out) {
     return testing::AssertionFailure() << "the run ended as " << run.status;
   }
-  const bool broke = run.output.ends_with("*Break*");
+  const bool broke = run.output.ends_with("*Break*\n");
   const bool failed = run.output.find(kInModule) != std::string::npos;
   // Standard error names the failure or the break of the transcript's end.
   const std::string_view said = run.errors;
@@ -208,6 +209,8 @@ TEST(Robustness, ByteChecksTellRendererOutputFromLeaks) {
       {"automatic margins cut short", "\x1b[?7", false, false},
       {"keypad transmit mode on and off", "\x1b[?1h\x1b=a\x1b[?1l\x1b>", true, false},
       {"the keypad alone", "\x1b=", false, false},
+      {"bracketed paste on and off", "\x1b[?2004ha\x1b[?2004l", true, false},
+      {"another private mode of that number", "\x1b[?2005h", false, false},
       {"the start's questions", "\x1bP$q q\x1b\\\x1b[c", true, false},
       {"another control string", "\x1bP$q m\x1b\\", false, false},
       {"a cursor style found", "\x1b[2 q", true, false},

@@ -64,11 +64,11 @@ testing::AssertionResult on_a_fresh_line(const VtermScreen& screen, int rows) {
   return testing::AssertionFailure() << screen.dump();
 }
 
-// Keypad transmit mode on for the run (the first frame) and off after its
-// last switch on.
-testing::AssertionResult keypad_mode_for_the_run(const std::string& output) {
-  constexpr std::string_view kOn = "\x1b[?1h\x1b=";
-  constexpr std::string_view kOff = "\x1b[?1l\x1b>";
+// Keypad transmit mode and bracketed paste on for the run (the first frame)
+// and off after their last switch on.
+testing::AssertionResult input_modes_for_the_run(const std::string& output) {
+  constexpr std::string_view kOn = "\x1b[?1h\x1b=\x1b[?2004h";
+  constexpr std::string_view kOff = "\x1b[?2004l\x1b[?1l\x1b>";
   const std::size_t first_on = output.find(kOn);
   const std::size_t last_on = output.rfind(kOn);
   const std::size_t last_off = output.rfind(kOff);
@@ -96,7 +96,24 @@ TEST_P(RunEnd, GivesTheTerminalBack) {
       << "before: " << describe_terminal_modes(session.modes_before())
       << "\nafter: " << describe_terminal_modes(session.modes_now());
   EXPECT_TRUE(on_a_fresh_line(session.screen(), 25));
-  EXPECT_TRUE(keypad_mode_for_the_run(session.output()));
+  EXPECT_TRUE(input_modes_for_the_run(session.output()));
+  EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
+  EXPECT_FALSE(session.screen().cursor_blinking());
+}
+
+// A terminal that does not tell its cursor style is sent no shape at all, at
+// no end: its cursor stays as the user set it.
+TEST_P(RunEnd, SendsNoShapeToATerminalThatDoesNotTellItsOwn) {
+  const EndCase& end = GetParam();
+  PtySession session(25, 80, nullptr,
+                     {.answers = Answers::DeviceAttributesOnly, .terminal_setup = "\x1b[2 q"});
+  ASSERT_TRUE(session.wait_until_idle()) << "no first question";
+  for (const char* keys : end.keys) ASSERT_TRUE(session.type(keys));
+  if (end.signal != 0) session.signal(end.signal);
+  if (end.last_key != nullptr) session.send(end.last_key);
+  EXPECT_EQ(session.wait_exit(), end.status);
+  EXPECT_EQ(cursor_shapes_sent(session.output()), 0) << visible(session.output());
+  EXPECT_TRUE(input_modes_for_the_run(session.output()));
   EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
   EXPECT_FALSE(session.screen().cursor_blinking());
 }

@@ -211,6 +211,51 @@ TEST(Secrecy, ADecodedTextIsOnlyWhereTheScreenNeedsIt) {
       << "wiped:\n" << wiped.where() << "unwiped:\n" << unwiped.where();
 }
 
+// A secret shorter than the room a string keeps inside itself is held in
+// locked memory too, never in a string on the stack: at the passkey
+// question the short passphrase, typed and lower-cased, is held only in
+// locked pages.
+TEST(Secrecy, AShortSecretIsHeldInLockedMemoryOnly) {
+  // The sanitizer's allocator hands out its own pages, which mlock leaves be.
+  if (kSanitized) GTEST_SKIP() << "a sanitizer build locks no memory";
+  constexpr std::string_view kShort = "Short Words";
+  PtySession session(25, 80);
+  ASSERT_TRUE(session.wait_until_idle());
+  session.send("1\rn\rhello\r" + std::string(kShort) + "\r");
+  ASSERT_TRUE(session.wait_until_idle());
+  ASSERT_EQ(session.screen().row_trimmed(3), "Assign a 6 digit passkey consisting of 1s and 0s.")
+      << session.screen().dump();
+  bool readable = false;
+  const auto finds =
+      find_in_memory(session.pid(), {std::string(kShort), lower(kShort)}, readable);
+  if (!readable) GTEST_SKIP() << kMemoryHidden;
+  EXPECT_FALSE(finds.empty()) << "the passphrase is not held";
+  for (const MemoryFind& find : finds) {
+    bool known = false;
+    const bool locked = page_locked(session.pid(), find.address, known);
+    if (!known) GTEST_SKIP() << "the system does not tell which pages are locked";
+    EXPECT_TRUE(locked) << describe({find});
+  }
+}
+
+// A line cleared with Esc leaves no copy behind: not in the editor's draft
+// of the last group typed, not in what it last drew.
+TEST(Secrecy, ALineClearedWithEscIsNowhereInMemory) {
+  PtySession session(25, 80);
+  ASSERT_TRUE(session.wait_until_idle());
+  session.send("1\rn\rhello\r" + std::string(kPassphrase));
+  ASSERT_TRUE(session.wait_until_idle());
+  session.send("\x1b");  // Esc: the line is cleared
+  ASSERT_TRUE(session.wait_until_idle());
+  session.send("Other words");
+  ASSERT_TRUE(session.wait_until_idle());
+  ASSERT_EQ(session.screen().row_trimmed(2), "***********") << session.screen().dump();
+  bool readable = false;
+  const std::string found = secret_pieces_in_memory(session.pid(), readable);
+  if (!readable) GTEST_SKIP() << kMemoryHidden;
+  EXPECT_EQ(found, "");
+}
+
 // The memory scan finds what it looks for: while the passphrase is being
 // typed it is in the line, in the clear.
 TEST(Secrecy, TheMemoryScanFindsALineBeingTyped) {

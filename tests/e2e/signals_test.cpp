@@ -52,6 +52,11 @@ TEST(TerminalEnd, TerminatingSignalAtEachPrompt) {
       {"decode: passkey", "2\rn\rabc\rkey\r", SIGTERM},
       {"save to file", "2\rn\rabc\rkey\r1\r", SIGHUP},
       {"file name to save", "2\rn\rabc\rkey\r1\ry\r", SIGQUIT},
+      {"encode: text", "1\rn\r", SIGUSR2},
+      {"encode: passphrase", "1\rn\rhello\r", SIGALRM},
+      {"decode: read from file", "2\r", SIGXCPU},
+      {"decode: file name", "2\ry\r", SIGPROF},
+      {"decode: passphrase", "2\rn\rabc\r", SIGRTMIN + 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prompt);
@@ -66,6 +71,33 @@ TEST(TerminalEnd, TerminatingSignalAtEachPrompt) {
     session.signal(c.signal);
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + c.signal));
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+  }
+}
+
+// Every other signal that would end the process ends the run as SIGTERM
+// does, with its own status, and gives the terminal back whole: its modes,
+// the cursor's shape as found, keypad mode off, the scroll region reset, the
+// cursor on the row below the output.
+TEST(TerminalEnd, EveryTerminatingSignalGivesTheTerminalBackWhole) {
+  for (const int signo : {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGXCPU,
+                          SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(strsignal(signo));
+    PtySession session(25, 80, nullptr, {.terminal_setup = "\x1b[2 q"});  // a steady block
+    in_the_passphrase(session);
+    session.type("\x1b[2~");  // Ins: the insert mode's bar cursor
+    session.signal(signo);
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(128 + signo));
+    EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
+        << describe_terminal_modes(session.modes_now());
+    // What follows the last frame: the scroll region reset, keypad mode off.
+    const std::string& output = session.output();
+    const std::string end = output.substr(output.rfind("\x1b[?1h\x1b=") + 1);
+    EXPECT_NE(end.find("\x1b[r"), std::string::npos) << visible(end);
+    EXPECT_NE(end.find("\x1b[?1l\x1b>"), std::string::npos) << visible(end);
+    EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
+    EXPECT_FALSE(session.screen().cursor_blinking());
+    EXPECT_EQ(session.screen().cursor_row(), 3);
+    EXPECT_EQ(session.screen().cursor_column(), 1);
   }
 }
 
@@ -161,9 +193,9 @@ TEST(TerminalSignal, ContinueRepaintsTheScreen) {
     if (stop == SIGTSTP) {
       // Given back for the stop as at an end, then taken again.
       const std::string since = session.output().substr(before);
-      const std::size_t off = since.find("\x1b[2 q\x1b[?1l\x1b>");
+      const std::size_t off = since.find("\x1b[2 q\x1b[?2004l\x1b[?1l\x1b>");
       EXPECT_NE(off, std::string::npos) << visible(since);
-      EXPECT_NE(since.find("\x1b[?1h\x1b=", off), std::string::npos) << visible(since);
+      EXPECT_NE(since.find("\x1b[?1h\x1b=\x1b[?2004h", off), std::string::npos) << visible(since);
     }
     session.type("c\r");
     EXPECT_EQ(session.screen().row_trimmed(3), "Assign a 2 digit passkey consisting of 1s and 0s.");
@@ -263,7 +295,7 @@ TEST(TerminalEnd, TerminatingSignalWhileReadingAnEndlessDevice) {
 // shell sees it, but only after the terminal is given back: its modes, the
 // scroll region, the cursor's shape, and the cursor on a fresh line.
 TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
-  for (const int signo : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  for (const int signo : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
     SCOPED_TRACE(strsignal(signo));
     PtySession session(25, 80, nullptr, {.terminal_setup = "\x1b[2 q"});  // a steady block
     in_the_passphrase(session);
@@ -274,7 +306,7 @@ TEST(TerminalEnd, FatalSignalGivesTheTerminalBackAndDiesByIt) {
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()))
         << describe_terminal_modes(session.modes_now());
     // The reset follows the last frame, and moves to the row below it.
-    EXPECT_TRUE(session.output().ends_with("\x1b[6 q\x1b[r\x1b[3H\x1b[2 q\x1b[?1l\x1b>"))
+    EXPECT_TRUE(session.output().ends_with("\x1b[6 q\x1b[r\x1b[3H\x1b[2 q\x1b[?2004l\x1b[?1l\x1b>"))
         << visible(session.output().substr(session.output().size() - 40));
     EXPECT_EQ(session.screen().cursor_shape(), VtermCursorShape::Block);
     EXPECT_FALSE(session.screen().cursor_blinking());

@@ -130,9 +130,10 @@ TEST(SystemCalls, ATypedKeyWaitsOnceAndTakesNoMemory) {
   // What a key needs: the wait for it, its read, the write that shows it. A
   // second poll that finds nothing more, or memory taken from or locked by
   // the system, is a call too many. (sendto is the wait report's, which only
-  // the tests switch on.)
+  // the tests switch on; strace names it send on i386, whose C library sends
+  // through socketcall.)
   for (const auto& [call, count] : calls) {
-    if (call == "sendto") continue;
+    if (call == "sendto" || call == "send") continue;
     const bool needed = call == "poll" || call == "ppoll" || call == "read" || call == "write";
     EXPECT_TRUE(needed && count <= keys + 2) << call << " " << count << " times, for " << keys
                                              << " keys; every call:\n" << describe(calls);

@@ -1,6 +1,6 @@
 // The two questions a run asks its terminal at the start (the cursor style,
 // then the device attributes): the user's cursor style comes back at the
-// end when the terminal tells it, the default when it does not, a terminal
+// end when the terminal tells it, no shape is ever sent when it does not, a terminal
 // that answers nothing costs the start nothing, and no answer is ever typed.
 
 #include <gtest/gtest.h>
@@ -27,18 +27,19 @@ std::string last_style(const std::string& output) {
   return start == std::string::npos ? "" : output.substr(start, end + 2 - start);
 }
 
-TEST(TerminalAnswers, TheCursorStyleFoundIsGivenBackElseTheDefault) {
+TEST(TerminalAnswers, TheCursorStyleFoundIsGivenBackElseNoneIsSent) {
   const struct {
     const char* name;
     Answers answers;
     const char* user_style;
     const char* given_back;
+    VtermCursorShape shape;
     bool blinking;
   } cases[] = {
-      {"steady block", Answers::AsTheEmulator, "\x1b[2 q", "\x1b[2 q", false},
-      {"blinking bar", Answers::AsTheEmulator, "\x1b[5 q", "\x1b[5 q", true},
-      {"device attributes only", Answers::DeviceAttributesOnly, "\x1b[2 q", "\x1b[0 q", true},
-      {"no answer at all", Answers::Nothing, "\x1b[2 q", "\x1b[0 q", true},
+      {"steady block", Answers::AsTheEmulator, "\x1b[2 q", "\x1b[2 q", VtermCursorShape::Block, false},
+      {"blinking bar", Answers::AsTheEmulator, "\x1b[5 q", "\x1b[5 q", VtermCursorShape::Bar, true},
+      {"device attributes only", Answers::DeviceAttributesOnly, "\x1b[2 q", "", VtermCursorShape::Block, false},
+      {"no answer at all", Answers::Nothing, "\x1b[2 q", "", VtermCursorShape::Block, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -53,6 +54,10 @@ TEST(TerminalAnswers, TheCursorStyleFoundIsGivenBackElseTheDefault) {
     session.send(" ");
     EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
     EXPECT_EQ(visible(last_style(session.output())), visible(c.given_back));
+    if (*c.given_back == '\0') {
+      EXPECT_EQ(cursor_shapes_sent(session.output()), 0);
+    }
+    EXPECT_EQ(session.screen().cursor_shape(), c.shape);
     EXPECT_EQ(session.screen().cursor_blinking(), c.blinking);
   }
 }
@@ -76,7 +81,7 @@ TEST(TerminalAnswers, LateAnswersAmongTypedKeysAreNeverTyped) {
 }
 
 // The Linux console has no control strings: it would print the question, so
-// it is not asked, and gets the default style back.
+// it is not asked, and is sent no cursor shape.
 TEST(TerminalAnswers, TheLinuxConsoleIsNotAsked) {
   PtySession session(25, 80, nullptr, {.term = "linux"});
   ASSERT_TRUE(session.wait_until_idle());
@@ -85,7 +90,7 @@ TEST(TerminalAnswers, TheLinuxConsoleIsNotAsked) {
   EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
   EXPECT_EQ(session.output().find("\x1bP"), std::string::npos) << visible(session.output());
   EXPECT_EQ(session.screen().replies(), "");
-  EXPECT_EQ(visible(last_style(session.output())), visible("\x1b[0 q"));
+  EXPECT_EQ(cursor_shapes_sent(session.output()), 0) << visible(session.output());
 }
 
 // Without screens there is no cursor style to give back: nothing is asked.

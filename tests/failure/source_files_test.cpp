@@ -46,26 +46,22 @@ TEST(FailureLocation, UnlistedFilesGetAStableNumberOfTheirOwn) {
   EXPECT_FALSE(is_listed_source_file("/work/main/notsrc/main.cpp"));
 }
 
-// The strings of the program's read-only data: every C string in its
-// .rodata sections.
-std::vector<std::string> read_only_strings(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string image((std::istreambuf_iterator<char>(in)), {});
+// The C strings of the .rodata sections of an ELF image of one class (its
+// header and section header types), in this machine's byte order.
+template <typename Header, typename SectionHeader>
+std::vector<std::string> rodata_strings(const std::string& image) {
   std::vector<std::string> strings;
-  Elf64_Ehdr header{};
+  Header header{};
   if (image.size() < sizeof header) return strings;
   std::memcpy(&header, image.data(), sizeof header);
-  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) {
-    return strings;
-  }
   auto section = [&](std::size_t index) {
-    Elf64_Shdr shdr{};
+    SectionHeader shdr{};
     std::memcpy(&shdr, image.data() + header.e_shoff + index * header.e_shentsize, sizeof shdr);
     return shdr;
   };
-  const Elf64_Shdr names = section(header.e_shstrndx);
+  const SectionHeader names = section(header.e_shstrndx);
   for (std::size_t i = 0; i < header.e_shnum; ++i) {
-    const Elf64_Shdr shdr = section(i);
+    const SectionHeader shdr = section(i);
     const std::string_view name(image.data() + names.sh_offset + shdr.sh_name);
     if (shdr.sh_type != SHT_PROGBITS || !name.starts_with(".rodata")) continue;
     const std::string_view bytes(image.data() + shdr.sh_offset, shdr.sh_size);
@@ -76,6 +72,22 @@ std::vector<std::string> read_only_strings(const std::string& path) {
     }
   }
   return strings;
+}
+
+// The strings of the program's read-only data: every C string in its
+// .rodata sections, of a 64-bit or a 32-bit program.
+std::vector<std::string> read_only_strings(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), {});
+  if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0) return {};
+  switch (image[EI_CLASS]) {
+    case ELFCLASS64:
+      return rodata_strings<Elf64_Ehdr, Elf64_Shdr>(image);
+    case ELFCLASS32:
+      return rodata_strings<Elf32_Ehdr, Elf32_Shdr>(image);
+    default:
+      return {};
+  }
 }
 
 bool names_a_source_file(std::string_view s) {

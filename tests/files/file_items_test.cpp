@@ -160,13 +160,45 @@ TEST(SourceFile, TextLimit) {
   EXPECT_EQ(decode_file("\t" + blanks + "x" + blanks + ",y"), text_outcome("x"));
   // A huge item fails without being read to its end.
   EXPECT_EQ(decode_file(std::string(1'000'000, 'x')), too_long);
-  // The joined text counts the separator after its last item.
-  // 16381 + 2 + 16382 + 2 = 32767 fits; one more byte does not, although
-  // the text given back would be two shorter.
-  const std::string first(16381, 'a');
-  const std::string second(16382, 'b');
-  EXPECT_EQ(encode_file(first + "," + second), text_outcome(first + ", " + second));
-  EXPECT_EQ(encode_file(first + "," + second + "b"), too_long);
+}
+
+// In encode mode the limit counts the joined text alone: never the bytes
+// around an item, nor a separator that no item follows.
+TEST(SourceFile, JoinedTextLimit) {
+  const std::string longest(Text::kMaxLength, 'x');
+  const std::string first(16382, 'a');
+  const std::string second(16383, 'b');  // 16382 + 2 + 16383 = 32767
+  const Outcome too_long = failure_outcome(failure::kIllegalFunctionCall);
+  const struct {
+    std::string file;
+    Outcome encoded;
+  } cases[] = {
+      {longest, text_outcome(longest)},
+      {longest + "\r\n", text_outcome(longest)},
+      {longest + "\n", text_outcome(longest)},
+      {"\t  " + longest + "   \r\n", text_outcome(longest)},
+      {"\"" + longest + "\"  \r\n", text_outcome(longest)},
+      {longest + ",", text_outcome(longest)},  // a comma with nothing after it
+      {longest.substr(1) + "\r\n", text_outcome(longest.substr(1))},
+      {first + "," + second, text_outcome(first + ", " + second)},
+      {first + "\r\n" + second + "\r\n", text_outcome(first + ", " + second)},
+      {first + "," + second + "b", too_long},
+      {longest + "x", too_long},
+      // An empty item behind the longest still needs its separator.
+      {longest + ",\r\n", too_long},
+      {longest + "\r\n  ", too_long},
+  };
+  // Described by their sizes: a text this long would flood the report.
+  const auto described = [](const Outcome& outcome) {
+    return outcome.text ? std::to_string(outcome.text->size()) + "-byte text"
+                        : "failure " + std::to_string(outcome.failure);
+  };
+  for (const auto& c : cases) {
+    const Outcome encoded = encode_file(c.file);
+    EXPECT_TRUE(encoded == c.encoded)
+        << "a " << c.file.size() << "-byte file ending [" << c.file.substr(c.file.size() - 4)
+        << "] gives " << described(encoded) << ", not " << described(c.encoded);
+  }
 }
 
 TEST(SourceFile, ReadInBlocksOfFiveHundredTwelve) {

@@ -5,23 +5,34 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
+#include "files/file_session.h"
 #include "files/path.h"
 #include "files/posix_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/run_program.h"
 
 namespace mero::files {
+
+void PrintTo(const HostPath& host, std::ostream* out) {
+  static constexpr const char* kReaches[] = {"as typed", "as shaped", "by likeness", "new"};
+  *out << host.path << " (" << kReaches[static_cast<int>(host.reach)] << ")";
+}
+
 namespace {
 
 // The host path, or "!" and the failure number.
-std::string host_path_or_failure(std::string_view typed, FileSystem& file_system) {
+std::string host_path_or_failure(std::string_view typed, FileSystem& file_system,
+                                 Mode mode = Mode::Read) {
   try {
-    return host_path(typed, file_system);
+    return host_path(typed, file_system, mode).path;
   } catch (const Failure& failure) {
     return "!" + std::to_string(failure.number);
   }
@@ -118,9 +129,12 @@ TEST_F(ScratchTree, EachComponentReachesTheFirstEntryThatItsRulesFind) {
   }
   for (const char* name : {"notes.markdown", "Twin", "tWin", ".hidden", "a b", "x;y",
                            "shape/LONGFILENAMX", "shape/longfile.nam", "own/NOTES.MAR.OLD",
-                           "own/notes.marzipan", "own/NOTES.MARS", "own/notes;mar"}) {
+                           "own/notes.marzipan", "own/NOTES.MARS", "own/notes;mar",
+                           "with space.txt", "a.b.c", "what?.txt", "secret-message.txt"}) {
     file(name);
   }
+  ASSERT_EQ(::mkdir(tree.file("Documents/my notes").c_str(), 0755), 0);
+  file("Documents/my notes/secret-message.txt");
   ASSERT_EQ(::symlink("Documents", tree.file("link").c_str()), 0);
   const struct {
     const char* typed;
@@ -140,6 +154,21 @@ TEST_F(ScratchTree, EachComponentReachesTheFirstEntryThatItsRulesFind) {
       {"A B", "a b"},
       {"link\\n.txt", "link/n.txt"},  // a link to a folder is walked into
       {"LINK\\..\\notes.markdown", "notes.markdown"},  // ".." goes back by name
+      // (1) also where the shaping would change the name or refuse it.
+      {"secret-message.txt", "secret-message.txt"},
+      {"Secret-Message.TXT", "secret-message.txt"},
+      {"with space.txt", "with space.txt"},
+      {"a.b.c", "a.b.c"},
+      {"A.B.C", "a.b.c"},
+      {".hidden", ".hidden"},
+      {"x;y", "x;y"},
+      {"what?.txt", "what?.txt"},
+      {"documents.old\\x", "documents.old/x"},
+      {"own\\notes.mar.old", "own/NOTES.MAR.OLD"},
+      {"Documents/my notes/secret-message.txt", "Documents/my notes/secret-message.txt"},
+      {"Documents\\MY NOTES\\Secret-Message.txt", "Documents/my notes/secret-message.txt"},
+      {"Documents/my notes/../my notes/./secret-message.txt",
+       "Documents/my notes/secret-message.txt"},
       // (2) The shaped name, before any entry that only shapes to it.
       {"shape\\longfilenamq", "shape/longfile.nam"},
       {"shape\\longfilenamx", "shape/LONGFILENAMX"},
@@ -160,8 +189,9 @@ TEST_F(ScratchTree, EachComponentReachesTheFirstEntryThatItsRulesFind) {
   for (const auto& c : cases) {
     EXPECT_EQ(host_path_or_failure(c.typed, file_system), tree.file(c.host)) << c.typed;
   }
-  // Names the shaping refuses are never typed at all.
-  for (const char* typed : {".hidden", "x;y", "documents.old", "own\\notes.mar.old"}) {
+  // A name the shaping refuses reaches only an entry of that very name.
+  for (const char* typed : {".hidden.txt", "x;z", "a.b.d", "what?.doc", "own\\notes.mar.new",
+                            "Documents/my.notes.txt/x", "own\\notes;mar\\x\\..\\y;"}) {
     EXPECT_EQ(host_path_or_failure(typed, file_system), refused(failure::kBadFileName)) << typed;
   }
 }
@@ -201,7 +231,7 @@ TEST(HostPath, RelativeNamesStartInTheWorkingDirectory) {
 
 // However deep the working directory, a relative name is counted from "C:\"
 // alone: the 129 characters are the name's own. An absolute name is counted
-// whole, in its shaped form.
+// whole.
 TEST(HostPath, DeepWorkingDirectories) {
   std::string longest;  // 129 characters below "C:\"
   for (int i = 0; i < 13; ++i) longest += "abcdefgh\\";
@@ -226,8 +256,8 @@ TEST(HostPath, DeepWorkingDirectories) {
     const std::string parent = directory.substr(0, directory.rfind('/'));
     std::string climb;
     for (std::size_t i = 0; i < folders; ++i) climb += "..\\";
-    // "C:", then "\AAAAAAAA.AAA" for each folder, then "\X.TXT".
-    const bool whole_fits = 2 + folders * 13 + 6 <= kMaxPathLength;
+    // "C:", then each folder as it is named, since it exists, then "\X.TXT".
+    const bool whole_fits = 2 + length + 6 <= kMaxPathLength;
     MemoryFileSystem file_system;
     file_system.add_directory(directory);
     file_system.set_working_directory(directory);
@@ -250,6 +280,156 @@ TEST(HostPath, DeepWorkingDirectories) {
           << length << "-character working directory, [" << c.typed.substr(0, 60) << "]";
     }
   }
+}
+
+
+// A name that reaches its entry as typed counts toward the limit as long as
+// it is; any other component counts in its shape.
+TEST(HostPath, LongExistingNamesCountAsTheyAre) {
+  const std::string fits(126, 'n');  // "C:\" and 126: 129 characters
+  const std::string too_long(127, 'o');
+  MemoryFileSystem file_system;
+  file_system.add_file("/work/" + fits, "");
+  file_system.add_file("/work/" + too_long, "");
+  const std::string folder(60, 'f');
+  const std::string in_folder(65, 'g');  // "C:\", 60, "\" and 65: 129 characters
+  file_system.add_file("/work/" + folder + "/" + in_folder, "");
+  file_system.add_file("/work/" + folder + "/" + in_folder + "g", "");
+  const struct {
+    std::string typed;
+    std::string host;
+  } cases[] = {
+      {fits, "/work/" + fits},
+      {too_long, refused(failure::kBadFileName)},
+      {std::string(127, 'p'), "/work/pppppppp.ppp"},  // no such file: its shape counts
+      {"oooooooo.ooo", "/work/" + too_long},          // by its likeness: as typed
+      {folder + "\\" + in_folder, "/work/" + folder + "/" + in_folder},
+      {std::string(60, 'F') + "/" + in_folder, "/work/" + folder + "/" + in_folder},
+      {folder + "\\" + in_folder + "g", refused(failure::kBadFileName)},
+      {folder + "\\gggggggg.ggg", "/work/" + folder + "/" + in_folder},
+      // What grew too long has failed, whatever ".." takes back after.
+      {too_long + "\\..\\x", refused(failure::kBadFileName)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_path_or_failure(c.typed, file_system), c.host) << c.typed.size() << " typed";
+  }
+}
+
+// Each rule finds the file to read; a save writes the file that rules (1)
+// and (2) find, else a new one, never a file found only by its likeness.
+TEST(HostPath, ASaveWritesOnlyAFileNamedAsTypedOrAsShaped) {
+  MemoryFileSystem file_system;
+  for (const char* name : {"/work/index.html", "/work/diary.txt~", "/work/longfile.nam",
+                           "/work/plain", "/work/Documents/report.text", "/work/both/index.htm",
+                           "/work/both/index.html", "/work/secret-message.txt"}) {
+    file_system.add_file(name, "");
+  }
+  const struct {
+    const char* typed;
+    HostPath read;
+    HostPath saved;
+  } cases[] = {
+      {"index.htm", {"/work/index.html", Reach::Likeness}, {"/work/index.htm", Reach::New}},
+      {"INDEX.HTM", {"/work/index.html", Reach::Likeness}, {"/work/index.htm", Reach::New}},
+      {"diary.txt", {"/work/diary.txt~", Reach::Likeness}, {"/work/diary.txt", Reach::New}},
+      {"index.html", {"/work/index.html", Reach::Typed}, {"/work/index.html", Reach::Typed}},
+      {"Index.HTML", {"/work/index.html", Reach::Typed}, {"/work/index.html", Reach::Typed}},
+      {"longfilename", {"/work/longfile.nam", Reach::Shaped}, {"/work/longfile.nam", Reach::Shaped}},
+      {"plain.", {"/work/plain", Reach::Shaped}, {"/work/plain", Reach::Shaped}},
+      {"secret-message.txt",
+       {"/work/secret-message.txt", Reach::Typed},
+       {"/work/secret-message.txt", Reach::Typed}},
+      // A name the shaping refuses is like no other.
+      {"secret-m.txt", {"/work/secret-m.txt", Reach::New}, {"/work/secret-m.txt", Reach::New}},
+      // Folders are reached by their likeness in a save too.
+      {"document.s\\report.tex",
+       {"/work/Documents/report.text", Reach::Likeness},
+       {"/work/Documents/report.tex", Reach::New}},
+      {"both\\index.htm", {"/work/both/index.htm", Reach::Typed}, {"/work/both/index.htm", Reach::Typed}},
+      {"new.txt", {"/work/new.txt", Reach::New}, {"/work/new.txt", Reach::New}},
+      {"document.s\\", {"/work/Documents/", Reach::Likeness}, {"/work/Documents/", Reach::Likeness}},
+      {"C:", {"/work/", Reach::Typed}, {"/work/", Reach::Typed}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_path(c.typed, file_system, Mode::Read), c.read) << "read [" << c.typed << "]";
+    EXPECT_EQ(host_path(c.typed, file_system, Mode::Write), c.saved) << "save [" << c.typed << "]";
+  }
+}
+
+// The root's own entries are matched like any folder's, and ".." from a
+// folder below it comes back to it.
+TEST(HostPath, NamesAtTheRoot) {
+  MemoryFileSystem file_system;
+  file_system.add_file("/Notes.Txt", "");
+  file_system.add_file("/notes.markdown", "");
+  file_system.add_directory("/Sub");
+  const struct {
+    const char* working_directory;
+    const char* typed;
+    HostPath host;
+  } cases[] = {
+      {"/work", "\\notes.txt", {"/Notes.Txt", Reach::Typed}},
+      {"/work", "c:/NOTES.TXT", {"/Notes.Txt", Reach::Typed}},
+      {"/work", "\\notes.mar", {"/notes.markdown", Reach::Likeness}},
+      {"/work", "\\sub\\..\\notes.txt", {"/Notes.Txt", Reach::Typed}},
+      {"/work", "..\\notes.txt", {"/Notes.Txt", Reach::Typed}},
+      {"/work", "\\sub\\", {"/Sub/", Reach::Typed}},
+      {"/", "notes.txt", {"/Notes.Txt", Reach::Typed}},
+      {"/Sub", "..\\notes.mar", {"/notes.markdown", Reach::Likeness}},
+  };
+  for (const auto& c : cases) {
+    file_system.add_directory(c.working_directory);
+    file_system.set_working_directory(c.working_directory);
+    EXPECT_EQ(host_path(c.typed, file_system, Mode::Read), c.host)
+        << c.working_directory << " [" << c.typed << "]";
+  }
+}
+
+// On the host, the root is the folder of a name directly below it: a file
+// missing there is not found, its folder is there.
+TEST(HostPath, AFileMissingAtTheRootIsNotFound) {
+  const char* typed = "\\mero-abs.ent";
+  ASSERT_FALSE(std::filesystem::exists("/mero-abs.ent"));
+  BasicFileSession<PosixFileSystem> session(typed);
+  EXPECT_EQ(session.decode(), failure_outcome(failure::kFileNotFound));
+}
+
+// A folder that may be searched but not listed (mode 0711, as many home
+// folders are): an exact name, as typed or as shaped, still reaches its entry.
+TEST(HostPath, AFolderThatCannotBeListed) {
+  class UnlistedFolder : public MemoryFileSystem {
+   public:
+    std::vector<std::string> list_directory(const std::string& path) override {
+      if (path.starts_with("/work/locked")) return {};
+      return MemoryFileSystem::list_directory(path);
+    }
+  } file_system;
+  file_system.add_file("/work/locked/LONGFILE.NAM", "");
+  file_system.add_file("/work/locked/my notes/secret-message.txt", "");
+  file_system.add_file("/work/locked/Notes.Txt", "");
+  const struct {
+    const char* typed;
+    HostPath host;
+  } cases[] = {
+      {"locked\\longfilename", {"/work/locked/LONGFILE.NAM", Reach::Shaped}},
+      {"locked\\LONGFILE.NAM", {"/work/locked/LONGFILE.NAM", Reach::Typed}},
+      {"locked/my notes/secret-message.txt",
+       {"/work/locked/my notes/secret-message.txt", Reach::Typed}},
+      {"locked\\Notes.Txt", {"/work/locked/Notes.Txt", Reach::Typed}},
+      // A match but for case needs the listing.
+      {"locked\\notes.txt", {"/work/locked/notes.txt", Reach::New}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_path(c.typed, file_system, Mode::Write), c.host) << c.typed;
+  }
+}
+
+// A host name never holds a NUL: a typed one does not reach the entry named
+// by the bytes before it.
+TEST_F(ScratchTree, ANulNamesNoEntry) {
+  file("ab");
+  EXPECT_EQ(host_path_or_failure(std::string("ab\0c", 4), file_system),
+            refused(failure::kBadFileName));
 }
 
 }  // namespace

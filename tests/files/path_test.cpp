@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "failure/failure.h"
@@ -12,7 +13,9 @@ namespace mero::files {
 namespace {
 
 // C: is current with \WORK as its directory, D: stands at its root, and no
-// other drive exists.
+// other drive exists. Its folders hold the entries in `existing` (host paths
+// below the drive: "/WORK/a.b.c"), each reached as typed; every other
+// component names a new entry of its shape.
 class FakeDrives : public Drives {
  public:
   char current_drive() override { return 'C'; }
@@ -21,7 +24,18 @@ class FakeDrives : public Drives {
     if (found == directories.end()) return std::nullopt;
     return found->second;
   }
+  std::optional<Reached> reach(char, const std::vector<std::string>& folders,
+                               std::string_view typed,
+                               const std::optional<std::string>& shaped) override {
+    std::string path;
+    for (const std::string& folder : folders) path += "/" + folder;
+    path += "/" + std::string(typed);
+    if (existing.contains(path)) return Reached{std::string(typed), Reach::Typed};
+    if (!shaped) return std::nullopt;
+    return Reached{*shaped, Reach::New};
+  }
   std::map<char, std::vector<std::string>> directories = {{'C', {"WORK"}}, {'D', {}}};
+  std::set<std::string> existing;
 };
 
 // The built path in drive-letter form ("C:\WORK\NOTES.TXT"), or "!" and the
@@ -31,7 +45,10 @@ std::string shaped(std::string_view name, FakeDrives drives = {}) {
     const BuiltPath path = build_path(name, drives);
     std::string parts;
     for (const std::string& folder : path.directory) parts += "\\" + folder;
-    for (const PathComponent& component : path.components) parts += "\\" + component.shaped;
+    for (const PathComponent& component : path.components) {
+      parts += "\\" + (component.reached.reach == Reach::Typed ? component.typed
+                                                               : *component.shaped);
+    }
     if (parts.empty() || path.ends_in_separator) parts += "\\";
     return path.drive + (":" + parts);
   } catch (const Failure& failure) {
@@ -128,6 +145,31 @@ TEST(BuildPath, WildcardsOnlyInDirectories) {
   for (const auto& c : cases) EXPECT_EQ(shaped(c.name), c.path) << c.name;
 }
 
+// A component that names an entry as typed needs no shape, and keeps its
+// wildcards; the others are shaped as ever.
+TEST(BuildPath, ComponentsThatNameAnEntryAsTyped) {
+  FakeDrives drives;
+  drives.existing = {"/WORK/a.b.c", "/WORK/.hidden", "/WORK/what?.txt", "/WORK/my notes",
+                     "/WORK/my notes/secret-message.txt", "/x;y"};
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"a.b.c", "C:\\WORK\\a.b.c"},
+      {".hidden", "C:\\WORK\\.hidden"},
+      {"what?.txt", "C:\\WORK\\what?.txt"},
+      {"my notes\\secret-message.txt", "C:\\WORK\\my notes\\secret-message.txt"},
+      {"a.b.c\\longfilename", "C:\\WORK\\a.b.c\\LONGFILE.NAM"},
+      {"\\x;y", "C:\\x;y"},
+      {"..\\x;y", "C:\\x;y"},
+      {"x;y", kBadName},  // not in \\WORK
+      {"a.b.d", kBadName},
+      {"what?.doc", kBadName},
+      {"a.b.c\\.hidden", kBadName},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shaped(c.name, drives), c.path) << c.name;
+}
+
 TEST(BuildPath, PathLengthLimit) {
   // A relative name counts from "C:\" (3 characters); each "ABCDEFGH\" adds 9.
   std::string name;
@@ -168,8 +210,9 @@ TEST(BuildPath, TheCurrentDirectoryNeverCounts) {
 TEST(BuildPath, ComponentsKeepTheirTypedForm) {
   FakeDrives drives;
   const BuiltPath path = build_path("Documents/./old\\..\\notes.markdown", drives);
-  const std::vector<PathComponent> expected = {{"Documents", "DOCUMENT.S"},
-                                               {"notes.markdown", "NOTES.MAR"}};
+  const std::vector<PathComponent> expected = {
+      {"Documents", "DOCUMENT.S", {"DOCUMENT.S", Reach::New}},
+      {"notes.markdown", "NOTES.MAR", {"NOTES.MAR", Reach::New}}};
   EXPECT_EQ(path.components, expected);
   EXPECT_EQ(path.directory, std::vector<std::string>{"WORK"});
   EXPECT_FALSE(path.ends_in_separator);

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "failure/failure_numbers.h"
 #include "failure/report.h"
@@ -25,6 +26,7 @@
 #include "support/pipe.h"
 #include "support/pty.h"
 #include "support/run_program.h"
+#include "support/scratch_device.h"
 
 namespace mero::files {
 namespace {
@@ -216,21 +218,24 @@ TEST_F(PosixFileSystemTest, AReplacementKeepsTheOwner) {
 }
 
 // Only a regular file with a single name is replaced; the other names of a
-// file with several must see what is saved.
+// file with several must see what is saved. The device is a scratch node.
 TEST_F(PosixFileSystemTest, WhatIsReplaced) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
   ASSERT_EQ(::link(path("file").c_str(), path("other name").c_str()), 0);
   directory.write("single", "x");
+  std::string no_device;
+  const std::string device = scratch_null_device(directory, no_device);
   const struct {
     std::string path;
     bool replaceable;
   } cases[] = {
       {path("single"), true},
       {path("file"), false},
-      {"/dev/null", false},
+      {device, false},
       {path("fifo"), false},
   };
   for (const auto& c : cases) {
+    if (c.path.empty()) continue;  // no device
     const Refusal opened = c.path.ends_with("fifo")
                                ? file_system.open_for_reading(c.path, handle)
                                : file_system.open_for_writing(c.path, handle);
@@ -238,6 +243,7 @@ TEST_F(PosixFileSystemTest, WhatIsReplaced) {
     EXPECT_EQ(file_system.is_replaceable(handle), c.replaceable) << c.path;
     file_system.close(handle);
   }
+  if (device.empty()) GTEST_SKIP() << "the device case: " << no_device;
 }
 
 // The kernel's protected-symlinks rule: a link in a shared folder is
@@ -332,8 +338,12 @@ TEST_F(PosixFileSystemTest, APlantedLinkIsRefused) {
   EXPECT_EQ(target, path("file"));
 }
 
+// On a scratch node of the null device.
 TEST_F(PosixFileSystemTest, CharacterDevices) {
-  ASSERT_EQ(file_system.open_for_writing("/dev/null", handle), Refusal::None);
+  std::string no_device;
+  const std::string device = scratch_null_device(directory, no_device);
+  if (device.empty()) GTEST_SKIP() << no_device;
+  ASSERT_EQ(file_system.open_for_writing(device, handle), Refusal::None);
   EXPECT_TRUE(file_system.is_character_device(handle));
   EXPECT_FALSE(file_system.is_terminal(handle));
   EXPECT_EQ(file_system.cut(handle), Refusal::None);
@@ -564,6 +574,27 @@ TEST_F(PosixFileSystemTest, TheFakeCutsAsTheRealOneDoes) {
   write_cut_write(fake, "/file");
   EXPECT_EQ(directory.read("file"), std::string("\0\0c", 3));
   EXPECT_EQ(fake.contents("/file"), directory.read("file"));
+}
+
+// A file past 2 GiB (sparse: it takes no room) is a file like any other, on
+// a 32-bit machine too: opened to read and to write, read from its start,
+// listed in its folder.
+TEST_F(PosixFileSystemTest, AFilePastTwoGibibytesIsAFileLikeAnyOther) {
+  const int fd = ::open(path("large").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const int made = ::ftruncate64(fd, (off64_t{1} << 31) + 1);
+  ::close(fd);
+  if (made != 0) GTEST_SKIP() << "this file system holds no file of that size";
+  ASSERT_EQ(file_system.open_for_reading(path("large"), handle), Refusal::None);
+  unsigned char bytes[16];
+  std::size_t count = 0;
+  EXPECT_EQ(file_system.read(handle, bytes, count), Refusal::None);
+  EXPECT_EQ(count, sizeof bytes);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  ASSERT_EQ(file_system.open_for_writing(path("large"), handle), Refusal::None);
+  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  const std::vector<std::string> names = file_system.list_directory(directory.path());
+  EXPECT_NE(std::find(names.begin(), names.end(), "large"), names.end());
 }
 
 }  // namespace

@@ -51,7 +51,10 @@ constexpr std::string_view kEraseScreen = "\x1b[2J";
 
 bool own_sequence(std::string_view parameters, std::string_view intermediates, char final) {
   if (parameters == "?7" && intermediates.empty() && final == 'h') return true;
-  if (parameters == "?1" && intermediates.empty() && (final == 'h' || final == 'l')) return true;
+  if ((parameters == "?1" || parameters == "?2004") && intermediates.empty() &&
+      (final == 'h' || final == 'l')) {
+    return true;
+  }
   if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return false;
   return std::any_of(kOwnSequences.begin(), kOwnSequences.end(), [&](const OwnSequence& own) {
     return own.final == final && own.intermediates == intermediates;
@@ -125,6 +128,8 @@ class CheckedTerminal : public GridDisplay {
         terminal_(terminal_height, terminal_width),
         last_(width, height) {
     set_line_feed_returns(line_feed_returns);
+    // A terminal that told its style (the default): the shapes follow the mode.
+    renderer_.keep_found_style(0);
     // Something on every row, the last one too: it must stay until the first clear.
     for (int row = 1; row <= terminal_height; ++row) {
       terminal_.feed("\x1b[" + std::to_string(row) + "Hfound " + std::to_string(row));

@@ -4,14 +4,16 @@
 // anything else; the path is the one the name says: the working directory
 // (for a relative name) or the root, then the name's components, "." and
 // ".." applied, each the entry that the matching rules give: as typed, as
-// shaped, by its own shape, else the shape in lower case. A relative name's
-// length counts from "C:\" alone.
+// shaped, by its own shape (never a save's file), else the shape in lower
+// case. A relative name's length counts from "C:\" alone, a component reached
+// as typed as long as it is.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -86,42 +88,52 @@ std::string without_dot(std::string shape) {
   return shape;
 }
 
-// The entry that one component reaches among `entries`, by the four rules in
-// their order, each written out on its own.
-std::string matched(std::vector<std::string> entries, const std::string& typed,
-                    const std::string& shape) {
-  std::sort(entries.begin(), entries.end());
-  const std::string bare = without_dot(shape);
-  for (const std::string& entry : entries) {
+// The entry named as typed: exactly, else but for case; the first in byte
+// order.
+std::optional<std::string> named_as_typed(const std::vector<std::string>& sorted_entries,
+                                          const std::string& typed) {
+  for (const std::string& entry : sorted_entries) {
     if (entry == typed) return entry;
   }
-  for (const std::string& entry : entries) {
+  for (const std::string& entry : sorted_entries) {
     if (lowered(entry) == lowered(typed)) return entry;
   }
-  for (const std::string& entry : entries) {
-    if (entry == bare) return entry;
+  return std::nullopt;
+}
+
+// The entry that a shaped component reaches among `entries` by the three
+// rules after the name as typed, each written out on its own; whether it was
+// found by its likeness alone.
+std::pair<std::string, bool> matched_by_shape(const std::vector<std::string>& sorted_entries,
+                                              const std::string& shape) {
+  const std::string bare = without_dot(shape);
+  for (const std::string& entry : sorted_entries) {
+    if (entry == bare) return {entry, false};
   }
-  for (const std::string& entry : entries) {
-    if (lowered(entry) == lowered(bare)) return entry;
+  for (const std::string& entry : sorted_entries) {
+    if (lowered(entry) == lowered(bare)) return {entry, false};
   }
-  for (const std::string& entry : entries) {
+  for (const std::string& entry : sorted_entries) {
     if (entry.find('\\') != std::string::npos) continue;  // no typed component holds one
     const auto own = shaped(entry, false);
     if (std::holds_alternative<std::string>(own) && without_dot(std::get<std::string>(own)) == bare) {
-      return entry;
+      return {entry, true};
     }
   }
-  return lowered(bare);
+  return {lowered(bare), false};
 }
 
 // What a name should come to: a failure, or the host path's components.
 using Outcome = std::variant<int, std::vector<std::string>>;
 
 // The length limit: "C:" and the root's separator, then the name's own
-// components and separators as they are built. ".." takes back the last of
-// them, or else a folder of the working directory, which never counts.
+// components and separators as they are built, a component reached as typed
+// counted as typed, any other in its shape. ".." takes back the last of them,
+// or else a folder of the working directory, which never counts. Each
+// component is matched in the folder the ones before it reached; a save's
+// file is never one that only its likeness found.
 Outcome expected_outcome(std::string_view name, const std::string& working_directory,
-                         MemoryFileSystem& file_system) {
+                         MemoryFileSystem& file_system, bool save) {
   if (name.empty()) return failure::kBadFileNameOrNumber;
   static constexpr std::array<std::string_view, 9> kDevices = {
       "KYBD", "SCRN", "CONS", "COM1", "COM2", "LPT1", "LPT2", "LPT3", "PIPE"};
@@ -149,16 +161,26 @@ Outcome expected_outcome(std::string_view name, const std::string& working_direc
     name.remove_prefix(1);
   }
   struct Component {
-    std::string typed;
-    std::string shape;
+    std::string entry;
     std::size_t counted;  // its characters in the drive-letter path, separator included
   };
   std::vector<Component> components;
+  const auto entries_here = [&] {
+    std::vector<std::string> entries;
+    if (drive != 'C') return entries;  // another drive holds nothing
+    std::string directory;
+    for (const std::string& folder : folders) directory += "/" + folder;
+    for (const Component& component : components) directory += "/" + component.entry;
+    entries = file_system.list_directory(directory.empty() ? "/" : directory);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  };
   std::size_t counted = 3;
   const std::vector<std::string> parts = split(name, separator);
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
-    const std::size_t separator_length = i + 1 < parts.size() ? 1 : 0;
+    const bool last = i + 1 == parts.size();
+    const std::size_t separator_length = last ? 0 : 1;
     if (part == ".") continue;
     if (part.empty()) {
       // Two separators in a row: ".." takes the second back with the
@@ -175,24 +197,23 @@ Outcome expected_outcome(std::string_view name, const std::string& working_direc
         return failure::kBadFileName;
       }
     } else {
-      const auto shape = shaped(part, i + 1 == parts.size());
-      if (const int* failure = std::get_if<int>(&shape)) return *failure;
-      const std::string& text = std::get<std::string>(shape);
-      components.push_back({part, text, text.size() + separator_length});
+      const std::vector<std::string> entries = entries_here();
+      if (const auto named = named_as_typed(entries, part)) {
+        components.push_back({*named, part.size() + separator_length});
+      } else {
+        const auto shape = shaped(part, last);
+        if (const int* failure = std::get_if<int>(&shape)) return *failure;
+        const std::string& text = std::get<std::string>(shape);
+        auto [entry, by_likeness] = matched_by_shape(entries, text);
+        if (save && last && by_likeness) entry = lowered(without_dot(text));
+        components.push_back({entry, text.size() + separator_length});
+      }
       counted += components.back().counted;
     }
     if (counted > files::kMaxPathLength) return failure::kBadFileName;
   }
   if (drive != 'C') return failure::kPathNotFound;
-
-  std::string directory;
-  for (const std::string& folder : folders) directory += "/" + folder;
-  for (const Component& component : components) {
-    const std::string entry = matched(file_system.list_directory(directory.empty() ? "/" : directory),
-                                      component.typed, component.shape);
-    folders.push_back(entry);
-    directory += "/" + entry;
-  }
+  for (const Component& component : components) folders.push_back(component.entry);
   return folders;
 }
 
@@ -269,10 +290,13 @@ void run(FuzzInput& in) {
     }
   }
   const std::string name = piece_string(in, in.number(0, 12));
+  const bool save = in.flag();
 
   Outcome outcome;
   try {
-    const std::string host = files::host_path(name, file_system);
+    const files::HostPath resolved =
+        files::host_path(name, file_system, save ? files::Mode::Write : files::Mode::Read);
+    const std::string& host = resolved.path;
     FUZZ_EXPECT(host.starts_with('/'), "a host path is absolute", host);
     std::string trimmed = host;
     if (trimmed.size() > 1 && trimmed.ends_with('/')) trimmed.pop_back();
@@ -285,9 +309,9 @@ void run(FuzzInput& in) {
   }
   FUZZ_EXPECT(file_system.open_handles() == 0, "nothing is opened");
 
-  const Outcome expected = expected_outcome(name, working_directory, file_system);
+  const Outcome expected = expected_outcome(name, working_directory, file_system, save);
   FUZZ_EXPECT(outcome == expected, "the name reaches the path its rules give",
-              "name \"" + printable(name.substr(0, 300)) + "\" (" + std::to_string(name.size()) +
+              std::string(save ? "saving" : "reading") + " name \"" + printable(name.substr(0, 300)) + "\" (" + std::to_string(name.size()) +
                   " bytes) in " + printable(working_directory.substr(0, 300)) + " (" +
                   std::to_string(working_directory.size()) + " bytes)\ngives " +
                   printable(describe(outcome)) + "\nexpected " + printable(describe(expected)));

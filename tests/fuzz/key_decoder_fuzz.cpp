@@ -11,6 +11,7 @@
 //   report, whatever it holds and however long, is one key without a
 //   meaning: no byte of it ever becomes a typed character.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -46,7 +47,7 @@ void whole_or_torn(const std::string& stream, FuzzInput& splits,
   whole.feed(stream, start);
   std::vector<Key> whole_keys;
   drain(whole, start, whole_keys);
-  drain(whole, start + KeyDecoder::kTimeout, whole_keys);
+  drain(whole, start + KeyDecoder::kSequenceByteTime, whole_keys);
   FUZZ_EXPECT(!whole.deadline(), "no byte is held back after the timeout",
               printable(stream));
 
@@ -59,9 +60,9 @@ void whole_or_torn(const std::string& stream, FuzzInput& splits,
     torn.feed(std::string_view(stream).substr(at, piece), now);
     at += piece;
     drain(torn, now, torn_keys);
-    now += milliseconds(splits.number(0, KeyDecoder::kTimeout.count() - 1));
+    now += milliseconds(splits.number(0, KeyDecoder::kLoneEscTime.count() - 1));
   }
-  drain(torn, now + KeyDecoder::kTimeout, torn_keys);
+  drain(torn, now + KeyDecoder::kSequenceByteTime, torn_keys);
   FUZZ_EXPECT(torn_keys == whole_keys, "the same keys whole and torn",
               printable(stream) + "\nwhole: " + describe(whole_keys) +
                   "\ntorn:  " + describe(torn_keys));
@@ -124,6 +125,8 @@ std::string csi_sequence(FuzzInput& in) {
   char final = static_cast<char>(in.number(0x40, 0x7E));
   if (final == '[' && s.size() == 2) final = '~';  // "CSI [" begins the Linux console's form
   if (final == 'M' && s.size() == 2) final = '~';  // "CSI M" begins a mouse report
+  // "CSI 200 ~" and "CSI 201 ~" mark where a paste begins and ends: no key.
+  if (final == '~' && (s == "\x1b[200" || s == "\x1b[201")) final = 'A';
   return s + final;
 }
 
@@ -274,6 +277,8 @@ Unit next_unit(FuzzInput& in) {
     case 11: {  // an X10 mouse report: three raw bytes after CSI M
       unit.bytes = "\x1b[M" + in.take(3);
       unit.bytes.resize(6, ' ');
+      // Each is 32 and more, never Ctrl-C, which would cut the report short.
+      std::replace(unit.bytes.begin() + 3, unit.bytes.end(), '\x03', ' ');
       unit.expected.matches = exactly_one_key_without_meaning;
       break;
     }
@@ -309,13 +314,13 @@ void whole_sequences(FuzzInput& in) {
         FUZZ_EXPECT(keys.size() == keys_due, "no key before its sequence is complete",
                     printable(stream) + "\nkeys: " + describe(keys));
       }
-      now += milliseconds(in.number(0, KeyDecoder::kTimeout.count() - 1));
+      now += milliseconds(in.number(0, KeyDecoder::kLoneEscTime.count() - 1));
     }
     if (unit.needs_pause) {
       drain(decoder, now, keys);
       FUZZ_EXPECT(keys.size() == keys_due, "no key before the timeout decides",
                   printable(stream) + "\nkeys: " + describe(keys));
-      now += KeyDecoder::kTimeout;
+      now += KeyDecoder::kSequenceByteTime;
     }
     drain(decoder, now, keys);
     const std::vector<Key> given(keys.begin() + static_cast<std::ptrdiff_t>(
@@ -327,7 +332,7 @@ void whole_sequences(FuzzInput& in) {
                     "\nkeys: " + describe(keys));
     keys_due += unit.expected.count;
   }
-  drain(decoder, now + KeyDecoder::kTimeout, keys);
+  drain(decoder, now + KeyDecoder::kSequenceByteTime, keys);
   FUZZ_EXPECT(keys.size() == keys_due && !decoder.deadline(), "no byte left over",
               printable(stream) + "\nkeys: " + describe(keys));
 }

@@ -40,6 +40,21 @@ void ScriptedKeyboard::discard_keys() {
   batches_.front().clear();
 }
 
+void ScriptedKeyboard::refuse_paste(std::uint8_t paste) {
+  for (auto& batch : batches_) {
+    std::erase_if(batch, [paste](const Key& key) { return key.paste == paste; });
+  }
+}
+
+bool ScriptedKeyboard::paste_goes_on(std::uint8_t paste) const {
+  for (std::size_t i = 1; i < batches_.size(); ++i) {
+    for (const Key& key : batches_[i]) {
+      if (key.paste == paste) return true;
+    }
+  }
+  return false;
+}
+
 std::size_t ScriptedKeyboard::keys_left() const {
   std::size_t left = 0;
   for (const auto& batch : batches_) left += batch.size();
@@ -50,6 +65,16 @@ std::vector<Key> typed_keys(std::string_view chars) {
   std::vector<Key> keys;
   keys.reserve(chars.size());
   for (char c : chars) keys.push_back(Key::character(static_cast<unsigned char>(c)));
+  return keys;
+}
+
+}  // namespace mero
+
+namespace mero {
+
+std::vector<Key> pasted_keys(std::string_view chars, std::uint8_t paste) {
+  std::vector<Key> keys = typed_keys(chars);
+  for (Key& key : keys) key.paste = paste;
   return keys;
 }
 

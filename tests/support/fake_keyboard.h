@@ -3,6 +3,7 @@
 // say which keys are already waiting (typed ahead) and which come later.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <optional>
@@ -35,6 +36,10 @@ class ScriptedKeyboard : public Keyboard {
   Key wait_key() override;
   // Drops what is left of the current batch; later batches still arrive.
   void discard_keys() override;
+  // The keys of the paste in this batch and all later ones.
+  void refuse_paste(std::uint8_t paste) override;
+  // Keys of the paste wait in a later batch.
+  bool paste_goes_on(std::uint8_t paste) const override;
 
   int discard_calls() const { return discard_calls_; }
   int wait_calls() const { return wait_calls_; }
@@ -55,5 +60,7 @@ class ScriptedKeyboard : public Keyboard {
 
 // Each byte of `chars` as a character key.
 std::vector<Key> typed_keys(std::string_view chars);
+// Each byte of `chars` as a character key of paste `paste`.
+std::vector<Key> pasted_keys(std::string_view chars, std::uint8_t paste = 1);
 
 }  // namespace mero

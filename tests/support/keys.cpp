@@ -5,7 +5,7 @@
 namespace mero {
 namespace {
 
-std::string described(const Key& key) {
+std::string described_kind(const Key& key) {
   switch (key.kind) {
     case Key::Kind::Character:
       return "ch(" + std::to_string(key.code) + ")";
@@ -17,6 +17,13 @@ std::string described(const Key& key) {
       return "end";
   }
   return "?";
+}
+
+// A key of a paste carries its number: "ch(97)p1".
+std::string described(const Key& key) {
+  std::string text = described_kind(key);
+  if (key.paste != 0) text += "p" + std::to_string(key.paste);
+  return text;
 }
 
 }  // namespace

@@ -80,6 +80,30 @@ std::vector<MemoryFind> find_in_memory(pid_t pid, const std::vector<std::string>
   return found;
 }
 
+bool page_locked(pid_t pid, std::uint64_t address, bool& known) {
+  known = false;
+  const auto page_size = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  const int pagemap = open(("/proc/" + std::to_string(pid) + "/pagemap").c_str(), O_RDONLY);
+  if (pagemap < 0) return false;
+  std::uint64_t entry = 0;
+  const auto at = static_cast<off_t>(address / page_size * sizeof entry);
+  const bool read_entry = pread(pagemap, &entry, sizeof entry, at) == sizeof entry;
+  close(pagemap);
+  constexpr std::uint64_t kPresent = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kFrameBits = (std::uint64_t{1} << 55) - 1;
+  const std::uint64_t frame = entry & kFrameBits;
+  // Without the right to see it the frame reads as 0.
+  if (!read_entry || (entry & kPresent) == 0 || frame == 0) return false;
+  const int flags_file = open("/proc/kpageflags", O_RDONLY);
+  if (flags_file < 0) return false;
+  std::uint64_t flags = 0;
+  known = pread(flags_file, &flags, sizeof flags, static_cast<off_t>(frame * sizeof flags)) ==
+          sizeof flags;
+  close(flags_file);
+  constexpr std::uint64_t kLocked = std::uint64_t{1} << 33;  // KPF_MLOCKED
+  return known && (flags & kLocked) != 0;
+}
+
 std::string describe(const std::vector<MemoryFind>& finds) {
   std::ostringstream lines;
   for (const MemoryFind& find : finds) {

@@ -23,6 +23,11 @@ struct MemoryFind {
 std::vector<MemoryFind> find_in_memory(pid_t pid, const std::vector<std::string>& needles,
                                        bool& readable);
 
+// Whether the page at `address` in the memory of `pid` is locked (mlock).
+// Sets `known` to false when the system does not say (it takes root to
+// read the page flags).
+bool page_locked(pid_t pid, std::uint64_t address, bool& known);
+
 // One line per find: the needle, its address and the mapping; empty for none.
 std::string describe(const std::vector<MemoryFind>& finds);
 

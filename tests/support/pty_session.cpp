@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -103,8 +105,22 @@ void PtySession::send(std::string_view bytes) {
 bool PtySession::type(std::string_view keys) {
   send(keys);
   const bool waits = wait_until_idle();
-  EXPECT_TRUE(waits) << "the program ended after " << visible(keys) << "\n" << screen_.dump();
+  EXPECT_TRUE(waits) << "the program ended (" << state() << ") after " << visible(keys) << "\n"
+                     << screen_.dump();
   return waits;
+}
+
+std::string PtySession::state() {
+  std::ostringstream said;
+  if (check_ended()) {
+    said << status_;
+  } else {
+    report_.read();
+    const char wait = report_.wait();
+    said << "still running, process state " << process_state(pid_) << ", last reported wait '"
+         << (wait == '\0' ? '-' : wait) << "'";
+  }
+  return said.str();
 }
 
 bool PtySession::type_swiftly(std::string_view keys) {
@@ -115,11 +131,13 @@ bool PtySession::type_swiftly(std::string_view keys) {
     read_output(1);
     if (check_ended()) {
       read_until_quiet();
-      ADD_FAILURE() << "the program ended after " << visible(keys) << "\n" << screen_.dump();
+      ADD_FAILURE() << "the program ended (" << state() << ") after " << visible(keys) << "\n"
+                    << screen_.dump();
       return false;
     }
   }
-  ADD_FAILURE() << "the program did not take " << visible(keys) << "; screen:\n" << screen_.dump();
+  ADD_FAILURE() << "the program did not take " << visible(keys) << " (" << state()
+                << "); screen:\n" << screen_.dump();
   return false;
 }
 
@@ -132,11 +150,16 @@ bool PtySession::wait_until_idle() {
     if (read_output()) continue;
     if (check_ended()) {
       read_until_quiet();
+      // Said whether or not the test expects the end: a failure that follows
+      // can then be read, also when it was seen only once in a busy run.
+      std::cerr << "[pty session] the program ended before it waited for input: " << status_
+                << "\n";
       return false;
     }
     if (waited_before && !report_.read() && nothing_on_its_way()) return true;
   }
-  ADD_FAILURE() << "the program neither waited for input nor ended; screen:\n" << screen_.dump();
+  ADD_FAILURE() << "the program neither waited for input nor ended (" << state()
+                << "); screen:\n" << screen_.dump();
   return false;
 }
 
@@ -144,7 +167,7 @@ ExitStatus PtySession::wait_exit() {
   const auto deadline = Clock::now() + kWaitLimit;
   while (!check_ended()) {
     if (Clock::now() >= deadline) {
-      ADD_FAILURE() << "the program did not end; screen:\n" << screen_.dump();
+      ADD_FAILURE() << "the program did not end (" << state() << "); screen:\n" << screen_.dump();
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
       ended_ = true;

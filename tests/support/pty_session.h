@@ -102,6 +102,9 @@ class PtySession {
   termios modes_now() const;
 
  private:
+  // How the program ended (its exit status or signal), or what it is doing
+  // while it runs: for the messages of a failed wait.
+  std::string state();
   // Reads what the program wrote within `wait_ms` (one check interval when
   // not given); true if anything came.
   bool read_output(int wait_ms = -1);

@@ -239,6 +239,16 @@ pid_t start_program(const ChildSetup& setup, const ChildExtras& extras) {
   std::string term = "TERM=" + setup.term;
   std::vector<char*> envp{term.data(), const_cast<char*>("PATH=/usr/bin:/bin")};
   for (const std::string& entry : setup.environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  // A build for another machine finds the locales of its own byte order where
+  // MERO_TEST_LOCPATH says (the machine's are of the machine's byte order).
+  std::string locales;
+  const char* test_locales = std::getenv("MERO_TEST_LOCPATH");
+  const bool locales_given = std::any_of(setup.environment.begin(), setup.environment.end(),
+                                         [](const std::string& e) { return e.starts_with("LOCPATH="); });
+  if (test_locales != nullptr && !locales_given) {
+    locales = std::string("LOCPATH=") + test_locales;
+    envp.push_back(locales.data());
+  }
   if (setup.wait_report >= 0) envp.push_back(const_cast<char*>(WaitReport::kEnvironment));
   envp.push_back(nullptr);
   const std::string directory = setup.directory;
@@ -266,9 +276,14 @@ pid_t start_program(const ChildSetup& setup, const ChildExtras& extras) {
     number[extra] = WaitReport::kProgramFd;
     moved[extra++] = fcntl(setup.wait_report, F_DUPFD, kMovedFrom);
   }
-  dup2(setup.input, 0);
-  dup2(setup.output, 1);
-  dup2(setup.errors, 2);
+  const int standard[3] = {setup.input, setup.output, setup.errors};
+  for (int fd = 0; fd < 3; ++fd) {
+    if (standard[fd] == kClosedDescriptor) {
+      close(fd);
+    } else {
+      dup2(standard[fd], fd);
+    }
+  }
   close_range(3, kMovedFrom - 1, 0);
   for (std::size_t i = 0; i < extra; ++i) dup2(moved[i], number[i]);
   close_range(kMovedFrom, ~0U, 0);
@@ -378,6 +393,17 @@ std::string describe_terminal_modes(const termios& modes) {
       << modes.c_cflag << " lflag " << modes.c_lflag << " cc";
   for (const cc_t c : modes.c_cc) out << ' ' << static_cast<int>(c);
   return out.str();
+}
+
+int cursor_shapes_sent(std::string_view output) {
+  int shapes = 0;
+  for (std::size_t at = output.find("\x1b["); at != std::string_view::npos;
+       at = output.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+    if (output.substr(end, 2) == " q") ++shapes;
+  }
+  return shapes;
 }
 
 std::string visible(std::string_view bytes) {

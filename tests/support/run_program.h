@@ -98,6 +98,7 @@ RunResult run_program_on_tty_input(std::string_view input, const RunOptions& opt
 // `controlling_terminal` >= 0 it starts a new session with that terminal as
 // its controlling terminal. With `wait_report` >= 0 (a WaitReport's program
 // end) the program reports its waits there.
+inline constexpr int kClosedDescriptor = -2;  // as a ChildSetup's descriptor: left closed
 struct ChildSetup {
   int input = -1;
   int output = -1;
@@ -131,5 +132,8 @@ std::string describe_terminal_modes(const termios& modes);
 
 // Makes CR, LF and other control bytes visible, for failure messages.
 std::string visible(std::string_view bytes);
+
+// How many cursor shapes (DECSCUSR: CSI, digits, a blank, q) `output` holds.
+int cursor_shapes_sent(std::string_view output);
 
 }  // namespace mero

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fake_keyboard.h"
 #include "support/keys.h"
 
 namespace mero::terminal {
@@ -41,7 +42,8 @@ struct Case {
 
 // Every sequence here is complete: no timeout is needed to decide it.
 const std::vector<Case>& cases() {
-  static const std::vector<Case> table = {
+  static const std::vector<Case> table = [] {
+  std::vector<Case> rows = {
       // xterm, normal and application cursor mode
       {"xterm", "\x1b[A", {sc(72)}},
       {"xterm", "\x1b[B", {sc(80)}},
@@ -134,8 +136,25 @@ const std::vector<Case>& cases() {
       {"rxvt", "\x1b\x1b[D", {sc(155)}},
       {"rxvt", "\x1b\x1b[5~", {sc(153)}},
       {"rxvt", "\x1b\x1bOP", {sc(104)}},
-      {"rxvt", "\x1bOM", {ch(13)}},
-      {"rxvt", "\x1bOp\x1bOy\x1bOk", {ch('0'), ch('9'), ch('+')}},
+      {"rxvt-unicode", "\x1b\x1bOt", {sc(155)}},
+      {"rxvt-unicode", "a\x1bOtb\x1bOqc", {ch('a'), sc(75), ch('b'), sc(79), ch('c')}},
+      // st: the four arrows as keypad codes, the other keys as editing keys
+      {"st", "\x1bOx", {sc(72)}},
+      {"st", "\x1bOr", {sc(80)}},
+      {"st", "\x1bOt", {sc(75)}},
+      {"st", "\x1bOv", {sc(77)}},
+      {"st", "\x1b[1~", {sc(71)}},
+      {"st", "\x1b[4~", {sc(79)}},
+      {"st", "\x1b[2~", {sc(82)}},
+      {"st", "\x1b[3~", {sc(83)}},
+      {"st", "\x1b[5~", {sc(73)}},
+      {"st", "\x1b[6~", {sc(81)}},
+      {"st", "\x1b[E", {kUnknown}},
+      {"st", "\x1bOM", {ch(13)}},
+      // mlterm and Eterm send every key as its keypad code (below); mlterm's
+      // Home and End, and Eterm's own forms outside keypad transmit mode
+      {"mlterm", "\x1bOH\x1bOF", {sc(71), sc(79)}},
+      {"Eterm", "\x1b[7~\x1b[8~", {sc(71), sc(79)}},
       // st in its normal keypad mode: VT102 editing functions for some keys
       {"st", "\x1b[4h", {sc(82)}},
       {"st", "\x1b[4l", {sc(82)}},
@@ -207,7 +226,8 @@ const std::vector<Case>& cases() {
       {"unknown", "\x1b[1;5;7;9X", {kUnknown}},
       {"unknown", "\x1b[?1;2c", {kUnknown}},
       {"unknown", "\x1b[<0;10;5M", {kUnknown}},
-      {"unknown", "\x1b[200~x", {kUnknown, ch('x')}},
+      {"unknown", "\x1b[199~x", {kUnknown, ch('x')}},
+      {"unknown", "\x1b[200;1~x", {kUnknown, ch('x')}},
       {"unknown", "\x1b[99~", {kUnknown}},
       {"unknown", "\x1b[~", {kUnknown}},
       {"unknown", "\x1b[1;5Y", {kUnknown}},
@@ -247,7 +267,8 @@ const std::vector<Case>& cases() {
       // X10 mouse reports: CSI M and three raw bytes
       {"mouse", "\x1b[M !!", {kUnknown}},
       {"mouse", "\x1b[M#\xff\x7f" "a", {kUnknown, ch('a')}},
-      {"mouse", "\x1b[M\x1b\x1b\x03", {kUnknown}},
+      {"mouse", "\x1b[M\x1b\x1b\x7f", {kUnknown}},
+      {"mouse", "\x1b[M \x03", {kUnknown, ch(3)}},
       {"mouse", "\x1b\x1b[M !!", {ch(27), kUnknown}},
       {"mouse", "\x1b[<0;10;5M", {kUnknown}},
       {"mouse", "\x1b[32;10;5M", {kUnknown}},
@@ -257,6 +278,22 @@ const std::vector<Case>& cases() {
       {"broken", "\x1b[[\r", {kUnknown, ch(13)}},
       {"broken", "\x1bO1\x7f", {kUnknown, ch(8)}},
   };
+  // The keypad in keypad transmit mode with NumLock off, as rxvt-unicode,
+  // mlterm and Eterm send it: the key printed on each; 5 has none.
+  const struct {
+    std::string_view bytes;
+    Key key;
+  } keypad[] = {
+      {"\x1bOp", sc(82)}, {"\x1bOq", sc(79)}, {"\x1bOr", sc(80)},   {"\x1bOs", sc(81)},
+      {"\x1bOt", sc(75)}, {"\x1bOu", kUnknown}, {"\x1bOv", sc(77)}, {"\x1bOw", sc(71)},
+      {"\x1bOx", sc(72)}, {"\x1bOy", sc(73)}, {"\x1bOn", sc(83)},   {"\x1bOM", ch(13)},
+      {"\x1bOk", ch('+')}, {"\x1bOm", ch('-')}, {"\x1bOj", ch('*')}, {"\x1bOo", ch('/')},
+  };
+  for (const char* family : {"rxvt-unicode", "mlterm", "Eterm"}) {
+    for (const auto& code : keypad) rows.push_back({family, code.bytes, {code.key}});
+  }
+  return rows;
+  }();
   return table;
 }
 
@@ -289,17 +326,17 @@ TEST(KeyDecoder, LoneEscIsTheEscKeyOnlyAfterTheTimeout) {
   KeyDecoder decoder;
   decoder.feed(27, kStart);
   EXPECT_EQ(decoder.next(kStart), std::nullopt);
-  EXPECT_EQ(decoder.deadline(), kStart + KeyDecoder::kTimeout);
-  EXPECT_EQ(decoder.next(kStart + 24ms), std::nullopt);
-  EXPECT_EQ(decoder.next(kStart + 25ms), ch(27));
+  EXPECT_EQ(decoder.deadline(), kStart + KeyDecoder::kLoneEscTime);
+  EXPECT_EQ(decoder.next(kStart + 99ms), std::nullopt);
+  EXPECT_EQ(decoder.next(kStart + 100ms), ch(27));
   EXPECT_EQ(decoder.deadline(), std::nullopt);
 }
 
 TEST(KeyDecoder, KeyAfterEscWithinTimeoutIsAlt) {
   KeyDecoder decoder;
   decoder.feed(27, kStart);
-  decoder.feed('a', kStart + 10ms);
-  EXPECT_EQ(describe(drain(decoder, kStart + 10ms)), describe({sc(30)}));
+  decoder.feed('a', kStart + 90ms);
+  EXPECT_EQ(describe(drain(decoder, kStart + 90ms)), describe({sc(30)}));
 }
 
 // The timeout is a boundary both ways: a key typed just inside it makes Alt
@@ -311,8 +348,8 @@ TEST(KeyDecoder, KeyAtTheTimeoutItselfIsNoLongerAlt) {
     KeyDecoder::Clock::duration after_esc;
     std::vector<Key> keys;
   } cases[] = {
-      {"just inside", KeyDecoder::kTimeout - 1ns, {sc(30)}},
-      {"exactly at", KeyDecoder::kTimeout, {ch(27), ch('a')}},
+      {"just inside", KeyDecoder::kLoneEscTime - 1ns, {sc(30)}},
+      {"exactly at", KeyDecoder::kLoneEscTime, {ch(27), ch('a')}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.when);
@@ -327,24 +364,24 @@ TEST(KeyDecoder, KeysArrivingAfterTheTimeoutAreTheirOwn) {
   // Nobody asked for a key in between: the late byte itself settles the ESC.
   KeyDecoder decoder;
   decoder.feed(27, kStart);
-  decoder.feed("[A", kStart + 30ms);
-  EXPECT_EQ(describe(drain(decoder, kStart + 30ms)), describe({ch(27), ch('['), ch('A')}));
+  decoder.feed("[A", kStart + 130ms);
+  EXPECT_EQ(describe(drain(decoder, kStart + 130ms)), describe({ch(27), ch('['), ch('A')}));
 }
 
 TEST(KeyDecoder, EscTypedTwiceGivesTwoEscKeys) {
   KeyDecoder decoder;
   decoder.feed("\x1b\x1b", kStart);
   EXPECT_EQ(decoder.next(kStart + 1ms), std::nullopt);
-  EXPECT_EQ(describe(drain(decoder, kStart + 25ms)), describe({ch(27), ch(27)}));
+  EXPECT_EQ(describe(drain(decoder, kStart + 100ms)), describe({ch(27), ch(27)}));
 }
 
 TEST(KeyDecoder, TimeoutCountsFromTheLastByte) {
   KeyDecoder decoder;
   decoder.feed("\x1b[", kStart);
-  decoder.feed('1', kStart + 20ms);
-  EXPECT_EQ(decoder.next(kStart + 30ms), std::nullopt);
-  EXPECT_EQ(decoder.deadline(), kStart + 45ms);
-  EXPECT_EQ(describe(drain(decoder, kStart + 45ms)), describe({kUnknown}));
+  decoder.feed('1', kStart + 400ms);
+  EXPECT_EQ(decoder.next(kStart + 899ms), std::nullopt);
+  EXPECT_EQ(decoder.deadline(), kStart + 900ms);
+  EXPECT_EQ(describe(drain(decoder, kStart + 900ms)), describe({kUnknown}));
 }
 
 TEST(KeyDecoder, UnfinishedSequencesTimeOutAsOneKey) {
@@ -366,7 +403,7 @@ TEST(KeyDecoder, UnfinishedSequencesTimeOutAsOneKey) {
   for (const auto& t : timeouts) {
     KeyDecoder decoder;
     decoder.feed(t.bytes, kStart);
-    EXPECT_EQ(describe(drain(decoder, kStart + KeyDecoder::kTimeout)), describe(t.keys))
+    EXPECT_EQ(describe(drain(decoder, kStart + KeyDecoder::kSequenceByteTime)), describe(t.keys))
         << testing::PrintToString(std::string(t.bytes));
     EXPECT_EQ(decoder.deadline(), std::nullopt);
   }
@@ -384,7 +421,7 @@ TEST(KeyDecoder, NoCharacterFromHalfASequence) {
       const std::vector<Key> keys = decode(prefix);
       KeyDecoder decoder;
       decoder.feed(prefix, kStart);
-      const std::vector<Key> timed_out = drain(decoder, kStart + KeyDecoder::kTimeout);
+      const std::vector<Key> timed_out = drain(decoder, kStart + KeyDecoder::kSequenceByteTime);
       if (!keys.empty()) continue;  // the prefix was already a whole key
       ASSERT_EQ(timed_out.size(), 1u) << testing::PrintToString(std::string(prefix));
       EXPECT_FALSE(timed_out[0].is_character()) << testing::PrintToString(std::string(prefix));
@@ -476,6 +513,171 @@ TEST(KeyDecoder, AReportInterruptedByClearStillCounts) {
   EXPECT_FALSE(decoder.awaiting_replies());
 }
 
+// A slow link may hold any byte back: each byte of a sequence or string
+// begun may come up to just under half a second after the one before, and
+// the byte after a lone ESC just under a tenth of one.
+TEST(KeyDecoder, DecodesEverySequenceOverASlowLink) {
+  for (const Case& c : cases()) {
+    KeyDecoder decoder;
+    Time now = kStart;
+    std::vector<Key> keys;
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+      if (i > 0) {
+        now += c.bytes[i - 1] == '\x1b' ? KeyDecoder::kLoneEscTime - 1ms
+                                         : KeyDecoder::kSequenceByteTime - 1ms;
+      }
+      decoder.feed(static_cast<std::uint8_t>(c.bytes[i]), now);
+      for (const Key& key : drain(decoder, now)) keys.push_back(key);
+    }
+    EXPECT_EQ(describe(keys), describe(c.keys))
+        << c.family << " " << testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+// Past its limit a byte belongs to the sequence no longer; Ctrl-C never
+// waits for it.
+TEST(KeyDecoder, SlowLinkLimits) {
+  const struct {
+    const char* name;
+    std::string_view begun;
+    KeyDecoder::Clock::duration pause;
+    std::string_view rest;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"ESC, then a byte just inside the lone ESC's time", "\x1b", 99ms, "[A", {sc(72)}},
+      {"ESC, then a byte at the lone ESC's time", "\x1b", 100ms, "[A", {ch(27), ch('['), ch('A')}},
+      {"a sequence's byte just inside its time", "\x1b[1;5", 499ms, "D", {sc(115)}},
+      {"a sequence's byte at its time", "\x1b[1;5", 500ms, "D", {kUnknown, ch('D')}},
+      {"SS3's byte just inside its time", "\x1bO", 499ms, "t", {sc(75)}},
+      {"a string's byte just inside its time", "\x1b]2;t", 499ms, "\x07x", {kUnknown, ch('x')}},
+      {"a string's ST just inside its time", "\x1b]2;t\x1b", 499ms, "\\x", {kUnknown, ch('x')}},
+      {"a character's byte just inside its time", "\xc3", 499ms, "\xa9", {ch(0x82)}},
+      {"Ctrl-C cuts a sequence", "\x1b[1;5", 0ms, "\x03", {kUnknown, ch(3)}},
+      {"Ctrl-C cuts a string", "\x1bPq", 0ms, "\x03", {kUnknown, ch(3)}},
+      {"Ctrl-C cuts a mouse report", "\x1b[M!", 0ms, "\x03", {kUnknown, ch(3)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    decoder.feed(c.begun, kStart);
+    std::vector<Key> keys = drain(decoder, kStart + c.pause - 1ns);
+    decoder.feed(c.rest, kStart + c.pause);
+    for (const Key& key : drain(decoder, kStart + c.pause)) keys.push_back(key);
+    EXPECT_EQ(describe(keys), describe(c.keys));
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+  }
+}
+
+// The terminal's answers to the start's questions may come over a slow link
+// while the passphrase is typed: split anywhere, even just after their ESC,
+// they never become keys, and the keys typed around them stay as typed.
+TEST(KeyDecoder, AnswersSplitByASlowLinkNeverBecomeKeys) {
+  constexpr std::string_view kAnswers = "\x1bP1$r2 q\x1b\\\x1b[?62;22c";
+  for (const auto pause : {KeyDecoder::kLoneEscTime, KeyDecoder::kSequenceByteTime - 1ms}) {
+    KeyDecoder decoder;
+    decoder.await_replies();
+    Time now = kStart;
+    decoder.feed("se", now);
+    std::vector<Key> keys = drain(decoder, now);
+    for (char byte : kAnswers) {
+      now += pause;
+      decoder.feed(static_cast<std::uint8_t>(byte), now);
+      for (const Key& key : drain(decoder, now)) keys.push_back(key);
+    }
+    decoder.feed("cret", now);
+    for (const Key& key : drain(decoder, now + 1h)) keys.push_back(key);
+    EXPECT_EQ(describe(keys), describe(typed_keys("secret")));
+    EXPECT_EQ(decoder.cursor_style(), 2);
+    EXPECT_FALSE(decoder.awaiting_replies());
+  }
+}
+
+// Once the answers are in, a lone ESC is the Esc key after its own time again.
+TEST(KeyDecoder, LoneEscTimeAgainOnceTheAnswersAreIn) {
+  KeyDecoder decoder;
+  decoder.await_replies();
+  decoder.feed('\x1b', kStart);
+  EXPECT_EQ(decoder.deadline(), kStart + KeyDecoder::kSequenceByteTime);
+  decoder.feed("[?6c\x1b", kStart);
+  EXPECT_EQ(decoder.deadline(), kStart + KeyDecoder::kLoneEscTime);
+}
+
+// What a terminal sends between "CSI 200 ~" and "CSI 201 ~" is one paste:
+// its keys carry its number, its CR, LF and Tab act as typed, and an ESC in
+// it, with all it would begin, is no key.
+TEST(KeyDecoder, Pastes) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"characters", "\x1b[200~ab\x1b[201~", {pasted(ch('a')), pasted(ch('b'))}},
+      {"line ends and Tab", "\x1b[200~a\rb\tc\nd\x1b[201~",
+       {pasted(ch('a')), pasted(ch(13)), pasted(ch('b')), pasted(ch(9)), pasted(ch('c')),
+        pasted(ch(10)), pasted(ch('d'))}},
+      {"DEL and UTF-8", "\x1b[200~\x7f\xc3\xa9\xe2\x82\xac\x1b[201~",
+       {pasted(ch(8)), pasted(ch(0x82)), pasted(kUnknown)}},
+      {"sequences in it give nothing", "\x1b[200~a\x1b[Ab\x1bOtc\x1bxd\x1b\x1b[De\x1b[201~",
+       {pasted(ch('a')), pasted(ch('b')), pasted(ch('c')), pasted(ch('d')), pasted(ch('e'))}},
+      {"strings in it give nothing", "\x1b[200~a\x1b]2;t\x07" "b\x1bPq\x1b\\c\x9b" "A\x1b[201~",
+       {pasted(ch('a')), pasted(ch('b')), pasted(ch('c'))}},
+      {"a string left open ends at the paste's end", "\x1b[200~a\x1b]2;t\x1b[201~b",
+       {pasted(ch('a')), ch('b')}},
+      {"no mouse report in a paste", "\x1b[200~\x1b[M\x1b[201~x", {ch('x')}},
+      {"an ESC just before its end", "\x1b[200~a\x1b\x1b[201~", {pasted(ch('a'))}},
+      {"Ctrl-C ends it", "\x1b[200~a\x03" "b\x1b[201~", {pasted(ch('a')), ch(3), ch('b')}},
+      {"Ctrl-C cuts a sequence in it", "\x1b[200~\x1b[1\x03" "b", {ch(3), ch('b')}},
+      {"keys around it are typed", "x\x1b[A\x1b[200~a\x1b[201~\x1b[Ay",
+       {ch('x'), sc(72), pasted(ch('a')), sc(72), ch('y')}},
+      {"each paste its number", "\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~",
+       {pasted(ch('a'), 1), pasted(ch('b'), 2)}},
+      {"a second start inside one", "\x1b[200~a\x1b[200~b\x1b[201~",
+       {pasted(ch('a')), pasted(ch('b'))}},
+      {"an end without a start", "\x1b[201~x", {ch('x')}},
+      {"an empty paste", "\x1b[200~\x1b[201~x", {ch('x')}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t split = 0; split < c.bytes.size(); ++split) {
+      KeyDecoder decoder;
+      decoder.feed(c.bytes.substr(0, split), kStart);
+      std::vector<Key> keys = drain(decoder, kStart);
+      decoder.feed(c.bytes.substr(split), kStart);
+      for (const Key& key : drain(decoder, kStart + 1h)) keys.push_back(key);
+      EXPECT_EQ(describe(keys), describe(c.keys)) << "split at " << split;
+      EXPECT_EQ(decoder.paste(), 0);
+    }
+  }
+}
+
+// A paste refused goes whole, to its end, however its bytes come; keys
+// after it, and the next paste, come as ever.
+TEST(KeyDecoder, ARefusedPasteIsDroppedToItsEnd) {
+  KeyDecoder decoder;
+  decoder.feed("\x1b[200~abc", kStart);
+  EXPECT_EQ(decoder.next(kStart), pasted(ch('a')));
+  EXPECT_EQ(decoder.paste(), 1);
+  decoder.refuse_paste(1);
+  EXPECT_EQ(decoder.next(kStart), std::nullopt);
+  decoder.feed("def\x1b[A\r", kStart + 1h);
+  EXPECT_EQ(decoder.next(kStart + 1h), std::nullopt);
+  decoder.feed("\x1b[201~g\x1b[200~h\x1b[201~", kStart + 2h);
+  EXPECT_EQ(describe(drain(decoder, kStart + 2h)), describe({ch('g'), pasted(ch('h'), 2)}));
+  // One whose end never comes ends at the break key.
+  decoder.feed("\x1b[200~i", kStart + 3h);
+  decoder.refuse_paste(3);
+  decoder.feed("j\x03k", kStart + 3h);
+  EXPECT_EQ(describe(drain(decoder, kStart + 3h)), describe({ch(3), ch('k')}));
+}
+
+TEST(KeyDecoder, ClearInsideAPasteDropsItsRest) {
+  KeyDecoder decoder;
+  decoder.feed("x\x1b[200~ab", kStart);
+  decoder.clear();
+  decoder.feed("cd\x1b[201~e", kStart);
+  EXPECT_EQ(describe(drain(decoder, kStart)), describe({ch('e')}));
+}
+
 TEST(KeyDecoder, TypedAheadKeysAreAllKeptInOrder) {
   std::string paste;
   std::vector<Key> expected;
@@ -511,7 +713,7 @@ TEST(KeyDecoder, RandomStreamsDecodeTheSameHoweverTheyAreCut) {
     const std::string bytes = random_stream(random, 1 + random() % 64);
     KeyDecoder whole;
     whole.feed(bytes, kStart);
-    const std::vector<Key> expected = drain(whole, kStart + KeyDecoder::kTimeout);
+    const std::vector<Key> expected = drain(whole, kStart + KeyDecoder::kSequenceByteTime);
     EXPECT_EQ(whole.deadline(), std::nullopt);
     EXPECT_LE(expected.size(), bytes.size()) << "a key from no byte";
 
@@ -524,7 +726,7 @@ TEST(KeyDecoder, RandomStreamsDecodeTheSameHoweverTheyAreCut) {
       at += length;
       for (const Key& key : drain(pieces, kStart)) keys.push_back(key);
     }
-    for (const Key& key : drain(pieces, kStart + KeyDecoder::kTimeout)) keys.push_back(key);
+    for (const Key& key : drain(pieces, kStart + KeyDecoder::kSequenceByteTime)) keys.push_back(key);
     EXPECT_EQ(describe(keys), describe(expected)) << testing::PrintToString(bytes);
   }
 }
@@ -541,7 +743,7 @@ TEST(KeyDecoder, RandomStreamsWithPausesConsumeEveryByte) {
       decoder.feed(static_cast<std::uint8_t>(byte), now);
       if (random() % 2) keys += drain(decoder, now).size();
     }
-    keys += drain(decoder, now + KeyDecoder::kTimeout).size();
+    keys += drain(decoder, now + KeyDecoder::kSequenceByteTime).size();
     EXPECT_EQ(decoder.deadline(), std::nullopt) << testing::PrintToString(bytes);
     EXPECT_LE(keys, bytes.size()) << testing::PrintToString(bytes);
     EXPECT_GE(keys, 1u);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/vterm_screen.h"
 #include "terminal/cp437.h"
 
@@ -82,7 +83,7 @@ TEST(Renderer, ScreenFoundAtStartStaysUntilTheFirstClear) {
   rig.write(1, 1, "Hello");
   rig.model.set_cursor(1, 6);
   const std::string bytes = rig.show();
-  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[?7h\x1b[?1h\x1b=\x1b[H\x1b[2J", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.rfind("\x1b[1;4r\x1b[m\x1b[?7h\x1b[?1h\x1b=\x1b[?2004h\x1b[H\x1b[2J", 0), 0u) << bytes;
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -126,7 +127,7 @@ TEST(Renderer, BackspaceAtTheEndCostsThreeBytes) {
   EXPECT_EQ(rig.show(), "\b \b");
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
   rig.model.set_cursor(2, 1);
-  EXPECT_EQ(rig.show(), "\b\b");
+  EXPECT_EQ(rig.show(), "\r");
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -144,7 +145,7 @@ TEST(Renderer, CellsAcrossAShortGapAreReachedCheaply) {
   rig.model.set_cursor(20, 71);
   EXPECT_EQ(rig.show(), "\x1b[20;70HZ");
   rig.model.set_cursor(20, 1);
-  EXPECT_EQ(rig.show(), "\x1b[G");
+  EXPECT_EQ(rig.show(), "\r");
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -398,6 +399,7 @@ TEST(Renderer, HostileBytesShowAsGlyphs) {
 
 TEST(Renderer, CursorShapeSentOnChangeOnly) {
   Rig rig(20, 5);
+  rig.renderer.keep_found_style(2);
   rig.model.clear();
   EXPECT_NE(rig.show().find("\x1b[4 q"), std::string::npos);
   EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Underline);
@@ -411,41 +413,71 @@ TEST(Renderer, CursorShapeSentOnChangeOnly) {
   EXPECT_EQ(rig.vt.cursor_shape(), VtermCursorShape::Block);
 }
 
-TEST(Renderer, KeypadTransmitModeWhileItHasTheTerminalAndTheStyleFoundAfter) {
-  constexpr std::string_view kKeypadOn = "\x1b[?1h\x1b=";
-  constexpr std::string_view kKeypadOff = "\x1b[?1l\x1b>";
+// Keypad transmit mode and bracketed paste are on while the run has the
+// terminal, off whenever it gives it back. The cursor's shape is set only on
+// a terminal that told its own, which every end gives back; one that never
+// told it gets no shape at all (a DECSCUSR would leave its cursor blinking).
+TEST(Renderer, InputModesWhileItHasTheTerminalAndTheStyleFoundAfter) {
+  constexpr std::string_view kModesOn = "\x1b[?1h\x1b=\x1b[?2004h";
+  constexpr std::string_view kModesOff = "\x1b[?2004l\x1b[?1l\x1b>";
   const struct {
     std::optional<std::uint8_t> found;
     std::string_view given_back;
     bool blinking;
-  } cases[] = {{std::nullopt, "\x1b[0 q", true}, {2, "\x1b[2 q", false}, {5, "\x1b[5 q", true}};
+  } cases[] = {{std::nullopt, "", true}, {2, "\x1b[2 q", false}, {5, "\x1b[5 q", true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.found ? int(*c.found) : -1);
     Rig rig(20, 5);
     if (c.found) rig.renderer.keep_found_style(*c.found);
     rig.model.clear();
     rig.write(1, 1, "abc");
-    EXPECT_NE(rig.show().find(kKeypadOn), std::string::npos);
+    const std::string shown = rig.show();
+    EXPECT_NE(shown.find(kModesOn), std::string::npos);
+    rig.model.set_cursor_shape(CursorShape::Insert);
+    const std::string insert = rig.show();
+    EXPECT_EQ(insert.find(" q") != std::string::npos, c.found.has_value()) << insert;
+    rig.model.set_cursor_shape(CursorShape::Overwrite);
+    rig.show();
 
+    const std::string sudden = rig.renderer.sudden_finish();
+    EXPECT_TRUE(sudden.ends_with(std::string(c.given_back) + std::string(kModesOff))) << sudden;
     const std::string released = rig.renderer.release();
-    EXPECT_NE(released.find(c.given_back), std::string::npos) << released;
-    EXPECT_NE(released.find(kKeypadOff), std::string::npos) << released;
-    EXPECT_EQ(released.find(kKeypadOn), std::string::npos) << released;
+    EXPECT_TRUE(released.ends_with(std::string(c.given_back) + std::string(kModesOff))) << released;
+    EXPECT_EQ(released.find(kModesOn), std::string::npos) << released;
     rig.vt.feed(released);
     EXPECT_EQ(rig.vt.cursor_blinking(), c.blinking);
 
     const std::string resumed = rig.renderer.resume();
-    EXPECT_NE(resumed.find(kKeypadOn), std::string::npos) << resumed;
+    EXPECT_NE(resumed.find(kModesOn), std::string::npos) << resumed;
     rig.vt.feed(resumed);
-    EXPECT_FALSE(rig.vt.cursor_blinking());
+    EXPECT_EQ(rig.vt.cursor_blinking(), !c.found && c.blinking);
 
     const std::string finished = rig.renderer.finish();
-    EXPECT_NE(finished.find(std::string(c.given_back) + std::string(kKeypadOff)), std::string::npos)
-        << finished;
+    EXPECT_TRUE(finished.ends_with(std::string(c.given_back) + std::string(kModesOff))) << finished;
+    if (!c.found) {
+      EXPECT_EQ((shown + resumed + finished).find(" q"), std::string::npos);
+    }
   }
+}
+
+// The style is told once the first frame may be out already: the frame's
+// shape follows at once, not with the next key.
+TEST(Renderer, TheShapeFollowsOnceTheStyleIsKnown) {
+  Rig rig(20, 5);
+  EXPECT_EQ(rig.renderer.keep_found_style(2), "") << "nothing drawn yet";
+  Rig late(20, 5);
+  late.model.clear();
+  late.model.set_cursor_shape(CursorShape::Insert);
+  late.show();
+  EXPECT_EQ(late.renderer.keep_found_style(2), "\x1b[6 q");
+  EXPECT_EQ(late.show(), "");
+  late.vt.feed(late.renderer.release());
+  EXPECT_EQ(late.renderer.keep_found_style(3), "") << "the terminal is given back";
 }
 
 TEST(Renderer, ReleaseGivesTheTerminalBackAndResumeRepaints) {
   Rig rig(20, 5);
+  rig.renderer.keep_found_style(2);
   rig.model.clear();
   rig.write(1, 1, "Enter the text.");
   rig.write(2, 1, "abc");
@@ -483,6 +515,7 @@ TEST(Renderer, ReleaseGivesTheTerminalBackAndResumeRepaints) {
 TEST(Renderer, ResumeWithoutReleaseSetsTheCursorShapeAgain) {
   for (const CursorShape shape : {CursorShape::Overwrite, CursorShape::Insert}) {
     Rig rig(20, 5);
+    rig.renderer.keep_found_style(2);
     rig.model.clear();
     rig.model.set_cursor_shape(shape);
     rig.show();
@@ -519,13 +552,39 @@ TEST(Renderer, DrawsInDefaultColoursWhateverWasLeftInForce) {
   EXPECT_TRUE(plain(rig.vt));
 }
 
+// Every way the run gives the terminal back turns keypad transmit mode off
+// and puts the cursor style found back: a stop, the end, and what a fatal
+// signal's handler sends.
+TEST(Renderer, EveryEndTurnsKeypadModeOff) {
+  const struct {
+    const char* name;
+    std::string (*end)(Renderer&);
+  } ends[] = {
+      {"release", [](Renderer& r) { return r.release(); }},
+      {"finish", [](Renderer& r) { return r.finish(); }},
+      {"sudden finish", [](Renderer& r) { return r.sudden_finish(); }},
+  };
+  for (const auto& e : ends) {
+    SCOPED_TRACE(e.name);
+    Rig rig(20, 5);
+    rig.renderer.keep_found_style(2);
+    rig.model.clear();
+    rig.write(1, 1, "abc");
+    ASSERT_NE(rig.show().find("\x1b[?1h\x1b="), std::string::npos);
+    const std::string given_back = e.end(rig.renderer);
+    EXPECT_NE(given_back.find("\x1b[2 q"), std::string::npos) << visible(given_back);
+    EXPECT_NE(given_back.find("\x1b[?1l\x1b>"), std::string::npos) << visible(given_back);
+  }
+}
+
 // What a fatal signal's handler sends follows every frame: the cursor goes
 // to the start of the row below the last glyph shown, or below the cursor.
 TEST(Renderer, SuddenFinishMovesBelowTheOutputOfTheLastFrame) {
   Rig rig(20, 6);
+  rig.renderer.keep_found_style(0);
   EXPECT_EQ(rig.renderer.sudden_finish(), "") << "nothing drawn yet";
   const auto below = [](std::string_view move) {
-    return "\x1b[r" + std::string(move) + "\x1b[0 q\x1b[?1l\x1b>";
+    return "\x1b[r" + std::string(move) + "\x1b[0 q\x1b[?2004l\x1b[?1l\x1b>";
   };
   const struct {
     const char* name;
@@ -644,6 +703,23 @@ testing::AssertionResult feed_checking_shifts(VtermScreen& vt, std::string_view 
   return testing::AssertionSuccess();
 }
 
+// The line `before` laid out from (row, 1) and shown, then `after` in its
+// place: the bytes of that step, which the emulator gets, every row shift
+// checked; the emulator must show the model then.
+std::string edit_step(Rig& rig, int row, const std::string& before, std::size_t cursor_before,
+                      const std::string& after, std::size_t cursor_after) {
+  lay_line(rig.model, row, before, 0);
+  place_in_line(rig.model, row, cursor_before);
+  rig.show();
+  lay_line(rig.model, row, after,
+           std::max(0, static_cast<int>(before.size()) - static_cast<int>(after.size())));
+  place_in_line(rig.model, row, cursor_after);
+  const std::string bytes = rig.renderer.render(rig.model);
+  EXPECT_TRUE(feed_checking_shifts(rig.vt, bytes, rig.model.height()));
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  return bytes;
+}
+
 // Characters inserted into or deleted from a line: the terminal shifts the
 // row itself and only the new cells are drawn. Each row of a wrapped line is
 // shifted on its own and takes the cell carried over its edge.
@@ -711,16 +787,8 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
     rig.model.clear();
     rig.write(1, 1, "Enter the text.");
     rig.write(6, 1, "last row");
-    lay_line(rig.model, c.row, c.before, 0);
-    place_in_line(rig.model, c.row, c.cursor_before);
-    rig.show();
-    lay_line(rig.model, c.row, c.after,
-             std::max(0, static_cast<int>(c.before.size()) - static_cast<int>(c.after.size())));
-    place_in_line(rig.model, c.row, c.cursor_after);
-    const std::string bytes = rig.renderer.render(rig.model);
-    EXPECT_TRUE(feed_checking_shifts(rig.vt, bytes, 6));
-    EXPECT_TRUE(shows_model(rig.vt, rig.model));
-    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(edit_step(rig, c.row, c.before, c.cursor_before, c.after, c.cursor_after),
+              c.bytes);
   }
 }
 
@@ -818,6 +886,128 @@ TEST(Renderer, ShiftsOnlyWhereTheyPayAndFit) {
   }
 }
 
+// Column 1 is reached by CR wherever that is shortest, also on the way to
+// another row, and a column is never left to CSI G's default, which some
+// terminals take for column 2.
+TEST(Renderer, ColumnOneIsReachedByCarriageReturn) {
+  struct Case {
+    const char* name;
+    int from_row, from_column, to_row, to_column;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"along the row", 12, 40, 12, 1, "\r"},
+      {"two columns along", 12, 3, 12, 1, "\r"},
+      {"one column along", 12, 2, 12, 1, "\b"},
+      {"a row up", 13, 40, 12, 1, "\r\x1b[A"},
+      {"a row down", 12, 40, 13, 1, "\r\n"},
+      {"to the home row", 12, 40, 1, 1, "\x1b[H"},
+      {"out of the region to the last row", 12, 40, 25, 1, "\x1b[25H"},
+      {"from the last row up", 25, 40, 24, 1, "\r\x1b[A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(80, 25);
+    rig.model.clear();
+    rig.write(12, 1, "the line being edited");
+    rig.model.set_cursor(c.from_row, c.from_column);
+    rig.show();
+    rig.model.set_cursor(c.to_row, c.to_column);
+    EXPECT_EQ(rig.show(), c.bytes);
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  }
+  // Typed on after a glyph in the last column, where terminals disagree on
+  // where the cursor stands: a position, with its row.
+  Rig rig(20, 6);
+  rig.model.clear();
+  rig.write(2, 1, "abcdefghijklmnopqrs");
+  rig.model.set_cursor(2, 20);
+  rig.show();
+  rig.model.put(2, 20, 't');
+  rig.model.set_cursor(2, 1);
+  EXPECT_EQ(rig.show(), "t\x1b[2H");
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+}
+
+// A move down (CSI B) stops at the scroll region's bottom on xterm and the
+// VT100, though libvterm lets it go on: the last row, below the region, is
+// reached from it by a position, whatever the column.
+TEST(Renderer, TheLastRowIsReachedByAPosition) {
+  for (const int column : {1, 5}) {
+    SCOPED_TRACE(column);
+    Rig rig(80, 25);
+    rig.model.clear();
+    rig.write(24, 1, "the row above the last");
+    rig.model.set_cursor(24, column);
+    rig.show();
+    rig.model.set_cursor(25, column);
+    EXPECT_EQ(rig.show(), column == 1 ? "\x1b[25H" : "\x1b[25;5H");
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  }
+}
+
+// Longer moves than a few cells are found from the cells at either end of
+// what changed: a stretch pasted or cut in the middle of a line (found from
+// the cells after the cursor), and one typed over a stretch that was longer
+// or shorter (found from the line's end, its start changed too).
+TEST(Renderer, ShiftsByMoreThanAFewCellsAreFoundFromTheEnds) {
+  struct Case {
+    const char* name;
+    std::string before, after;
+    std::size_t cursor_before, cursor_after;
+    std::string bytes;
+  };
+  const std::string line = "the quick brown fox jumps over the lazy dog";
+  const Case cases[] = {
+      {"12 pasted", line, line.substr(0, 10) + "0123456789AB" + line.substr(10), 10, 22,
+       "\x1b[12@0123456789AB"},
+      {"12 cut", line, line.substr(0, 10) + line.substr(22), 10, 10, "\x1b[12P"},
+      {"8 typed over by 14", "ab" + std::string("cdefghij") + "KLMNOPQRST",
+       "ab" + std::string("0123456789!@#$") + "KLMNOPQRST", 2, 16, "\x1b[6@0123456789!@#$"},
+      {"14 typed over by 8", "ab" + std::string("0123456789!@#$") + "KLMNOPQRST",
+       "ab" + std::string("cdefghij") + "KLMNOPQRST", 2, 10, "\x1b[6Pcdefghij"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(60, 8);
+    rig.model.clear();
+    rig.write(1, 1, "Enter the text.");
+    EXPECT_EQ(edit_step(rig, 2, c.before, c.cursor_before, c.after, c.cursor_after), c.bytes);
+  }
+}
+
+// Only the rows written since the last frame are compared, the first and the
+// last of the screen as well as any between, whatever order they were
+// written in; the rows are drawn from the top, so the way back to the
+// cursor is the place saved.
+TEST(Renderer, ChangedRowsAtTheTopAndTheBottomAreDrawn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, char>> puts;  // (row, glyph) in column 1, in this order
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the top row", {{1, 'A'}}, "\x1b" "7\x1b[HA\x1b" "8"},
+      {"the last row", {{25, 'Z'}}, "\x1b" "7\x1b[25HZ\x1b" "8"},
+      {"both, the last written first", {{25, 'Z'}, {1, 'A'}},
+       "\x1b" "7\x1b[HA\x1b[25HZ\x1b" "8"},
+      {"a row written again with what it shows", {{12, 'x'}, {25, 'Z'}},
+       "\x1b" "7\x1b[25HZ\x1b" "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(80, 25);
+    rig.model.clear();
+    rig.write(12, 1, "x line");
+    rig.model.set_cursor(12, 7);
+    rig.show();
+    for (const auto& [row, glyph] : c.puts) rig.model.put(row, 1, static_cast<std::uint8_t>(glyph));
+    EXPECT_EQ(rig.show(), c.bytes);
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+    EXPECT_EQ(rig.show(), "");
+  }
+}
+
 // Characters inserted into or deleted from a line of `rows` rows starting at
 // (row, 1), the cells behind moving over the row edges as in an edited line;
 // what is pushed past the line's end is lost, blanks come in at its end.
@@ -896,8 +1086,9 @@ void run_random_frames(int width, int height, int term_width, int term_height,
       }
     }
     if (pick(0, 3) == 0) model.set_cursor(pick(1, height), pick(1, width));
-    ASSERT_TRUE(feed_checking_shifts(vt, renderer.render(model), height))
-        << "frame " << frame;
+    const std::string bytes = renderer.render(model);
+    ASSERT_EQ(bytes.find("\x1b[G"), std::string::npos) << "frame " << frame;
+    ASSERT_TRUE(feed_checking_shifts(vt, bytes, height)) << "frame " << frame;
     ASSERT_TRUE(shows_model(vt, model)) << "frame " << frame;
     if (pick(0, 29) == 0) {
       // Back to the first size half of the time, so that the frames go on

@@ -145,6 +145,7 @@ TEST(TtyDisplay, LineFeedsFollowTheTerminalsOutputProcessing) {
   PtyDisplay terminal;
   terminal.set_output_processing(true);
   TtyDisplay display(terminal.fd(), 20, 6);
+  display.keep_found_style(2);
   Screen screen(20, 6);
   screen.clear();
   screen.put(2, 9, 'A');

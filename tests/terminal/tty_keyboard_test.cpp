@@ -53,6 +53,22 @@ class TtyKeyboardTest : public testing::Test {
   TtyKeyboard keyboard_{pty_.slave(), &interrupts_};
 };
 
+// A refused paste goes from the keys already queued to those of later
+// reads, up to its end; the keyboard knows all the while that it goes on.
+TEST_F(TtyKeyboardTest, ARefusedPasteGoesToItsEndAcrossReads) {
+  type_all_ahead("\x1b[200~abc");
+  EXPECT_EQ(keyboard_.wait_key(), pasted(ch('a')));
+  EXPECT_TRUE(keyboard_.paste_goes_on(1));
+  keyboard_.refuse_paste(1);
+  EXPECT_EQ(keyboard_.poll_key(), std::nullopt);
+  type_all_ahead("def\r");
+  EXPECT_EQ(keyboard_.poll_key(), std::nullopt);
+  EXPECT_TRUE(keyboard_.paste_goes_on(1));
+  type_all_ahead("\x1b[201~g");
+  EXPECT_EQ(keyboard_.wait_key(), ch('g'));
+  EXPECT_FALSE(keyboard_.paste_goes_on(1));
+}
+
 TEST_F(TtyKeyboardTest, APasteGivesEveryKeyInOrder) {
   std::string paste;
   std::vector<Key> expected;
@@ -131,7 +147,7 @@ TEST_F(TtyKeyboardTest, ASequenceSplitAcrossReadsIsOneKey) {
     const auto first = keyboard_.poll_key();
     type_all_ahead("A");
     const Key key = keyboard_.wait_key();
-    if (std::chrono::steady_clock::now() - start >= KeyDecoder::kTimeout) {
+    if (std::chrono::steady_clock::now() - start >= KeyDecoder::kSequenceByteTime) {
       keyboard_.discard_keys();
       continue;
     }

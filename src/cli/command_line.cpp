@@ -81,10 +81,11 @@ constexpr std::array<char, kOptions.size() + 2> kShortOptions = [] {
 
 constexpr std::array<option, kOptions.size() + 1> kLongOptions = [] {
   std::array<option, kOptions.size() + 1> table{};
-  for (std::size_t i = 0; i < kOptions.size(); ++i) {
-    const OptionSpec& spec = kOptions[i];
-    table[i] = {spec.name, spec.argument == OptionArgument::None ? no_argument : required_argument,
-                nullptr, spec.id};
+  std::size_t next = 0;
+  for (const OptionSpec& spec : kOptions) {
+    table[next++] = {spec.name,
+                     spec.argument == OptionArgument::None ? no_argument : required_argument,
+                     nullptr, spec.id};
   }
   table.back() = {nullptr, 0, nullptr, 0};
   return table;

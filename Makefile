@@ -89,7 +89,7 @@ check-package: deps program
 
 # Configured again, so that a build directory made before Google Benchmark was
 # installed finds it.
-bench: PACKAGES := $(BUILD_PACKAGES) $(BENCH_PACKAGES)
+bench: PACKAGES := $(BUILD_PACKAGES) $(BENCH_PACKAGES) libgtest-dev libvterm-dev pkg-config
 bench: deps build
 	cmake $(BUILD) >/dev/null
 	cmake --build $(BUILD) --target run_benches

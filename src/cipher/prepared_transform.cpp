@@ -76,25 +76,6 @@ unsigned char lowered(unsigned char c) {
   return static_cast<unsigned char>(ascii::lower(static_cast<char>(c)));
 }
 
-// out[k] = the entry of byte in[k] in the table that starts at starts[k].
-// The output is written through a pointer of its own, so that the compiler
-// need not load the tables again after every store; four positions a turn,
-// so that the loop's own count costs little next to the lookups.
-void look_up(const std::uint8_t* tables, const std::uint16_t* starts, const unsigned char* in,
-             char* __restrict out, std::size_t count) {
-  const auto symbol = [&](std::size_t k) {
-    return static_cast<char>(tables[std::size_t{starts[k]} + std::size_t{in[k]}]);
-  };
-  std::size_t k = 0;
-  for (; k + 4 <= count; k += 4) {
-    out[k] = symbol(k);
-    out[k + 1] = symbol(k + 1);
-    out[k + 2] = symbol(k + 2);
-    out[k + 3] = symbol(k + 3);
-  }
-  for (; k < count; ++k) out[k] = symbol(k);
-}
-
 }  // namespace
 
 // With every passkey digit "0" or "1", each position computes its code anew
@@ -107,7 +88,7 @@ void look_up(const std::uint8_t* tables, const std::uint16_t* starts, const unsi
 // every later one from the offset the turn before ended with, so the later
 // turns repeat with both cycles together.
 PreparedTransform::PreparedTransform(Direction direction, const Text& passphrase,
-                                     const Text& passkey)
+                                     const Text& passkey, Listing listing)
     : tables_(move_tables(direction)) {
   if (passkey.empty()) throw std::invalid_argument("an empty passkey");
   for (std::size_t i = 0; i < passkey.size(); ++i) {
@@ -151,18 +132,31 @@ PreparedTransform::PreparedTransform(Direction direction, const Text& passphrase
       starts_[k] = static_cast<std::uint16_t>(starts_[k] + way);
     }
   }
+  if (listing == Listing::EveryPosition) {
+    const std::size_t later_length = count - first_turn_;
+    starts_.resize(Text::kMaxLength);
+    for (std::size_t k = count; k < starts_.size(); ++k) {
+      starts_[k] = starts_[k - later_length];
+    }
+    first_turn_ = starts_.size();
+  }
 }
 
 void PreparedTransform::transform(std::string_view text, char* out) const {
   if (text.size() > Text::kMaxLength) throw std::length_error("a text past its limit");
-  const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
   const std::uint16_t* const later_turns = starts_.data() + first_turn_;
   const std::size_t later_length = starts_.size() - first_turn_;
   const std::size_t first = std::min(first_turn_, text.size());
-  look_up(tables_, starts_.data(), in, out, first);
+  Lookup{tables_, starts_.data()}(text.substr(0, first), out);
+  const Lookup later{tables_, later_turns};
   for (std::size_t i = first; i < text.size(); i += later_length) {
-    look_up(tables_, later_turns, in + i, out + i, std::min(later_length, text.size() - i));
+    later(text.substr(i, later_length), out + i);
   }
+}
+
+PreparedTransform::Lookup PreparedTransform::every_position() const {
+  if (first_turn_ < Text::kMaxLength) throw std::logic_error("positions not all listed");
+  return {tables_, starts_.data()};
 }
 
 }  // namespace mero

@@ -33,6 +33,27 @@ std::optional<Line> LineReader::next_read() {
   }
 }
 
+std::optional<Lines> LineReader::next_lines() {
+  for (;;) {
+    const char* const data = buffer_.data();
+    const std::size_t last = line_feeds::last(data, scanned_, end_);
+    if (last != end_) {
+      const Lines lines{{data + begin_, last + 1 - begin_}, true};
+      begin_ = scanned_ = last + 1;
+      return lines;
+    }
+    scanned_ = end_;
+    const std::size_t waiting = end_ - begin_;
+    // Even with a CR last, more than this before any LF is too much: the
+    // line is given as it is, to be refused.
+    if (waiting <= kMaxLength + 1 && !at_end_ && fill()) continue;
+    if (waiting == 0 && at_end_) return std::nullopt;
+    const Lines line{{data + begin_, waiting}, false};
+    begin_ = scanned_ = end_;
+    return line;
+  }
+}
+
 bool LineReader::fill() {
   if (buffer_.size() - end_ < kChunk) {
     // What waits is shorter than the longest line: the chunk fits behind it.

@@ -36,6 +36,8 @@ class OutputBuffer {
     return buffer_.data() + used_;
   }
   void commit(std::size_t size) { used_ += size; }
+  // How many bytes there is room for behind what is collected.
+  std::size_t left() const { return buffer_.size() - used_; }
   // Hands everything collected to the sink.
   void flush();
 

@@ -76,6 +76,25 @@ unsigned char lowered(unsigned char c) {
   return static_cast<unsigned char>(ascii::lower(static_cast<char>(c)));
 }
 
+// out[k] = the entry of byte in[k] in the table that starts at starts[k].
+// The output is written through a pointer of its own, so that the compiler
+// need not load the tables again after every store; four positions a turn,
+// so that the loop's own count costs little next to the lookups.
+void look_up(const std::uint8_t* tables, const std::uint16_t* starts, const unsigned char* in,
+             char* __restrict out, std::size_t count) {
+  const auto symbol = [&](std::size_t k) {
+    return static_cast<char>(tables[std::size_t{starts[k]} + std::size_t{in[k]}]);
+  };
+  std::size_t k = 0;
+  for (; k + 4 <= count; k += 4) {
+    out[k] = symbol(k);
+    out[k + 1] = symbol(k + 1);
+    out[k + 2] = symbol(k + 2);
+    out[k + 3] = symbol(k + 3);
+  }
+  for (; k < count; ++k) out[k] = symbol(k);
+}
+
 }  // namespace
 
 // With every passkey digit "0" or "1", each position computes its code anew
@@ -133,30 +152,34 @@ PreparedTransform::PreparedTransform(Direction direction, const Text& passphrase
     }
   }
   if (listing == Listing::EveryPosition) {
+    // The later positions repeat after as many as are listed of them; the
+    // longest passphrase has none, and what its last group reaches past the
+    // longest text may use any table.
     const std::size_t later_length = count - first_turn_;
-    starts_.resize(Text::kMaxLength);
-    for (std::size_t k = count; k < starts_.size(); ++k) {
-      starts_[k] = starts_[k - later_length];
+    tables_by_position_.resize(Text::kMaxLength + Positions::kGroup - 1, tables_);
+    for (std::size_t k = 0; k < tables_by_position_.size(); ++k) {
+      if (k >= count && later_length == 0) break;
+      const std::size_t listed = k < count ? k : first_turn_ + (k - first_turn_) % later_length;
+      tables_by_position_[k] = tables_ + starts_[listed];
     }
-    first_turn_ = starts_.size();
   }
 }
 
 void PreparedTransform::transform(std::string_view text, char* out) const {
   if (text.size() > Text::kMaxLength) throw std::length_error("a text past its limit");
+  const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
   const std::uint16_t* const later_turns = starts_.data() + first_turn_;
   const std::size_t later_length = starts_.size() - first_turn_;
   const std::size_t first = std::min(first_turn_, text.size());
-  Lookup{tables_, starts_.data()}(text.substr(0, first), out);
-  const Lookup later{tables_, later_turns};
+  look_up(tables_, starts_.data(), in, out, first);
   for (std::size_t i = first; i < text.size(); i += later_length) {
-    later(text.substr(i, later_length), out + i);
+    look_up(tables_, later_turns, in + i, out + i, std::min(later_length, text.size() - i));
   }
 }
 
-PreparedTransform::Lookup PreparedTransform::every_position() const {
-  if (first_turn_ < Text::kMaxLength) throw std::logic_error("positions not all listed");
-  return {tables_, starts_.data()};
+PreparedTransform::Positions PreparedTransform::every_position() const {
+  if (tables_by_position_.empty()) throw std::logic_error("not every position listed");
+  return {tables_by_position_.data()};
 }
 
 }  // namespace mero

@@ -18,9 +18,9 @@ class PreparedTransform {
  public:
   enum class Direction { Encode, Decode };
 
-  // How many positions are listed one by one: those of the passphrase's
-  // first turn and a few turns more, enough for one text; or every position
-  // a text can have, for many texts, each then a single loop over its bytes.
+  // How many positions are listed: those of the passphrase's first turn and
+  // a few turns more, enough for one text; or, for many texts, every
+  // position a text can have, each with its table's place.
   enum class Listing { Turns, EveryPosition };
 
   // `passkey` holds only "0" and "1" and at least one of them, as the
@@ -33,36 +33,35 @@ class PreparedTransform {
   // Text's bytes: at most Text::kMaxLength of them.
   void transform(std::string_view text, char* out) const;
 
-  // The transform with every position listed, as a value that a loop over
-  // many texts keeps in registers: its stores of output bytes would
-  // otherwise make it load the tables' places anew for each text.
-  struct Lookup {
-    const std::uint8_t* tables;
-    const std::uint16_t* starts;
+  // The same with every position listed, as a value that a loop over many
+  // texts keeps in registers (its stores of output bytes would otherwise
+  // make it load the tables' places anew for each text), in groups of
+  // kGroup bytes, the last group whole: the bytes after the text are read
+  // and their output written (they are none of the text's), so that each
+  // text costs as few turns and tests as it can.
+  struct Positions {
+    static constexpr std::size_t kGroup = 8;
+    // The table of each position, a text's first byte's first.
+    const std::uint8_t* const* table;
 
-    // out[k] = the entry of byte text[k] in the table that starts at
-    // starts[k]. The output is written through a pointer of its own, so that
-    // the compiler need not load the tables again after every store; four
-    // positions a turn, so that the loop's own count costs little next to
-    // the lookups.
-    void operator()(std::string_view text, char* __restrict out) const {
-      const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
-      const std::size_t count = text.size();
-      const auto symbol = [&](std::size_t k) {
-        return static_cast<char>(tables[std::size_t{starts[k]} + std::size_t{in[k]}]);
-      };
-      std::size_t k = 0;
-      for (; k + 4 <= count; k += 4) {
-        out[k] = symbol(k);
-        out[k + 1] = symbol(k + 1);
-        out[k + 2] = symbol(k + 2);
-        out[k + 3] = symbol(k + 3);
+    [[gnu::always_inline]] void in_groups(const char* text, std::size_t count,
+                                          char* __restrict out) const {
+      const auto* in = reinterpret_cast<const unsigned char*>(text);
+      const std::uint8_t* const* at = table;
+      for (char* const end = out + count; out < end; out += kGroup, in += kGroup, at += kGroup) {
+        out[0] = static_cast<char>(at[0][in[0]]);
+        out[1] = static_cast<char>(at[1][in[1]]);
+        out[2] = static_cast<char>(at[2][in[2]]);
+        out[3] = static_cast<char>(at[3][in[3]]);
+        out[4] = static_cast<char>(at[4][in[4]]);
+        out[5] = static_cast<char>(at[5][in[5]]);
+        out[6] = static_cast<char>(at[6][in[6]]);
+        out[7] = static_cast<char>(at[7][in[7]]);
       }
-      for (; k < count; ++k) out[k] = symbol(k);
     }
   };
-  // With every position listed: any text of at most Text::kMaxLength bytes.
-  Lookup every_position() const;
+  // Throws std::logic_error unless every position is listed.
+  Positions every_position() const;
 
  private:
   // A table of 256 output bytes for each offset added or subtracted, made
@@ -72,10 +71,12 @@ class PreparedTransform {
   // passphrase cycle (the first first_turn_ of them), then for the
   // positions after it, which repeat with both cycles together (listed for
   // that period, repeated to a length that lets the loop run long stretches).
-  // Listing every position makes them all the first turn.
   // They tell of the passphrase and passkey, so they are wiped when they go.
   std::vector<std::uint16_t, WipingAllocator<std::uint16_t>> starts_;
   std::size_t first_turn_ = 0;
+  // With every position listed: the table of each, as a place in memory,
+  // for Text::kMaxLength positions and those a last group reaches past them.
+  std::vector<const std::uint8_t*, WipingAllocator<const std::uint8_t*>> tables_by_position_;
 };
 
 }  // namespace mero

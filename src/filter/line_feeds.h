@@ -27,12 +27,22 @@ inline std::uint64_t word_at(const char* bytes) {
   return word;
 }
 
+// The marks of the first `count` bytes of a word (1 to 7) in its value.
+inline std::uint64_t in_first(std::size_t count) {
+  const std::uint64_t low = (std::uint64_t{1} << (8 * count)) - 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    return low;
+  } else {
+    return ~(~std::uint64_t{0} >> (8 * count));
+  }
+}
+
 // The place in its word of the first and of the last byte marked in `found`.
 inline std::size_t first_byte(std::uint64_t found) {
   if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    return static_cast<unsigned>(std::countr_zero(found)) / 8;
   } else {
-    return static_cast<std::size_t>(std::countl_zero(found)) / 8;
+    return static_cast<unsigned>(std::countl_zero(found)) / 8;
   }
 }
 inline std::size_t last_byte(std::uint64_t found) {

@@ -1,6 +1,8 @@
 #include "filter/line_filter.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "filter/line_feeds.h"
 
@@ -30,16 +32,71 @@ class ReadAfterOutput final : public ByteSource {
   OutputBuffer& output_;
 };
 
+using Positions = PreparedTransform::Positions;
+
+// Whether `left` bytes of room take a line of `before_feed` bytes before its
+// LF (at most a text's and a CR): its last group of bytes transformed may
+// reach past its end.
+bool fits(std::size_t left, std::size_t before_feed) {
+  return left > before_feed + Positions::kGroup;
+}
+
+// Whether a line of `before_feed` bytes before its LF has more than a
+// text may have without the CR of a CR LF.
+bool too_long(const char* line, std::size_t before_feed) {
+  return before_feed - static_cast<std::size_t>(line[before_feed - 1] == '\r') > Text::kMaxLength;
+}
+
+// Where a pass over whole lines stopped, and how many it gave.
+struct Pass {
+  std::size_t begin;
+  char* out;
+  std::size_t lines;
+};
+
+// Transforms the whole lines of data[begin, size) (the last byte a LF) to
+// `out`, each with its line end, and stops before the first that does not
+// fit before `room_end` or is longer than a text may be. The LFs are found a
+// word at a time, each word's apart from where the lines start (the bytes
+// after `size` may be read): finding the next line waits for nothing of the
+// one before it. Each line's text is transformed where it lies and its end
+// copied, a few instructions a line more than its bytes cost. Nothing in it
+// calls out and it works with locals alone (its byte stores could change
+// any member), so that all it needs stays in registers.
+Pass transform_lines(const Positions transform, const char* const data,
+                     const std::size_t size, std::size_t begin, char* out,
+                     const char* const room_end) {
+  std::size_t lines = 0;
+  for (std::size_t word = begin; word < size; word += 8) {
+    std::uint64_t feeds = line_feeds::found_in(line_feeds::word_at(data + word));
+    if (size - word < 8) feeds &= line_feeds::in_first(size - word);
+    for (; feeds != 0; feeds &= feeds - 1) {
+      const std::size_t feed = word + line_feeds::first_byte(feeds);
+      const std::size_t before_feed = feed - begin;
+      if ((before_feed > Text::kMaxLength && too_long(data + begin, before_feed)) ||
+          !fits(static_cast<std::size_t>(room_end - out), before_feed)) {
+        return {begin, out, lines};
+      }
+      // A CR before the LF is transformed with the text: it has no code,
+      // and comes out as it went in.
+      transform.in_groups(data + begin, before_feed, out);
+      out[before_feed] = '\n';
+      out += before_feed + 1;
+      begin = feed + 1;
+      ++lines;
+    }
+  }
+  return {begin, out, lines};
+}
+
 }  // namespace
 
-// A read's lines go out in one pass over its bytes: each line's text is
-// found and transformed where it lies, then its end is copied, a few
-// instructions a line more than the bytes themselves cost. What the loop
-// works with is kept in locals: its byte stores could change any member.
+// A read's whole lines go out in passes that stop only where the output is
+// full.
 void LineFilter::run(ByteSource& source) {
   ReadAfterOutput flushing(source, output_);
   LineReader reader(flushing);
-  const PreparedTransform::Lookup transform = transform_.every_position();
+  const Positions transform = transform_.every_position();
   std::size_t line = 0;
   while (const auto lines = reader.next_lines()) {
     const char* const data = lines->bytes.data();
@@ -47,36 +104,26 @@ void LineFilter::run(ByteSource& source) {
     if (!lines->ended) {
       ++line;
       if (size > Text::kMaxLength) throw LineTooLong{line};
-      transform(lines->bytes, output_.room(size));
+      transform.in_groups(data, size, output_.room(size + Positions::kGroup));
       output_.commit(size);
       continue;
     }
-    char* start = output_.room(0);
-    char* out = start;
-    char* room_end = start + output_.left();
     for (std::size_t begin = 0; begin < size;) {
-      const std::size_t feed = line_feeds::first(data, begin, size);
-      const bool cr = feed > begin && data[feed - 1] == '\r';
-      const std::size_t text = feed - begin - static_cast<std::size_t>(cr);
-      const std::size_t taken = feed + 1 - begin;
-      ++line;
-      if (text > Text::kMaxLength) {
-        output_.commit(static_cast<std::size_t>(out - start));
-        throw LineTooLong{line};
+      char* const out = output_.room(0);
+      const Pass pass = transform_lines(transform, data, size, begin, out, out + output_.left());
+      output_.commit(static_cast<std::size_t>(pass.out - out));
+      line += pass.lines;
+      begin = pass.begin;
+      if (begin == size) break;
+      // The line there is too long, or there is no room left for it.
+      const auto* const feed =
+          static_cast<const char*>(std::memchr(data + begin, '\n', size - begin));
+      const std::size_t before_feed = static_cast<std::size_t>(feed - data) - begin;
+      if (before_feed > Text::kMaxLength && too_long(data + begin, before_feed)) {
+        throw LineTooLong{line + 1};
       }
-      if (static_cast<std::size_t>(room_end - out) < taken) {
-        output_.commit(static_cast<std::size_t>(out - start));
-        start = out = output_.room(taken);
-        room_end = start + output_.left();
-      }
-      transform({data + begin, text}, out);
-      // The CR, where there is one, and the LF: both bytes are the line's end.
-      out[text] = data[begin + text];
-      out[taken - 1] = '\n';
-      out += taken;
-      begin = feed + 1;
+      output_.room(before_feed + 1 + Positions::kGroup);
     }
-    output_.commit(static_cast<std::size_t>(out - start));
   }
 }
 

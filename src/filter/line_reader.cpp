@@ -12,7 +12,7 @@ constexpr std::size_t kLongestLine = kMaxLength + 2;
 }  // namespace
 
 LineReader::LineReader(ByteSource& source)
-    : source_(source), buffer_(kLongestLine + kChunk) {}
+    : source_(source), buffer_(kLongestLine + kChunk + kReadable) {}
 
 std::optional<Line> LineReader::next_read() {
   for (;;) {
@@ -55,14 +55,15 @@ std::optional<Lines> LineReader::next_lines() {
 }
 
 bool LineReader::fill() {
-  if (buffer_.size() - end_ < kChunk) {
+  const std::size_t size = buffer_.size() - kReadable;
+  if (size - end_ < kChunk) {
     // What waits is shorter than the longest line: the chunk fits behind it.
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     scanned_ -= begin_;
     end_ -= begin_;
     begin_ = 0;
   }
-  const std::size_t got = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+  const std::size_t got = source_.read(buffer_.data() + end_, size - end_);
   if (got == 0) {
     at_end_ = true;
     return false;

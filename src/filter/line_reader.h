@@ -73,6 +73,10 @@ class LineReader {
   // stays valid until the next call; the caller splits the lines and keeps
   // them within the limit. Throws InputError from the source.
   std::optional<Lines> next_lines();
+  // So many bytes after those next_lines() gives may be read, though they
+  // are none of the lines: a search for a LF a word at a time need not stop
+  // before the last word.
+  static constexpr std::size_t kReadable = 8;
 
  private:
   // The next line where none waits whole: after more reads, or the last.

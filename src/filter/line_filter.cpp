@@ -47,6 +47,9 @@ bool too_long(const char* line, std::size_t before_feed) {
   return before_feed - static_cast<std::size_t>(line[before_feed - 1] == '\r') > Text::kMaxLength;
 }
 
+// A line this long with no LF yet is looked through by memchr.
+constexpr std::size_t kLongLine = 64;
+
 // Where a pass over whole lines stopped, and how many it gave.
 struct Pass {
   std::size_t begin;
@@ -69,6 +72,15 @@ Pass transform_lines(const Positions transform, const char* const data,
   std::size_t lines = 0;
   for (std::size_t word = begin; word < size; word += 8) {
     std::uint64_t feeds = line_feeds::found_in(line_feeds::word_at(data + word));
+    if (feeds == 0 && word - begin >= kLongLine) {
+      // A long line: memchr finds its end at its own pace, and the words
+      // go on from the one that holds it.
+      const std::size_t after = word + 8;
+      const auto* const feed =
+          static_cast<const char*>(std::memchr(data + after, '\n', size - after));
+      word = after + ((static_cast<std::size_t>(feed - data) - after) & ~std::size_t{7});
+      feeds = line_feeds::found_in(line_feeds::word_at(data + word));
+    }
     if (size - word < 8) feeds &= line_feeds::in_first(size - word);
     for (; feeds != 0; feeds &= feeds - 1) {
       const std::size_t feed = word + line_feeds::first_byte(feeds);

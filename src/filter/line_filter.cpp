@@ -1,5 +1,6 @@
 #include "filter/line_filter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,61 +35,61 @@ class ReadAfterOutput final : public ByteSource {
 
 using Positions = PreparedTransform::Positions;
 
-// Whether `left` bytes of room take a line of `before_feed` bytes before its
-// LF (at most a text's and a CR): its last group of bytes transformed may
-// reach past its end.
-bool fits(std::size_t left, std::size_t before_feed) {
-  return left > before_feed + Positions::kGroup;
-}
-
-// Whether a line of `before_feed` bytes before its LF has more than a
-// text may have without the CR of a CR LF.
+// Whether a line of `before_feed` bytes before its LF has more than a text
+// may have without the CR of a CR LF.
 bool too_long(const char* line, std::size_t before_feed) {
-  return before_feed - static_cast<std::size_t>(line[before_feed - 1] == '\r') > Text::kMaxLength;
+  return before_feed > Text::kMaxLength &&
+         before_feed - static_cast<std::size_t>(line[before_feed - 1] == '\r') > Text::kMaxLength;
 }
 
-// A line this long with no LF yet is looked through by memchr.
+// A line this long with no LF yet is looked through by memchr; no shorter
+// line can be too long.
 constexpr std::size_t kLongLine = 64;
 
-// Where a pass over whole lines stopped, and how many it gave.
+// Where a pass over whole lines stopped, how many it gave, and whether the
+// line there is too long (or else there was no room for it).
 struct Pass {
   std::size_t begin;
   char* out;
   std::size_t lines;
+  bool too_long;
 };
 
 // Transforms the whole lines of data[begin, size) (the last byte a LF) to
-// `out`, each with its line end, and stops before the first that does not
-// fit before `room_end` or is longer than a text may be. The LFs are found a
-// word at a time, each word's apart from where the lines start (the bytes
-// after `size` may be read): finding the next line waits for nothing of the
-// one before it. Each line's text is transformed where it lies and its end
-// copied, a few instructions a line more than its bytes cost. Nothing in it
-// calls out and it works with locals alone (its byte stores could change
-// any member), so that all it needs stays in registers.
-Pass transform_lines(const Positions transform, const char* const data,
-                     const std::size_t size, std::size_t begin, char* out,
-                     const char* const room_end) {
+// `out`, each with its line end, as many as `room` bytes take: each line
+// gives as many bytes as it has, and its last group transformed may reach
+// past it. Stops before a line that is longer than a text may be.
+// The LFs are found a word at a time, each word's apart from where the lines
+// start (the bytes after `size` may be read): finding the next line waits
+// for nothing of the one before it. Each line's text is transformed where it
+// lies and its LF copied, a few instructions a line more than its bytes
+// cost. Nothing in it calls out but for a long line, and it works with
+// locals alone (its byte stores could change any member), so that all it
+// needs stays in registers.
+Pass transform_lines(const Positions transform, const char* const data, const std::size_t size,
+                     std::size_t begin, char* out, const std::size_t room) {
+  const std::size_t stop =
+      room > Positions::kGroup ? std::min(size, begin + room - Positions::kGroup) : begin;
   std::size_t lines = 0;
-  for (std::size_t word = begin; word < size; word += 8) {
+  for (std::size_t word = begin; word < stop; word += 8) {
     std::uint64_t feeds = line_feeds::found_in(line_feeds::word_at(data + word));
     if (feeds == 0 && word - begin >= kLongLine) {
       // A long line: memchr finds its end at its own pace, and the words
       // go on from the one that holds it.
       const std::size_t after = word + 8;
-      const auto* const feed =
+      const auto* const end =
           static_cast<const char*>(std::memchr(data + after, '\n', size - after));
-      word = after + ((static_cast<std::size_t>(feed - data) - after) & ~std::size_t{7});
+      const std::size_t feed = static_cast<std::size_t>(end - data);
+      if (too_long(data + begin, feed - begin)) return {begin, out, lines, true};
+      if (feed >= stop) break;
+      word = after + ((feed - after) & ~std::size_t{7});
       feeds = line_feeds::found_in(line_feeds::word_at(data + word));
     }
-    if (size - word < 8) feeds &= line_feeds::in_first(size - word);
+    // The LFs at `stop` and after it are left for the next pass.
+    if (stop - word < 8) feeds &= line_feeds::in_first(stop - word);
     for (; feeds != 0; feeds &= feeds - 1) {
       const std::size_t feed = word + line_feeds::first_byte(feeds);
       const std::size_t before_feed = feed - begin;
-      if ((before_feed > Text::kMaxLength && too_long(data + begin, before_feed)) ||
-          !fits(static_cast<std::size_t>(room_end - out), before_feed)) {
-        return {begin, out, lines};
-      }
       // A CR before the LF is transformed with the text: it has no code,
       // and comes out as it went in.
       transform.in_groups(data + begin, before_feed, out);
@@ -98,7 +99,7 @@ Pass transform_lines(const Positions transform, const char* const data,
       ++lines;
     }
   }
-  return {begin, out, lines};
+  return {begin, out, lines, false};
 }
 
 }  // namespace
@@ -122,19 +123,13 @@ void LineFilter::run(ByteSource& source) {
     }
     for (std::size_t begin = 0; begin < size;) {
       char* const out = output_.room(0);
-      const Pass pass = transform_lines(transform, data, size, begin, out, out + output_.left());
+      const Pass pass = transform_lines(transform, data, size, begin, out, output_.left());
       output_.commit(static_cast<std::size_t>(pass.out - out));
       line += pass.lines;
       begin = pass.begin;
-      if (begin == size) break;
-      // The line there is too long, or there is no room left for it.
-      const auto* const feed =
-          static_cast<const char*>(std::memchr(data + begin, '\n', size - begin));
-      const std::size_t before_feed = static_cast<std::size_t>(feed - data) - begin;
-      if (before_feed > Text::kMaxLength && too_long(data + begin, before_feed)) {
-        throw LineTooLong{line + 1};
-      }
-      output_.room(before_feed + 1 + Positions::kGroup);
+      if (pass.too_long) throw LineTooLong{line + 1};
+      // The output is full: the rest goes into an empty one.
+      if (begin < size) output_.flush();
     }
   }
 }

@@ -44,7 +44,7 @@ bool too_long(const char* line, std::size_t before_feed) {
 
 // A line this long with no LF yet is looked through by memchr; no shorter
 // line can be too long.
-constexpr std::size_t kLongLine = 64;
+constexpr std::size_t kLongLine = 256;
 
 // Where a pass over whole lines stopped, how many it gave, and whether the
 // line there is too long (or else there was no room for it).
@@ -66,7 +66,8 @@ struct Pass {
 // cost. Nothing in it calls out but for a long line, and it works with
 // locals alone (its byte stores could change any member), so that all it
 // needs stays in registers.
-Pass transform_lines(const Positions transform, const char* const data, const std::size_t size,
+Pass transform_lines(const PreparedTransform& prepared, const Positions transform,
+                     const char* const data, const std::size_t size,
                      std::size_t begin, char* out, const std::size_t room) {
   const std::size_t stop =
       room > Positions::kGroup ? std::min(size, begin + room - Positions::kGroup) : begin;
@@ -80,10 +81,22 @@ Pass transform_lines(const Positions transform, const char* const data, const st
       const auto* const end =
           static_cast<const char*>(std::memchr(data + after, '\n', size - after));
       const std::size_t feed = static_cast<std::size_t>(end - data);
-      if (too_long(data + begin, feed - begin)) return {begin, out, lines, true};
+      const std::size_t before_feed = feed - begin;
+      if (too_long(data + begin, before_feed)) return {begin, out, lines, true};
       if (feed >= stop) break;
+      // Its text a turn of the passphrase at a time: their list is short
+      // enough to stay at hand.
+      const std::size_t text = before_feed - static_cast<std::size_t>(data[feed - 1] == '\r');
+      prepared.transform({data + begin, text}, out);
+      out[text] = data[begin + text];
+      out[before_feed] = '\n';
+      out += before_feed + 1;
+      begin = feed + 1;
+      ++lines;
+      // The LFs after it in its word.
       word = after + ((feed - after) & ~std::size_t{7});
       feeds = line_feeds::found_in(line_feeds::word_at(data + word));
+      feeds &= feeds - 1;
     }
     // The LFs at `stop` and after it are left for the next pass.
     if (stop - word < 8) feeds &= line_feeds::in_first(stop - word);
@@ -123,7 +136,7 @@ void LineFilter::run(ByteSource& source) {
     }
     for (std::size_t begin = 0; begin < size;) {
       char* const out = output_.room(0);
-      const Pass pass = transform_lines(transform, data, size, begin, out, output_.left());
+      const Pass pass = transform_lines(transform_, transform, data, size, begin, out, output_.left());
       output_.commit(static_cast<std::size_t>(pass.out - out));
       line += pass.lines;
       begin = pass.begin;

@@ -176,7 +176,8 @@ TEST(LineFilter, EachReadsLinesAreOutBeforeTheNextRead) {
   }
 }
 
-// Lines of every short length and some long ones, every line end, bytes
+// Lines of every short length, a few of some hundred bytes and some of
+// nearly the longest, every line end, bytes
 // next to LF and CR in value, read in pieces that split them anywhere; under
 // passphrases whose turns the lines reach past or never leave (the longest).
 TEST(LineFilter, EveryLineAsTheTransformGivesIt) {
@@ -184,7 +185,9 @@ TEST(LineFilter, EveryLineAsTheTransformGivesIt) {
   const std::string bytes = std::string("aZ9 !=-,.\x8a\x0b\x09\x0c\x8d\r\xff\0", 18);
   std::string input;
   for (int i = 0; i < 3000; ++i) {
-    const std::size_t length = i % 200 == 0 ? 32000 + random() % 768 : random() % 40;
+    const std::size_t length = i % 200 == 0  ? 32000 + random() % 768
+                               : i % 20 == 1 ? 200 + random() % 120
+                                             : random() % 40;
     for (std::size_t j = 0; j < length; ++j) input += bytes[random() % bytes.size()];
     input += i % 3 == 0 ? "\r\n" : "\n";
   }
@@ -225,6 +228,7 @@ TEST(LineFilter, LinesUpToTheLimitPassALongerOneEndsTheRun) {
       {"the longest line unended", "a\n" + longest, 32770, 0},
       {"one less and a CR, unended", longest.substr(1) + "\r", 32767, 0},
       {"one byte more, with LF", "a\n" + longest + "y\nb\n", 2, 2},
+      {"the longest, then one byte more", longest + "\n" + longest + "y\n", 32768, 2},
       {"one byte more, with CR LF", longest + "y\r\n", 0, 1},
       {"a CR more before the CR LF", "a\r\n" + longest + "\r\r\n", 3, 2},
       {"one byte more, unended", "a\nb\n" + longest + "y", 4, 3},

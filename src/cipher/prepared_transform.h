@@ -44,8 +44,11 @@ class PreparedTransform {
     // The table of each position, a text's first byte's first.
     const std::uint8_t* const* table;
 
-    [[gnu::always_inline]] void in_groups(const char* text, std::size_t count,
-                                          char* __restrict out) const {
+    // Each byte is looked up and stored in turn: with `out` free to alias
+    // the rest, the compiler keeps that order, and does not gather a
+    // group's bytes into one store, which takes more registers than a loop
+    // has.
+    [[gnu::always_inline]] void in_groups(const char* text, std::size_t count, char* out) const {
       const auto* in = reinterpret_cast<const unsigned char*>(text);
       const std::uint8_t* const* at = table;
       for (char* const end = out + count; out < end; out += kGroup, in += kGroup, at += kGroup) {

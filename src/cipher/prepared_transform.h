@@ -51,7 +51,8 @@ class PreparedTransform {
     [[gnu::always_inline]] void in_groups(const char* text, std::size_t count, char* out) const {
       const auto* in = reinterpret_cast<const unsigned char*>(text);
       const std::uint8_t* const* at = table;
-      for (char* const end = out + count; out < end; out += kGroup, in += kGroup, at += kGroup) {
+      for (const char* const end = out + count; out < end;
+           out += kGroup, in += kGroup, at += kGroup) {
         out[0] = static_cast<char>(at[0][in[0]]);
         out[1] = static_cast<char>(at[1][in[1]]);
         out[2] = static_cast<char>(at[2][in[2]]);

@@ -42,6 +42,9 @@ bool too_long(const char* line, std::size_t before_feed) {
          before_feed - static_cast<std::size_t>(line[before_feed - 1] == '\r') > Text::kMaxLength;
 }
 
+// An empty output takes any line allowed, its last group and all.
+static_assert(OutputBuffer::kSize > Text::kMaxLength + 2 + Positions::kGroup);
+
 // A line this long with no LF yet is looked through by memchr; no shorter
 // line can be too long.
 constexpr std::size_t kLongLine = 256;

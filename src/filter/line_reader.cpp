@@ -1,5 +1,6 @@
 #include "filter/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mero::filter {
@@ -63,7 +64,7 @@ bool LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  const std::size_t got = source_.read(buffer_.data() + end_, size - end_);
+  const std::size_t got = source_.read(buffer_.data() + end_, std::min(kChunk, size - end_));
   if (got == 0) {
     at_end_ = true;
     return false;

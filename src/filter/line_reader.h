@@ -47,7 +47,9 @@ struct Lines {
 
 class LineReader {
  public:
-  static constexpr std::size_t kChunk = std::size_t{64} * 1024;
+  // The most a read takes: as much as the filter writes at a time, so that
+  // a read's lines go out in one write or two.
+  static constexpr std::size_t kChunk = std::size_t{48} * 1024;
 
   explicit LineReader(ByteSource& source);
 

@@ -139,7 +139,8 @@ void LineFilter::run(ByteSource& source) {
     }
     for (std::size_t begin = 0; begin < size;) {
       char* const out = output_.room(0);
-      const Pass pass = transform_lines(transform_, transform, data, size, begin, out, output_.left());
+      const Pass pass =
+          transform_lines(transform_, transform, data, size, begin, out, output_.left());
       output_.commit(static_cast<std::size_t>(pass.out - out));
       line += pass.lines;
       begin = pass.begin;

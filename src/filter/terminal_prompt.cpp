@@ -1,9 +1,5 @@
 #include "filter/terminal_prompt.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -18,6 +14,7 @@
 #include "host/fatal_signals.h"
 #include "host/signal_table.h"
 #include "host/signals.h"
+#include "os/os.h"
 #include "terminal/interrupts.h"
 #include "terminal/line_feed.h"
 #include "terminal/raw_mode.h"
@@ -179,14 +176,14 @@ class InstalledSignals {
 }  // namespace
 
 std::unique_ptr<TerminalPrompt> TerminalPrompt::open() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  const int fd = os::system().open_controlling_terminal();
   if (fd < 0) return nullptr;
   return on(fd);
 }
 
 std::unique_ptr<TerminalPrompt> TerminalPrompt::on(int fd) {
-  if (isatty(fd) != 1) {
-    (void)::close(fd);
+  if (!os::system().is_terminal(fd)) {
+    os::system().close(fd);
     return nullptr;
   }
   // The modes of the answer keep the terminal's output processing: where it
@@ -195,12 +192,11 @@ std::unique_ptr<TerminalPrompt> TerminalPrompt::on(int fd) {
       new TerminalPrompt(fd, terminal::line_feed_returns(fd) ? "\n" : "\r\n"));
 }
 
-TerminalPrompt::~TerminalPrompt() { (void)::close(fd_); }
+TerminalPrompt::~TerminalPrompt() { os::system().close(fd_); }
 
 int TerminalPrompt::width() const {
-  winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  const auto size = os::system().window_size(fd_);
+  return size && size->columns > 0 ? size->columns : 80;
 }
 
 Text TerminalPrompt::ask(std::string_view question) {

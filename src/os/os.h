@@ -5,9 +5,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "os/modes.h"
+#include "os/signal_catch.h"
 
 namespace mero::os {
 
@@ -86,6 +89,13 @@ class Os {
   // Waits up to `timeout` for the held-back `signo`: true when it came, or
   // when another signal interrupted the wait.
   virtual bool wait_for_signal(Wait why, int signo, std::chrono::nanoseconds timeout) = 0;
+  // The signal pipe for the signals of `plan` (not installed yet). Throws
+  // std::system_error when its pipes cannot be made.
+  virtual std::unique_ptr<SignalPipe> signal_pipe(std::vector<SignalCatch> plan) = 0;
+  // The fatal catch of `signals`, installed; `terminal_output` is where its
+  // handler sends the end bytes (-1: nowhere). Throws std::system_error.
+  virtual std::unique_ptr<FatalCatch> catch_fatal(const std::vector<int>& signals,
+                                                  int terminal_output) = 0;
 };
 
 // The Os of the process: the POSIX one, or what `Use` put in its place.

@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <vector>
+
+#include "os/posix_signal_pipe.h"
 
 namespace mero::os {
 namespace {
@@ -118,6 +121,15 @@ bool PosixOs::wait_for_signal(Wait, int signo, std::chrono::nanoseconds timeout)
   const sigset_t set = only(signo);
   // EINTR: a signal with a handler of its own; the caller looks again all the same.
   return sigtimedwait(&set, nullptr, &limit) == signo || errno == EINTR;
+}
+
+std::unique_ptr<SignalPipe> PosixOs::signal_pipe(std::vector<SignalCatch> plan) {
+  return std::make_unique<PosixSignalPipe>(std::move(plan));
+}
+
+std::unique_ptr<FatalCatch> PosixOs::catch_fatal(const std::vector<int>& signals,
+                                                 int terminal_output) {
+  return std::make_unique<PosixFatalCatch>(signals, terminal_output);
 }
 
 }  // namespace mero::os

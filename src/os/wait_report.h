@@ -14,6 +14,8 @@
 // report gives it nothing it could not see itself; every call is passed on
 // to the Os underneath unchanged, result and errno kept.
 
+#include <utility>
+
 #include "os/os.h"
 
 namespace mero::os {
@@ -49,6 +51,13 @@ class WaitReport final : public Os {
   const char* environment(const char* name) override { return inner_.environment(name); }
   bool block_signal(int signo) override { return inner_.block_signal(signo); }
   void unblock_signal(int signo) override { inner_.unblock_signal(signo); }
+  std::unique_ptr<SignalPipe> signal_pipe(std::vector<SignalCatch> plan) override {
+    return inner_.signal_pipe(std::move(plan));
+  }
+  std::unique_ptr<FatalCatch> catch_fatal(const std::vector<int>& signals,
+                                          int terminal_output) override {
+    return inner_.catch_fatal(signals, terminal_output);
+  }
 
  private:
   void send(char byte);

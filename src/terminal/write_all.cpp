@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 
+#include "os/ending.h"
 #include "os/os.h"
 
 namespace mero::terminal {
@@ -12,9 +12,6 @@ namespace {
 // Once the run is ending, a write is never bigger than what a terminal or a
 // pipe that reports room takes without blocking.
 constexpr std::size_t kEndingChunk = 256;
-
-int g_ending_fd = -1;
-volatile std::sig_atomic_t g_ending = 0;
 
 }  // namespace
 
@@ -28,11 +25,11 @@ volatile std::sig_atomic_t g_ending = 0;
 // write waiting until the output takes something or another signal comes.)
 int write_all(int fd, std::string_view bytes) {
   if (fd < 0) return 0;  // the wait would be on nothing, for ever
-  bool wait_first = g_ending != 0;
+  bool wait_first = os::ending_noted();
   while (!bytes.empty()) {
     bool ending = false;
     if (wait_first) {
-      os::Watch fds[2] = {{fd, os::kWritable}, {g_ending_fd, os::kReadable}};
+      os::Watch fds[2] = {{fd, os::kWritable}, {os::ending_fd(), os::kReadable}};
       const int ready = os::system().wait(os::Wait::Output, fds, 2, -1);
       if (ready < 0) {
         if (errno == EINTR) continue;
@@ -54,12 +51,5 @@ int write_all(int fd, std::string_view bytes) {
   }
   return 0;
 }
-
-void watch_for_ending(int fd) {
-  g_ending_fd = fd;
-  g_ending = 0;
-}
-
-void note_ending() noexcept { g_ending = 1; }
 
 }  // namespace mero::terminal

@@ -160,7 +160,7 @@ int run_filter(const cli::FilterRequest& request) {
     os::open_system();
     host::keep_secrets_private();
     // A reader that goes away gives EPIPE, which ends the run quietly.
-    (void)std::signal(SIGPIPE, SIG_IGN);
+    os::system().ignore_signal(SIGPIPE);
     Asking asking{request.direction, nullptr};
     const Text passphrase =
         take_secret(asking, request.passphrase, Secret::Passphrase, Text());

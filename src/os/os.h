@@ -81,6 +81,15 @@ class Os {
 
   // The process.
   virtual Time now() = 0;
+  // Returns once `duration` has passed; a signal meanwhile does not cut it short.
+  virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+  // Ignores `signo` from now on (SIGPIPE: a closed output gives EPIPE).
+  virtual void ignore_signal(int signo) = 0;
+  // No core file, and the process's memory closed to others of its user
+  // (not dumpable).
+  virtual void make_undumpable() = 0;
+  // Locks the pages of `bytes` against swapping; a refusal is ignored.
+  virtual void lock_memory(void* bytes, std::size_t size) noexcept = 0;
   // The environment variable `name`, null when it is not set.
   virtual const char* environment(const char* name) = 0;
   // Holds `signo` back (it stays pending); true when it was held back already.

@@ -4,12 +4,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,6 +103,22 @@ std::optional<std::uint64_t> PosixOs::character_device(int fd) {
   if (fd < 0 || fstat(fd, &file) != 0 || !S_ISCHR(file.st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(file.st_rdev);
 }
+
+void PosixOs::make_undumpable() {
+  // Not dumpable: no core file, and /proc/PID/mem and ptrace are closed to
+  // everyone but root.
+  (void)prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  const rlimit no_core{0, 0};
+  (void)setrlimit(RLIMIT_CORE, &no_core);
+}
+
+void PosixOs::lock_memory(void* bytes, std::size_t size) noexcept { (void)mlock(bytes, size); }
+
+void PosixOs::sleep_for(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
+
+void PosixOs::ignore_signal(int signo) { (void)::signal(signo, SIG_IGN); }
 
 const char* PosixOs::environment(const char* name) { return std::getenv(name); }
 

@@ -26,6 +26,10 @@ class PosixOs final : public Os {
   std::optional<std::uint64_t> character_device(int fd) override;
 
   Time now() override { return std::chrono::steady_clock::now(); }
+  void sleep_for(std::chrono::milliseconds duration) override;
+  void ignore_signal(int signo) override;
+  void make_undumpable() override;
+  void lock_memory(void* bytes, std::size_t size) noexcept override;
   const char* environment(const char* name) override;
   bool block_signal(int signo) override;
   void unblock_signal(int signo) override;

@@ -48,6 +48,12 @@ class WaitReport final : public Os {
     return inner_.character_device(fd);
   }
   Time now() override { return inner_.now(); }
+  void sleep_for(std::chrono::milliseconds duration) override { inner_.sleep_for(duration); }
+  void ignore_signal(int signo) override { inner_.ignore_signal(signo); }
+  void make_undumpable() override { inner_.make_undumpable(); }
+  void lock_memory(void* bytes, std::size_t size) noexcept override {
+    inner_.lock_memory(bytes, size);
+  }
   const char* environment(const char* name) override { return inner_.environment(name); }
   bool block_signal(int signo) override { return inner_.block_signal(signo); }
   void unblock_signal(int signo) override { inner_.unblock_signal(signo); }

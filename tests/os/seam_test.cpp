@@ -1,0 +1,169 @@
+// The terminal and process side on the fake Os: a write refused or taken
+// short, the deadlines of the key waits, and a signal at a chosen wait,
+// each seen without a terminal, a pipe or a real signal.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "dialogue/console.h"
+#include "failure/exit_status.h"
+#include "failure/failure.h"
+#include "host/host.h"
+#include "support/fake_os.h"
+#include "support/keys.h"
+#include "terminal/terminal_modes.h"
+#include "terminal/tty_keyboard.h"
+#include "terminal/write_all.h"
+
+namespace mero {
+namespace {
+
+using Ms = FakeOs::Ms;
+
+struct WriteStep {
+  int error;
+  std::size_t takes;
+};
+
+// What the output does to the writes asked of it, and what write_all makes
+// of that.
+TEST(SeamWriteAll, RefusedAndShortWrites) {
+  const struct {
+    const char* name;
+    std::vector<WriteStep> steps;
+    int status;
+    const char* written;
+    std::size_t room_waits;  // waits for room on the output
+  } cases[] = {
+      {"taken whole", {}, 0, "hello", 0},
+      {"interrupted, tried again", {{EINTR, 0}}, 0, "hello", 1},
+      {"taken short, the rest after", {{0, 2}}, 0, "hello", 1},
+      {"short twice", {{0, 1}, {0, 1}}, 0, "hello", 2},
+      {"no room yet", {{EAGAIN, 0}}, 0, "hello", 1},
+      {"reader gone", {{EPIPE, 0}}, EPIPE, "", 0},
+      {"disk full after a part", {{0, 3}, {ENOSPC, 0}}, ENOSPC, "hel", 1},
+      {"nothing taken", {{0, 0}}, EIO, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    for (const WriteStep& step : c.steps) fake.script_write(1, step.error, step.takes);
+    EXPECT_EQ(terminal::write_all(1, "hello"), c.status);
+    EXPECT_EQ(fake.written(1), c.written);
+    std::size_t room_waits = 0;
+    for (const auto& wait : fake.waits()) room_waits += wait.why == os::Wait::Output ? 1 : 0;
+    EXPECT_EQ(room_waits, c.room_waits);
+  }
+}
+
+struct Arrival {
+  int after_ms;
+  const char* bytes;
+};
+
+// A lone Esc is the Esc key once its time is out, and a begun sequence
+// waits for its next byte up to the sequence's time: each wait lasts
+// exactly up to the deadline, neither a moment short of it nor longer.
+TEST(SeamTtyKeyboard, WaitsLastUpToTheDecodersDeadline) {
+  const struct {
+    const char* name;
+    std::vector<Arrival> arrivals;
+    Key key;
+    int at_ms;                    // when wait_key gives it
+    std::vector<int> timeouts;    // of the waits, in order
+  } cases[] = {
+      {"a lone Esc", {{0, "\x1b"}}, ch(27), 100, {-1, 100}},
+      {"a lone Esc, late", {{40, "\x1b"}}, ch(27), 140, {-1, 100}},
+      {"a sequence on a slow link", {{0, "\x1b["}, {499, "A"}}, sc(72), 499, {-1, 500}},
+      {"a slow sequence, byte by byte",
+       {{0, "\x1b"}, {99, "["}, {598, "A"}},
+       sc(72),
+       598,
+       {-1, 100, 500}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.make_terminal(0);
+    for (const Arrival& arrival : c.arrivals) fake.arrive(0, Ms(arrival.after_ms), arrival.bytes);
+    terminal::TtyKeyboard keyboard(0, nullptr);
+    EXPECT_EQ(keyboard.wait_key(), c.key);
+    EXPECT_EQ(fake.elapsed(), Ms(c.at_ms));
+    std::vector<int> timeouts;
+    for (const auto& wait : fake.waits()) timeouts.push_back(wait.timeout_ms);
+    EXPECT_EQ(timeouts, c.timeouts);
+  }
+}
+
+// Every signal whose default action ends a process, at the first wait for a
+// key and at a later one: the run ends with the signal's status (a break
+// gives Ctrl-Break), and the terminal gets its modes back and keypad mode
+// off. A signal left to its default action would end the process with the
+// terminal raw.
+TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
+  const std::vector<int> ending = {SIGHUP,  SIGQUIT,   SIGTERM,  SIGUSR1,  SIGUSR2,
+                                   SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+                                   SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+                                   SIGSTKFLT,
+#endif
+                                   SIGRTMIN, SIGRTMAX, SIGINT};
+  for (const int signo : ending) {
+    for (const std::size_t at_wait : {1, 3}) {
+      SCOPED_TRACE("signal " + std::to_string(signo) + " at wait " + std::to_string(at_wait));
+      FakeOs fake;
+      const os::Use use(fake);
+      fake.set_environment("TERM", "xterm");
+      fake.make_terminal(0);
+      fake.make_terminal(1);
+      const os::Modes found = fake.modes(0);
+      // The terminal's answers to the start's questions, then a key a wait.
+      fake.arrive(0, Ms(1), "\x1b[?62c");
+      fake.arrive(0, Ms(10), "a");
+      fake.arrive(0, Ms(20), "b");
+      fake.signal_at_wait(at_wait, signo);
+      int status = exit_status(Ending::Normal);
+      {
+        const auto host = host::Host::open();
+        ASSERT_NE(fake.modes(0).c_lflag, found.c_lflag) << "raw mode not entered";
+        Console console(host->display(), host->keyboard(), host->width(), host->height());
+        console.clear_screen();
+        console.print_line("Passphrase?");
+        console.flush();
+        try {
+          for (;;) {
+            if (host->keyboard().wait_key().kind == Key::Kind::Break) {
+              status = exit_status(Ending::Broken);
+              break;
+            }
+          }
+        } catch (const Terminated& terminated) {
+          status = exit_status(Ending::Signalled, terminated.signal);
+        } catch (const std::logic_error&) {
+          ADD_FAILURE() << "the signal did not end the wait";
+        } catch (const std::runtime_error& died) {
+          ADD_FAILURE() << died.what();
+        }
+        host->restore();
+      }
+      EXPECT_EQ(status, 128 + signo);
+      EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+      EXPECT_EQ(fake.modes(0).c_iflag, found.c_iflag);
+      const std::string& shown = fake.written(1);
+      const auto given_back = shown.rfind(terminal::kModesGivenBack);
+      ASSERT_NE(given_back, std::string::npos) << "keypad mode left on: " << testing::PrintToString(shown);
+      EXPECT_GT(given_back, shown.rfind(terminal::kModesTaken));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mero

@@ -26,19 +26,6 @@ TerminalSize console_size(TerminalSize terminal, bool screens) {
   return {std::max(terminal.width, kSmallestWidth), std::max(terminal.height, kSmallestHeight)};
 }
 
-// Asked when the run takes a terminal it draws on: the cursor style (DECRQSS
-// for DECSCUSR), to give it back at the end, then the primary device
-// attributes, which every terminal answers, after the first answer if there
-// is one: so a terminal that does not know the first question is known at
-// once, and the run never waits for an answer.
-constexpr std::string_view kQuestions = "\x1bP$q q\x1b\\\x1b[c";
-
-// The Linux console has no control strings: it would print the question.
-bool knows_control_strings() {
-  const char* term = os::system().environment("TERM");
-  return term == nullptr || !std::string_view(term).starts_with("linux");
-}
-
 bool same_terminal(int a, int b) {
   const auto first = os::system().character_device(a);
   return first && first == os::system().character_device(b);
@@ -77,7 +64,7 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
                                                             raw_mode_.typed_ahead(), charset_.typed);
     tty_keyboard_ = keyboard.get();
     keyboard_ = std::move(keyboard);
-    if (tty_display_ && same_terminal(kInput, kOutput) && knows_control_strings()) {
+    if (tty_display_ && same_terminal(kInput, kOutput) && terminal::knows_control_strings(os::system().environment("TERM"))) {
       ask_cursor_style();
     }
   } else {
@@ -85,9 +72,10 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
   }
 }
 
+// Asked when the run takes a terminal it draws on: its cursor style, to give
+// it back at the end.
 void LinuxHost::ask_cursor_style() {
-  terminal::write_all(kOutput, kQuestions);
-  tty_keyboard_->await_replies([this](std::uint8_t style) {
+  tty_keyboard_->ask_for_replies(kOutput, [this](std::uint8_t style) {
     tty_display_->keep_found_style(style);
   });
 }

@@ -7,6 +7,7 @@
 
 #include "failure/failure.h"
 #include "os/os.h"
+#include "terminal/write_all.h"
 #include "text/wiped_string.h"
 
 namespace mero::terminal {
@@ -87,6 +88,11 @@ void TtyKeyboard::pump(int timeout_ms) {
   lone_key_read_ = got_input && keys_.size() == queued + 1 && !decoder_.deadline();
 }
 
+void TtyKeyboard::ask_for_replies(int output, std::function<void(std::uint8_t)> style_found) {
+  write_all(output, KeyDecoder::kReplyQuestions);
+  await_replies(std::move(style_found));
+}
+
 void TtyKeyboard::await_replies(std::function<void(std::uint8_t)> style_found) {
   decoder_.await_replies();
   style_found_ = std::move(style_found);
@@ -129,6 +135,10 @@ void TtyKeyboard::read_input() {
     // End of file or EIO: the terminal is gone.
     throw Terminated{SIGHUP};
   }
+}
+
+bool knows_control_strings(const char* term) {
+  return term == nullptr || !std::string_view(term).starts_with("linux");
 }
 
 }  // namespace mero::terminal

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -12,6 +13,7 @@
 #include "dialogue/console.h"
 #include "failure/exit_status.h"
 #include "failure/failure.h"
+#include "filter/terminal_prompt.h"
 #include "host/host.h"
 #include "support/fake_os.h"
 #include "support/keys.h"
@@ -106,8 +108,7 @@ TEST(SeamTtyKeyboard, WaitsLastUpToTheDecodersDeadline) {
 // gives Ctrl-Break), and the terminal gets its modes back and keypad mode
 // off. A signal left to its default action would end the process with the
 // terminal raw.
-TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
-  const std::vector<int> ending = {SIGHUP,  SIGQUIT,   SIGTERM,  SIGUSR1,  SIGUSR2,
+const std::vector<int> kEndingSignals = {SIGHUP,  SIGQUIT,   SIGTERM,  SIGUSR1,  SIGUSR2,
                                    SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
                                    SIGPWR,
@@ -116,7 +117,9 @@ TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
                                    SIGSTKFLT,
 #endif
                                    SIGRTMIN, SIGRTMAX, SIGINT};
-  for (const int signo : ending) {
+
+TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
+  for (const int signo : kEndingSignals) {
     for (const std::size_t at_wait : {1, 3}) {
       SCOPED_TRACE("signal " + std::to_string(signo) + " at wait " + std::to_string(at_wait));
       FakeOs fake;
@@ -161,6 +164,49 @@ TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
       const auto given_back = shown.rfind(terminal::kModesGivenBack);
       ASSERT_NE(given_back, std::string::npos) << "keypad mode left on: " << testing::PrintToString(shown);
       EXPECT_GT(given_back, shown.rfind(terminal::kModesTaken));
+    }
+  }
+}
+
+// The filter's prompt for a secret on the same signals: each ends the
+// answer with the signal's status (a break with Ctrl-C's), the terminal's
+// modes as found and the cursor on a line of its own below the stars.
+TEST(SeamFilterPrompt, EverySignalThatEndsAProcessGivesTheTerminalBack) {
+  constexpr int kTerminal = 5;
+  for (const int signo : kEndingSignals) {
+    for (const std::size_t at_wait : {1, 2, 3}) {
+      SCOPED_TRACE("signal " + std::to_string(signo) + " at wait " + std::to_string(at_wait));
+      FakeOs fake;
+      const os::Use use(fake);
+      fake.make_terminal(kTerminal);
+      const os::Modes found = fake.modes(kTerminal);
+      fake.arrive(kTerminal, Ms(10), "s");
+      fake.signal_at_wait(at_wait, signo);
+      int status = exit_status(Ending::Normal);
+      {
+        const auto prompt = filter::TerminalPrompt::on(kTerminal);
+        ASSERT_NE(prompt, nullptr);
+        try {
+          (void)prompt->ask("Passphrase?");
+        } catch (const Break&) {
+          status = exit_status(Ending::Broken);
+        } catch (const Terminated& terminated) {
+          status = exit_status(Ending::Signalled, terminated.signal);
+        } catch (const std::logic_error&) {
+          ADD_FAILURE() << "the signal did not end the wait";
+        } catch (const std::runtime_error& died) {
+          ADD_FAILURE() << died.what();
+        }
+      }
+      EXPECT_EQ(status, 128 + signo);
+      EXPECT_EQ(fake.modes(kTerminal).c_lflag, found.c_lflag);
+      EXPECT_EQ(fake.modes(kTerminal).c_iflag, found.c_iflag);
+      const std::string& shown = fake.written(kTerminal);
+      // The first wait only looks for keys typed ahead; the key typed
+      // is drawn before the third.
+      const std::string stars = at_wait == 3 ? "*" : "";
+      EXPECT_TRUE(shown.ends_with(stars + "\n")) << testing::PrintToString(shown);
+      EXPECT_EQ(std::count(shown.begin(), shown.end(), '*'), std::ssize(stars));
     }
   }
 }

@@ -198,9 +198,12 @@ int FakeOs::open_controlling_terminal() {
   return -1;
 }
 
-void FakeOs::close(int fd) { fds_.erase(fd); }
+void FakeOs::close(int fd) { fds_[fd].closed = true; }
 
-bool FakeOs::is_closed(int fd) { return fds_.find(fd) == fds_.end(); }
+bool FakeOs::is_closed(int fd) {
+  const auto found = fds_.find(fd);
+  return found == fds_.end() || found->second.closed;
+}
 
 int FakeOs::open_null(bool) {
   errno = ENOENT;

@@ -91,6 +91,7 @@ class FakeOs final : public os::Os {
   };
   struct Descriptor {
     bool terminal = false;
+    bool closed = false;  // its text stays for the test to read
     os::Modes modes{};
     os::WindowSize size{};
     std::deque<Arrival> to_come;

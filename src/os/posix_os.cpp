@@ -53,7 +53,9 @@ int PosixOs::wait(Wait, Watch* watches, std::size_t count, int timeout_ms) {
   for (std::size_t i = 0; i < count; ++i) fds[i] = {watches[i].fd, watches[i].events, 0};
   const int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
   const int saved = errno;
-  for (std::size_t i = 0; i < count; ++i) watches[i].ready = ready > 0 ? fds[i].revents : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    watches[i].ready = ready > 0 ? fds[i].revents : short{0};
+  }
   errno = saved;
   return ready;
 }

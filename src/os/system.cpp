@@ -14,7 +14,10 @@ Os* g_current = nullptr;
 
 }  // namespace
 
-Os& system() { return g_current ? *g_current : posix(); }
+Os& system() {
+  if (g_current) return *g_current;
+  return posix();
+}
 
 Use::Use(Os& os) : previous_(g_current) { g_current = &os; }
 

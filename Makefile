@@ -19,7 +19,7 @@ DESTDIR     ?=
 BUILD_PACKAGES   := cmake ninja-build g++
 TEST_PACKAGES    := clang libgtest-dev libvterm-dev pkg-config locales strace
 PACKAGE_PACKAGES := dpkg-dev file lintian mandoc
-BENCH_PACKAGES   := libbenchmark-dev
+BENCH_PACKAGES   := libbenchmark-dev valgrind
 LINT_PACKAGES    := clang-tidy cppcheck
 PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(BENCH_PACKAGES)
 # libFuzzer's runtime comes with clang's runtime libraries.

@@ -1,11 +1,19 @@
-// Measures what mero sends to its terminal per key while a line is edited,
-// next to GNU readline (bash's `read -e`) doing the same edits under the same
-// prompt (mero's question, the line below it), both run in a pseudo-terminal
-// with TERM=xterm: bytes and write() calls per key at 80x25, their ratio, and
-// the fewest bytes any program could send for the edit; then the CPU time
-// per key (the scheduler's count in /proc/<pid>/schedstat, while the program
-// runs) at 80x25, 250x70 and 500x200, the system calls per key (under
-// strace), and the time from start to the first screen, waiting for a key.
+// Measures what mero sends to its terminal and what it costs while a line is
+// edited, next to GNU readline (bash's `read -e`) doing the same edits under
+// the same prompt (mero's question, the line below it), both run in a
+// pseudo-terminal with TERM=xterm, in the same run:
+// - bytes and write() calls per key at 80x25, against the fewest bytes any
+//   program could send for the edit (each limit is derived at its row);
+// - user-space instructions per key, counted exactly by valgrind's callgrind
+//   (a long run of keys less a short one, so that the start and the end
+//   weigh nothing), beside the CPU time per key of the same keys, at 80x25
+//   and 500x200;
+// - CPU time per key (the scheduler's count in /proc/<pid>/schedstat, while
+//   the program runs) at 80x25, 250x70 and 500x200;
+// - mero alone: the CPU from the passkey's Enter to a result screen of 32765
+//   characters, and of the repaint after a resize, at 80x25 and 500x200;
+// - the system calls per key (under strace), and the time from start to the
+//   first screen, waiting for a key.
 // Every row says whether mero is at or below its limit and at or below
 // readline, and the last line counts the rows: the figures are printed,
 // never asserted. Timed figures are medians of several runs; two of them
@@ -15,15 +23,11 @@
 // until the program has read it, written all it had to say and is blocked
 // waiting for the next key. The write() calls and bytes are the program's own
 // (read from /proc/<pid>/io), the bytes also as they reached the terminal.
-// Both byte streams are read back by a small terminal model: the run fails
-// when a program's screen does not show the edited line.
+// After every edit libvterm reads back all a program sent, and the whole
+// screen and the cursor must be the expected ones: the screen at the start
+// of the line with the edited line laid over it (or the dialogue's result
+// screen); the run fails otherwise.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,441 +46,36 @@
 #include <utility>
 #include <vector>
 
-#include "support/process_probe.h"
+#include "cipher/transform.h"
+#include "expected_screen.h"
+#include "pty_program.h"
+#include "support/vterm_screen.h"
+#include "text/text.h"
 
 namespace {
 
+using mero::VtermScreen;
+using mero::bench::ExpectedScreen;
+using mero::bench::Io;
+using mero::bench::PtyProgram;
+using mero::bench::Size;
+using mero::bench::Watch;
 using Clock = std::chrono::steady_clock;
 
-struct Size {
-  int width;
-  int height;
-};
 // The edits are measured in bytes on the first; the CPU per key on all.
 constexpr Size kSizes[] = {{80, 25}, {250, 70}, {500, 200}};
+// The instructions, the long lines and the result screen on these two.
+constexpr Size kSmall = kSizes[0];
+constexpr Size kLarge = kSizes[2];
 constexpr int kStartRuns = 30;
 // mero's CPU per key on the largest screen may be this many times its CPU
 // per key on the smallest.
 constexpr double kFlatLimit = 1.2;
-// A program that has not settled by then is stuck: the bench fails.
-constexpr auto kSettleLimit = std::chrono::seconds(10);
-
-// The program's counts of read and write calls and bytes so far.
-struct Io {
-  unsigned long long read_bytes = 0;
-  unsigned long long write_calls = 0;
-  unsigned long long written_bytes = 0;
-};
-
-std::optional<Io> read_io(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-  Io io;
-  std::string name;
-  unsigned long long value = 0;
-  bool any = false;
-  while (in >> name >> value) {
-    any = true;
-    if (name == "rchar:") io.read_bytes = value;
-    if (name == "syscw:") io.write_calls = value;
-    if (name == "wchar:") io.written_bytes = value;
-  }
-  if (!any) return std::nullopt;
-  return io;
-}
-
-// A program on a pseudo-terminal of its own; run under `strace -f -c` when
-// given a file for strace's counts, which strace writes once end() has
-// ended the program. Every figure is read of the program itself, not of
-// strace.
-class Program {
- public:
-  Program(const std::vector<std::string>& argv, Size terminal,
-          const std::string& count_file = {}) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(terminal.height);
-    size.ws_col = static_cast<unsigned short>(terminal.width);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-      throw std::runtime_error("openpty failed");
-    }
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    std::vector<std::string> words;
-    if (!count_file.empty()) words = {"strace", "-f", "-c", "-o", count_file, "--"};
-    words.insert(words.end(), argv.begin(), argv.end());
-    std::vector<char*> args;
-    for (const std::string& word : words) args.push_back(const_cast<char*>(word.c_str()));
-    args.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
-      setenv("TERM", "xterm", 1);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    program_ = count_file.empty() ? pid_ : traced_child();
-    if (program_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-      close(master_);
-      close(slave_);
-      throw std::runtime_error("strace starts no program");
-    }
-  }
-  ~Program() {
-    end();
-    close(master_);
-    close(slave_);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  // Ends the program, and strace after it.
-  void end() {
-    if (pid_ < 0) return;
-    kill(program_, SIGKILL);
-    if (program_ != pid_) {
-      // strace writes its counts once the program is gone; it is given the
-      // settle limit to do so.
-      const auto limit = Clock::now() + kSettleLimit;
-      while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-        if (Clock::now() > limit) {
-          kill(pid_, SIGKILL);
-          waitpid(pid_, nullptr, 0);
-          break;
-        }
-        drain(1);
-      }
-    } else {
-      waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-
-  void send(std::string_view keys) {
-    sent_ += keys.size();
-    while (!keys.empty()) {
-      const ssize_t n = write(master_, keys.data(), keys.size());
-      if (n > 0) {
-        keys.remove_prefix(static_cast<std::size_t>(n));
-      } else {
-        drain(1);
-      }
-    }
-  }
-
-  // Waits until the program has read every key sent, its output has all
-  // arrived, and it is blocked waiting for the next key (seen twice in a
-  // row: a key just sent may still be on its way to the program's side).
-  // Returns the program's counts at that point.
-  Io settle() {
-    const auto limit = Clock::now() + kSettleLimit;
-    int idle = 0;
-    while (idle < 2) {
-      drain(idle == 0 ? 1 : 0);
-      if (Clock::now() > limit) throw std::runtime_error(argv0() + " does not settle");
-      const std::optional<Io> io = read_io(program_);
-      if (!io) throw std::runtime_error(argv0() + " has ended");
-      int unread = 0;
-      ioctl(slave_, FIONREAD, &unread);
-      const bool settled = io->read_bytes >= read_base_ + sent_ && unread == 0 &&
-                           output_.size() >= io->written_bytes && mero::waits_for_input(program_);
-      idle = settled ? idle + 1 : 0;
-      if (idle == 2) return *io;
-    }
-    return {};
-  }
-
-  // From here on, keys sent are counted against what the program has read:
-  // settled means all of them read.
-  void start_counting_reads() {
-    read_base_ = read_io(program_).value_or(Io{}).read_bytes;
-    sent_ = 0;
-  }
-
-  const std::string& output() const { return output_; }
-
-  // The CPU time the program has used so far, user and system, in
-  // nanoseconds: the scheduler's own count of its time on a CPU (the first
-  // field of /proc/<pid>/schedstat), where the kernel keeps one; otherwise
-  // the clock ticks of /proc/<pid>/stat (fields 14 and 15, after the name).
-  double cpu_ns() const {
-    std::ifstream schedstat("/proc/" + std::to_string(program_) + "/schedstat");
-    unsigned long long on_cpu = 0;
-    if (schedstat >> on_cpu) return static_cast<double>(on_cpu);
-    std::ifstream in("/proc/" + std::to_string(program_) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long long ticks = 0;
-    for (int n = 3; n <= 15 && fields >> field; ++n) {
-      if (n == 14 || n == 15) ticks += std::stoull(field);
-    }
-    return static_cast<double>(ticks) * 1e9 / static_cast<double>(sysconf(_SC_CLK_TCK));
-  }
-
- private:
-  std::string argv0() const { return "pid " + std::to_string(program_); }
-
-  // The program strace started, once it runs: the child of strace that is
-  // no longer strace (strace also forks short-lived children of its own to
-  // try the system's tracing); -1 when strace ends first or starts none in
-  // time.
-  pid_t traced_child() const {
-    const std::string children =
-        "/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children";
-    const auto limit = Clock::now() + kSettleLimit;
-    while (Clock::now() < limit) {
-      std::ifstream in(children);
-      for (pid_t child = 0; in >> child;) {
-        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-        std::string name;
-        if (comm >> name && name != "strace") return child;
-      }
-      if (process_gone(pid_)) return -1;
-      poll(nullptr, 0, 1);
-    }
-    return -1;
-  }
-
-  static bool process_gone(pid_t pid) {
-    const char state = mero::process_state(pid);
-    return state == '?' || state == 'Z' || state == 'X';
-  }
-
-  void drain(int timeout_ms) {
-    pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, timeout_ms) <= 0) return;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;      // the process started: the program, or strace running it
-  pid_t program_ = -1;  // the program
-  unsigned long long read_base_ = 0;
-  std::size_t sent_ = 0;
-  std::string output_;
-};
-
-// A terminal of the xterm kind, reduced to what the two programs send while
-// a line is edited. Anything else is noted as unread, which voids the check.
-class TerminalModel {
- public:
-  explicit TerminalModel(Size size)
-      : width_(size.width),
-        height_(size.height),
-        bottom_(size.height),
-        cells_(static_cast<std::size_t>(size.width * size.height), " ") {}
-
-  void feed(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      const auto byte = static_cast<unsigned char>(bytes[i]);
-      if (byte == 0x1b) {
-        i = escape(bytes, i + 1);
-        continue;
-      }
-      ++i;
-      if (byte == '\a') continue;
-      if (byte == '\b') {
-        column_ = std::max(column_ - 1, 1);
-        wrap_pending_ = false;
-      } else if (byte == '\r') {
-        column_ = 1;
-        wrap_pending_ = false;
-      } else if (byte == '\n') {
-        line_feed();
-      } else if (byte < 0x20 || byte == 0x7f) {
-        unread_ = true;
-      } else {
-        const std::size_t length = byte < 0x80 ? 1 : byte < 0xe0 ? 2 : byte < 0xf0 ? 3 : 4;
-        put(bytes.substr(i - 1, length));
-        i += length - 1;
-      }
-    }
-  }
-
-  bool unread() const { return unread_; }
-
-  // Every row whole, one after another: a line wrapped over rows reads on.
-  std::string text() const {
-    std::string all;
-    for (const std::string& cell : cells_) all += cell;
-    return all;
-  }
-
- private:
-  std::string& cell(int row, int column) {
-    return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
-  }
-
-  void put(std::string_view glyph) {
-    if (wrap_pending_) {
-      column_ = 1;
-      line_feed();
-    }
-    cell(row_, column_) = std::string(glyph);
-    wrap_pending_ = column_ == width_;
-    if (!wrap_pending_) ++column_;
-  }
-
-  void line_feed() {
-    wrap_pending_ = false;
-    if (row_ == bottom_) {
-      for (int r = top_; r < bottom_; ++r) {
-        for (int c = 1; c <= width_; ++c) cell(r, c) = cell(r + 1, c);
-      }
-      for (int c = 1; c <= width_; ++c) cell(bottom_, c) = " ";
-    } else if (row_ < height_) {
-      ++row_;
-    }
-  }
-
-  // The position just after the sequence that starts at `i` (after ESC).
-  std::size_t escape(std::string_view bytes, std::size_t i) {
-    if (i < bytes.size() && bytes[i] == 'D') {
-      line_feed();
-      return i + 1;
-    }
-    if (i < bytes.size() && (bytes[i] == '=' || bytes[i] == '>')) return i + 1;  // the keypad
-    if (i < bytes.size() && bytes[i] == '7') {  // the cursor's place saved
-      saved_row_ = row_;
-      saved_column_ = column_;
-      return i + 1;
-    }
-    if (i < bytes.size() && bytes[i] == '8') {  // and restored
-      row_ = saved_row_;
-      column_ = saved_column_;
-      wrap_pending_ = false;
-      return i + 1;
-    }
-    if (i < bytes.size() && bytes[i] == 'P') {
-      // A control string (mero's question for the cursor style), up to ST.
-      const std::size_t end = bytes.find("\x1b\\", i);
-      if (end == std::string_view::npos) {
-        unread_ = true;
-        return bytes.size();
-      }
-      return end + 2;
-    }
-    if (i >= bytes.size() || bytes[i] != '[') {
-      unread_ = true;
-      return i;
-    }
-    std::vector<int> params{0};
-    std::string others;  // private marks and intermediates
-    for (++i; i < bytes.size(); ++i) {
-      const char c = bytes[i];
-      if (c >= '0' && c <= '9') {
-        params.back() = params.back() * 10 + (c - '0');
-      } else if (c == ';') {
-        params.push_back(0);
-      } else if (c >= 0x20 && c <= 0x3f) {
-        others += c;
-      } else {
-        control(c, params, others);
-        return i + 1;
-      }
-    }
-    unread_ = true;
-    return i;
-  }
-
-  void control(char final, const std::vector<int>& params, const std::string& others) {
-    const auto param = [&params](std::size_t n, int fallback) {
-      return n < params.size() && params[n] != 0 ? params[n] : fallback;
-    };
-    wrap_pending_ = false;
-    if (others == "?" && (final == 'h' || final == 'l')) return;  // modes: none matter here
-    if (others == " " && final == 'q') return;                    // the cursor's shape
-    if (!others.empty()) {
-      unread_ = true;
-      return;
-    }
-    switch (final) {
-      case 'H':
-        row_ = std::clamp(param(0, 1), 1, height_);
-        column_ = std::clamp(param(1, 1), 1, width_);
-        break;
-      case 'G': column_ = std::clamp(param(0, 1), 1, width_); break;
-      case 'C': column_ = std::min(column_ + param(0, 1), width_); break;
-      case 'D': column_ = std::max(column_ - param(0, 1), 1); break;
-      case 'A': row_ = std::max(row_ - param(0, 1), 1); break;
-      case 'B': row_ = std::min(row_ + param(0, 1), height_); break;
-      case 'K': erase_in_row(params[0]); break;
-      case 'J': erase_in_screen(params[0]); break;
-      case '@': shift_row(param(0, 1)); break;
-      case 'P': shift_row(-param(0, 1)); break;
-      case 'm': break;  // colours: the model keeps none
-      case 'c': break;  // a question for the device attributes
-      case 'r':
-        top_ = param(0, 1);
-        bottom_ = param(1, height_);
-        row_ = 1;
-        column_ = 1;
-        break;
-      default: unread_ = true;
-    }
-  }
-
-  void erase_in_row(int how) {
-    const int from = how == 0 ? column_ : 1;
-    const int to = how == 1 ? column_ : width_;
-    for (int c = from; c <= to; ++c) cell(row_, c) = " ";
-  }
-
-  void erase_in_screen(int how) {
-    if (how == 2) {
-      std::fill(cells_.begin(), cells_.end(), " ");
-    } else if (how == 0) {
-      erase_in_row(0);
-      for (int r = row_ + 1; r <= height_; ++r) {
-        for (int c = 1; c <= width_; ++c) cell(r, c) = " ";
-      }
-    } else {
-      unread_ = true;
-    }
-  }
-
-  // Insert (count > 0) or delete (count < 0) characters at the cursor.
-  void shift_row(int count) {
-    std::vector<std::string> row;
-    for (int c = 1; c <= width_; ++c) row.push_back(cell(row_, c));
-    const auto width = static_cast<std::size_t>(width_);
-    const auto at = static_cast<std::size_t>(column_ - 1);
-    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::abs(count)), width - at);
-    if (count > 0) {
-      row.insert(row.begin() + static_cast<std::ptrdiff_t>(at), n, " ");
-    } else {
-      row.erase(row.begin() + static_cast<std::ptrdiff_t>(at),
-                row.begin() + static_cast<std::ptrdiff_t>(at + n));
-    }
-    row.resize(width, " ");
-    for (int c = 1; c <= width_; ++c) cell(row_, c) = row[static_cast<std::size_t>(c - 1)];
-  }
-
-  int width_;
-  int height_;
-  int top_ = 1;
-  int bottom_;
-  int row_ = 1;
-  int column_ = 1;
-  int saved_row_ = 1;
-  int saved_column_ = 1;
-  bool wrap_pending_ = false;
-  bool unread_ = false;
-  std::vector<std::string> cells_;
-};
+// mero's CPU for the result screen at 500x200 may be this many times that
+// at 80x25: both show the same 32765 characters, which the larger screen
+// holds whole while the smaller one scrolls them through; the work is that
+// of the characters, not of the screen's size.
+constexpr double kResultLimit = 2.0;
 
 // The two programs, each brought to the start of an empty line to edit.
 struct Peer {
@@ -484,7 +83,9 @@ struct Peer {
   std::vector<std::string> argv;
   std::string to_the_line;    // the keys that lead there
   std::string home;           // to the start of the line
+  std::string end;            // to its end
   std::string insert_mode;    // typed characters then push the rest right
+  std::string quit;           // the keys that end the run; none: SIGTERM
 };
 
 // mero's question for a text typed at the keyboard; the line is edited on
@@ -493,7 +94,7 @@ constexpr std::string_view kQuestion = "Please enter your text to encode (letter
 
 Peer mero_peer() {
   // Encode, text typed at the keyboard: the line editor under the question.
-  return {"mero", {MERO_BINARY}, "1\rn\r", "\x1b[H", "\x1b[2~"};
+  return {"mero", {MERO_BINARY}, "1\rn\r", "\x1b[H", "\x1b[F", "\x1b[2~", ""};
 }
 
 Peer readline_peer() {
@@ -505,7 +106,9 @@ Peer readline_peer() {
            std::string(kQuestion) + "\n"},
           "",
           "\x01",
-          ""};
+          "\x05",
+          "",
+          "\r"};
 }
 
 constexpr std::string_view kLeft = "\x1b[D";
@@ -533,6 +136,7 @@ struct Edit {
   std::vector<std::string> keys;  // one entry per burst
   std::size_t key_count;
   std::string line;               // the line the screen shows afterwards
+  std::size_t cursor;             // and where in it the cursor stands
   double limit;                   // the fewest bytes per key any program could send
 };
 
@@ -568,28 +172,94 @@ double delete_limit(int tail, int keys) {
   return bytes / keys;
 }
 
+// A long line edited at its start, at 80 columns: from column 1 of the row
+// below the question it takes four rows (80, 80, 80 and 5 cells and more).
+constexpr std::size_t kLongLine = 245;
+
+// Keys typed at the start of that line, insert mode, each costing: the
+// cursor's row shifted with the glyph typed (CSI @ and the glyph, 4); each
+// row below reached at its column 1 by a LF (received as CR LF, 2) and
+// shifted with the cell carried over its edge (CSI @ and the glyph, 4, or 3
+// where that cell is a blank, which the shift opens up anyway), or printed
+// whole where it holds fewer cells than that; the cursor's place saved
+// before leaving its row and restored at the end (ESC 7, ESC 8: 4).
+double long_insert_limit(std::string line, std::string_view typed, std::size_t width) {
+  double bytes = 0;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const std::size_t length = line.size() + 1;
+    bytes += 4;
+    for (std::size_t r = 1; r * width < length; ++r) {
+      const bool blank = line[r * width - 1] == ' ';
+      bytes += 2 + static_cast<double>(std::min(blank ? 3 : 4, static_cast<int>(length - r * width)));
+    }
+    if (length > width) bytes += 4;
+    line.insert(i, 1, typed[i]);
+  }
+  return bytes / static_cast<double>(typed.size());
+}
+
+// Deletes at the start of that line, each costing: every row shifted left
+// (CSI P, 3), its last cell given the first of the row below where that is
+// not a blank (CSI 80 G and the glyph, 6), which leaves the wrap pending;
+// each row below reached at its column 1 (from the pending wrap by printing
+// its first glyph again and BS, else by a LF received as CR LF: 2), but the
+// last, which after a pending wrap is printed on at once where its few cells
+// and the blank behind them are fewer than those 2 and 3; back to the
+// cursor (ESC 7 and ESC 8, or a position: 4).
+double long_delete_limit(std::string line, int keys, std::size_t width) {
+  double bytes = 0;
+  for (int key = 0; key < keys; ++key) {
+    const std::size_t length = line.size() - 1;  // after the key
+    bytes += 3;
+    bool pending = false;
+    for (std::size_t r = 1; r * width < line.size(); ++r) {
+      pending = line[r * width] != ' ';
+      if (pending) bytes += 6;
+      const bool last = (r + 1) * width >= line.size();
+      const auto cells = static_cast<double>(std::min(width, length - r * width) + 1);
+      if (!last) {
+        bytes += 2 + 3;
+      } else {
+        bytes += pending ? std::min(2.0 + 3, cells) : 2 + std::min(3.0, cells);
+      }
+    }
+    if (line.size() > width) bytes += 4;
+    line.erase(0, 1);
+  }
+  return bytes / keys;
+}
+
+// Home and End on a 60-character line in turn: Home is CR (1), End a move
+// 60 columns right (CSI 60 C, 5): shorter than any absolute position and
+// than printing the line again.
+constexpr double kHomeEndLimit = (1 + 5) / 2.0;
+
 std::vector<Edit> edits() {
   const std::string line = sample(60);
   const std::string typed = "XYZXYZXYZX";
   const std::string end_of_line = repeated(kLeft, 10);
   std::vector<Edit> all;
   const auto nothing = [](const Peer&) { return std::vector<std::string>{}; };
+  // Each glyph typed at the cursor: 1 byte.
   all.push_back({"typing a 60-character line at its end", nothing,
-                 one_by_one(line), 60, line, 1.0});
+                 one_by_one(line), 60, line, 60, 1.0});
+  // A shift and the glyph: CSI @ X.
   all.push_back({"10 keys at its start, insert mode",
                  [=](const Peer& p) { return std::vector{line, p.home, p.insert_mode}; }, one_by_one(typed),
-                 10, typed + line, 4.0});
+                 10, typed + line, 10, 4.0});
   all.push_back({"10 keys 10 from its end, insert mode",
                  [=](const Peer& p) { return std::vector{line, end_of_line, p.insert_mode}; },
-                 one_by_one(typed), 10, line.substr(0, 50) + typed + line.substr(50), 4.0});
+                 one_by_one(typed), 10, line.substr(0, 50) + typed + line.substr(50), 60, 4.0});
   all.push_back({"10 Backspaces at the end", [=](const Peer&) { return std::vector{line}; },
-                 times(kBackspace, 10), 10, line.substr(0, 50), backspace_limit(line.substr(50))});
+                 times(kBackspace, 10), 10, line.substr(0, 50), 50,
+                 backspace_limit(line.substr(50))});
+  // BS and a shift: BS CSI P.
   all.push_back({"10 Backspaces 10 from the end",
                  [=](const Peer&) { return std::vector{line, end_of_line}; },
-                 times(kBackspace, 10), 10, line.substr(0, 40) + line.substr(50), 4.0});
+                 times(kBackspace, 10), 10, line.substr(0, 40) + line.substr(50), 40, 4.0});
   all.push_back({"10 Deletes 10 from the end",
                  [=](const Peer&) { return std::vector{line, end_of_line}; },
-                 times(kDelete, 10), 10, line.substr(0, 50), delete_limit(10, 10)});
+                 times(kDelete, 10), 10, line.substr(0, 50), 50, delete_limit(10, 10)});
   // 76 + 10 characters: keys 1 to 4 shift the first row (4 bytes each); the
   // 5th also carries a cell onto the second row, going down and back
   // (4 + 6 + 1); the later ones change the second row too, the cheaper of
@@ -600,52 +270,94 @@ std::vector<Edit> edits() {
   const std::string long_line = sample(76, 3);
   all.push_back({"10 keys at the start of 76 (wraps), insert",
                  [=](const Peer& p) { return std::vector{long_line, p.home, p.insert_mode}; },
-                 one_by_one(typed), 10, typed + long_line, 9.3});
+                 one_by_one(typed), 10, typed + long_line, 10, 9.3});
   const std::string paste = sample(60, 7);
-  all.push_back({"paste of 60 characters", nothing, {paste}, 60, paste, 1.0});
+  all.push_back({"paste of 60 characters", nothing, {paste}, 60, paste, 60, 1.0});
   const std::string long_paste = sample(255, 11);
-  all.push_back({"paste of 255 characters", nothing, {long_paste}, 255, long_paste, 1.0});
+  all.push_back({"paste of 255 characters", nothing, {long_paste}, 255, long_paste, 255, 1.0});
+  // No keys of its own: each program's Home and End (keys_of).
+  all.push_back({"Home and End in turn", [=](const Peer&) { return std::vector{line}; }, {}, 20,
+                 line, 60, kHomeEndLimit});
+  const std::string longest = sample(kLongLine, 5);
+  all.push_back({"10 keys at the start of 245, insert",
+                 [=](const Peer& p) { return std::vector{longest, p.home, p.insert_mode}; },
+                 one_by_one(typed), 10, typed + longest, 10,
+                 long_insert_limit(longest, typed, static_cast<std::size_t>(kSmall.width))});
+  all.push_back({"10 Deletes at the start of 245",
+                 [=](const Peer& p) { return std::vector{longest, p.home}; },
+                 times(kDelete, 10), 10, longest.substr(10), 0,
+                 long_delete_limit(longest, 10, static_cast<std::size_t>(kSmall.width))});
   return all;
+}
+
+// The keys of an edit for one program: Home and End are its own.
+std::vector<std::string> keys_of(const Edit& edit, const Peer& peer) {
+  if (!edit.keys.empty()) return edit.keys;
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < edit.key_count; ++i) keys.push_back(i % 2 == 0 ? peer.home : peer.end);
+  return keys;
 }
 
 struct Figures {
   std::size_t bytes = 0;  // sent for the measured keys
   double bytes_per_key = 0;
   double writes_per_key = 0;
-  bool shows_line = false;
+  std::string wrong;      // how the screen differs from the expected one; "" when it does not
 };
 
-// Brings a program on a terminal of `size` to the start of its line; it has
-// settled after each key.
-void to_the_line(Program& program, const Peer& peer) {
+// A program's terminal as libvterm makes it of what the program sent.
+class Terminal {
+ public:
+  Terminal(const PtyProgram& program, Size size)
+      : program_(program), screen_(size.height, size.width) {}
+  // Reads what the program has sent since the last look.
+  const VtermScreen& now() {
+    screen_.feed(std::string_view(program_.output()).substr(fed_));
+    fed_ = program_.output().size();
+    return screen_;
+  }
+  void resize(Size size) {
+    now();
+    screen_.resize(size.height, size.width);
+  }
+
+ private:
+  const PtyProgram& program_;
+  VtermScreen screen_;
+  std::size_t fed_ = 0;
+};
+
+// Brings a program to the start of its line; it has settled after each key.
+// Gives the screen there, the cursor where the line begins.
+ExpectedScreen to_the_line(PtyProgram& program, const Peer& peer, Terminal& terminal) {
   program.settle();
   program.start_counting_reads();
   for (const char c : peer.to_the_line) {
     program.send(std::string(1, c));
     program.settle();
   }
+  return mero::bench::snapshot(terminal.now());
 }
 
-bool shows(const Program& program, Size size, const std::string& line) {
-  TerminalModel terminal(size);
-  terminal.feed(program.output());
-  return !terminal.unread() && terminal.text().find(line) != std::string::npos;
-}
-
-// The program settles after each burst of keys, measured or not.
-Figures measure(const Peer& peer, const Edit& edit) {
-  const Size size = kSizes[0];
-  Program program(peer.argv, size);
-  to_the_line(program, peer);
-  for (const std::string& burst : edit.setup(peer)) {
+void send_bursts(PtyProgram& program, const std::vector<std::string>& bursts) {
+  for (const std::string& burst : bursts) {
     if (burst.empty()) continue;
     program.send(burst);
     program.settle();
   }
+}
+
+// The program settles after each burst of keys, measured or not.
+Figures measure(const Peer& peer, const Edit& edit) {
+  const Size size = kSmall;
+  PtyProgram program(peer.argv, size);
+  Terminal terminal(program, size);
+  const ExpectedScreen start = to_the_line(program, peer, terminal);
+  send_bursts(program, edit.setup(peer));
   const std::size_t output_before = program.output().size();
   const Io before = program.settle();
   Io after = before;
-  for (const std::string& burst : edit.keys) {
+  for (const std::string& burst : keys_of(edit, peer)) {
     program.send(burst);
     after = program.settle();
   }
@@ -654,7 +366,8 @@ Figures measure(const Peer& peer, const Edit& edit) {
   f.bytes = program.output().size() - output_before;
   f.bytes_per_key = static_cast<double>(f.bytes) / keys;
   f.writes_per_key = static_cast<double>(after.write_calls - before.write_calls) / keys;
-  f.shows_line = shows(program, size, edit.line);
+  f.wrong = mero::bench::differences(terminal.now(),
+                                     mero::bench::with_line(start, edit.line, edit.cursor));
   return f;
 }
 
@@ -665,25 +378,31 @@ constexpr int kCpuRounds = 50;
 // programs and sizes, so that other work on the machine weighs on all alike.
 constexpr int kCpuRuns = 9;
 
-std::vector<std::string> cpu_keys() {
+std::vector<std::string> typing_keys(int rounds) {
   const std::string line = sample(60);
   std::vector<std::string> keys;
-  for (int round = 0; round < kCpuRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     for (const std::string& key : one_by_one(line)) keys.push_back(key);
     for (const std::string& key : times(kBackspace, 60)) keys.push_back(key);
   }
-  for (const std::string& key : one_by_one(line)) keys.push_back(key);
+  return keys;
+}
+
+std::vector<std::string> cpu_keys() {
+  std::vector<std::string> keys = typing_keys(kCpuRounds);
+  for (const std::string& key : one_by_one(sample(60))) keys.push_back(key);
   return keys;
 }
 
 struct Cpu {
   double us_per_key = 0;
-  bool shows_line = false;
+  std::string wrong;
 };
 
 Cpu measure_cpu(const Peer& peer, Size size) {
-  Program program(peer.argv, size);
-  to_the_line(program, peer);
+  PtyProgram program(peer.argv, size);
+  Terminal terminal(program, size);
+  const ExpectedScreen start = to_the_line(program, peer, terminal);
   const std::vector<std::string> keys = cpu_keys();
   const double before = program.cpu_ns();
   for (const std::string& key : keys) {
@@ -693,8 +412,87 @@ Cpu measure_cpu(const Peer& peer, Size size) {
   const double after = program.cpu_ns();
   Cpu cpu;
   cpu.us_per_key = (after - before) / 1e3 / static_cast<double>(keys.size());
-  cpu.shows_line = shows(program, size, sample(60));
+  cpu.wrong = mero::bench::differences(terminal.now(), mero::bench::with_line(start, sample(60), 60));
   return cpu;
+}
+
+// Keys at the start or the end of a line, for the instruction counts: the
+// line typed first (the setup), then the keys one at a time; the line they
+// leave and the cursor in it.
+struct KeyRun {
+  const char* name;
+  std::function<std::vector<std::string>(const Peer&)> setup;
+  std::vector<std::string> keys;  // the long run; the short one is its start
+  std::size_t short_count;
+  std::string line;
+  std::size_t cursor;
+};
+
+std::vector<KeyRun> key_runs() {
+  const std::string longest = sample(kLongLine, 5);
+  std::vector<std::string> at_start;
+  for (int i = 0; i < 120; ++i) at_start.insert(at_start.end(), {"X", std::string(kBackspace)});
+  return {
+      {"typing and erasing at the end of a 60-char line",
+       [](const Peer&) { return std::vector<std::string>{}; }, typing_keys(3), 120, "", 0},
+      {"typing and erasing at the start of a 245-char line",
+       [=](const Peer& p) { return std::vector{longest, p.home, p.insert_mode}; }, at_start, 40,
+       longest, 0},
+  };
+}
+
+// The user-space instructions callgrind counts in a run of the first
+// `count` keys of `run`, start and end included.
+double instructions(const Peer& peer, Size size, const KeyRun& run, std::size_t count) {
+  char path[] = "/tmp/editing_bench.XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) throw std::runtime_error("no file for callgrind's counts");
+  close(fd);
+  std::optional<double> total;
+  {
+    PtyProgram program(peer.argv, size, Watch::Callgrind, path);
+    Terminal terminal(program, size);
+    const ExpectedScreen start = to_the_line(program, peer, terminal);
+    send_bursts(program, run.setup(peer));
+    for (std::size_t k = 0; k < count; ++k) {
+      program.send(run.keys[k]);
+      program.settle();
+    }
+    if (count == run.keys.size()) {
+      const std::string wrong = mero::bench::differences(
+          terminal.now(), mero::bench::with_line(start, run.line, run.cursor));
+      if (!wrong.empty()) throw std::runtime_error(std::string(peer.name) + ": " + wrong);
+    }
+    program.end_by(peer.quit);
+    total = mero::bench::callgrind_total(path);
+  }
+  unlink(path);
+  if (!total) throw std::runtime_error("callgrind wrote no counts");
+  return *total;
+}
+
+double instructions_per_key(const Peer& peer, Size size, const KeyRun& run) {
+  const double shorter = instructions(peer, size, run, run.short_count);
+  const double longer = instructions(peer, size, run, run.keys.size());
+  return (longer - shorter) / static_cast<double>(run.keys.size() - run.short_count);
+}
+
+// The CPU time per key of the whole long run, without callgrind.
+double run_cpu_us(const Peer& peer, Size size, const KeyRun& run) {
+  PtyProgram program(peer.argv, size);
+  Terminal terminal(program, size);
+  const ExpectedScreen start = to_the_line(program, peer, terminal);
+  send_bursts(program, run.setup(peer));
+  const double before = program.cpu_ns();
+  for (const std::string& key : run.keys) {
+    program.send(key);
+    program.settle();
+  }
+  const double us = (program.cpu_ns() - before) / 1e3 / static_cast<double>(run.keys.size());
+  const std::string wrong = mero::bench::differences(
+      terminal.now(), mero::bench::with_line(start, run.line, run.cursor));
+  if (!wrong.empty()) throw std::runtime_error(std::string(peer.name) + ": " + wrong);
+  return us;
 }
 
 // The runs of one measure: their median, and their spread (the distance
@@ -721,7 +519,7 @@ double noise(const Runs& a, const Runs& b) { return std::max(a.spread, b.spread)
 // screen drawn, in milliseconds.
 double start_up_ms(const Peer& peer) {
   const auto start = Clock::now();
-  Program program(peer.argv, kSizes[0]);
+  PtyProgram program(peer.argv, kSmall);
   program.settle();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -759,8 +557,9 @@ std::map<std::string, double> traced_counts(const Peer& peer, std::size_t keys) 
   close(fd);
   std::map<std::string, double> counts;
   {
-    Program program(peer.argv, kSizes[0], path);
-    to_the_line(program, peer);
+    PtyProgram program(peer.argv, kSmall, Watch::Strace, path);
+    Terminal terminal(program, kSmall);
+    to_the_line(program, peer, terminal);
     const std::vector<std::string> all = cpu_keys();
     for (std::size_t k = 0; k < keys; ++k) {
       program.send(all[k]);
@@ -843,6 +642,75 @@ class Tally {
   int limited_ = 0;
 };
 
+// The result screen of a 32765-character text, and its repaint after a
+// resize: the CPU and the bytes each took, and whether the screen was right.
+struct Screenful {
+  double result_ms = 0;
+  std::size_t result_bytes = 0;
+  double repaint_ms = 0;
+  std::size_t repaint_bytes = 0;
+  std::string wrong;
+};
+
+constexpr std::size_t kResultLength = 32765;
+
+// The text to encode, read from a file (a typed line holds 255 characters):
+// letters and digits only, which a file's item keeps as they are.
+std::string result_text() {
+  const std::string symbols = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string text;
+  for (std::size_t i = 0; i < kResultLength; ++i) text += symbols[(i * 7 + i / 61) % symbols.size()];
+  return text;
+}
+
+Screenful measure_result(const Peer& mero, Size size, const std::string& folder) {
+  PtyProgram program(mero.argv, size, Watch::Plain, {}, folder);
+  Terminal terminal(program, size);
+  program.settle();
+  program.start_counting_reads();
+  // Encode, from the file T.TXT in the program's folder.
+  for (const std::string& burst :
+       {std::string("1\r"), std::string("y\r"), std::string("T.TXT\r"), std::string("secret\r"),
+        std::string("1")}) {
+    program.send(burst);
+    program.settle();
+  }
+  const std::string text = result_text();
+  const std::string result =
+      mero::encode_text(mero::Text(text), mero::Text("secret"), mero::Text("1")).str();
+  Screenful s;
+  // From the passkey's Enter to the result screen, waiting for the answer.
+  double before = program.cpu_ns();
+  std::size_t sent = program.output().size();
+  program.send("\r");
+  program.settle();
+  s.result_ms = (program.cpu_ns() - before) / 1e6;
+  s.result_bytes = program.output().size() - sent;
+  s.wrong = mero::bench::differences(terminal.now(),
+                                     mero::bench::result_screen(size, result, size.width));
+  // A column fewer: the console keeps its size and shows what fits.
+  const Size narrower{size.width - 1, size.height};
+  terminal.resize(narrower);
+  before = program.cpu_ns();
+  sent = program.output().size();
+  program.resize(narrower);
+  program.settle();
+  s.repaint_ms = (program.cpu_ns() - before) / 1e6;
+  s.repaint_bytes = program.output().size() - sent;
+  if (s.wrong.empty()) {
+    s.wrong = mero::bench::differences(terminal.now(),
+                                       mero::bench::result_screen(size, result, narrower.width));
+  }
+  return s;
+}
+
+// The repaint after a resize is the whole screen again; its CPU at 500x200
+// may be this many times that at 80x25 for each byte sent.
+constexpr double kRepaintLimit = 2.0;
+constexpr int kResultRuns = 5;
+// The CPU beside the instruction counts: the median of this many runs.
+constexpr int kKeyRunCpuRuns = 5;
+
 // The system calls per key of both programs, for the CPU rows' keys.
 void print_calls_per_key(const Peer& mero, const Peer& readline, Tally& tally) {
   std::printf("\nsystem calls per key (strace -f -c: the calls of %zu keys of those rows less "
@@ -859,20 +727,104 @@ void print_calls_per_key(const Peer& mero, const Peer& readline, Tally& tally) {
   }
 }
 
+
+// The instructions per key of both programs beside their CPU per key, for
+// each key run and size; mero's limit is readline's count.
+void print_instructions(const Peer& mero, const Peer& readline, Tally& tally) {
+  std::printf("\nuser-space instructions per key (valgrind --tool=callgrind, exact: a long run "
+              "less a short one), beside the CPU time per key of the long run (median of %d)\n",
+              kKeyRunCpuRuns);
+  std::printf("%-44s %7s | %9s %9s | %6s | %7s %7s | %5s %6s\n", "keys", "screen", "mero",
+              "readline", "ratio", "mero us", "rl us", "<=lim", "vs rl");
+  for (const KeyRun& run : key_runs()) {
+    for (const Size size : {kSmall, kLarge}) {
+      const std::string screen = std::to_string(size.width) + "x" + std::to_string(size.height);
+      try {
+        const double m = instructions_per_key(mero, size, run);
+        const double r = instructions_per_key(readline, size, run);
+        std::vector<double> m_cpu;
+        std::vector<double> r_cpu;
+        for (int i = 0; i < kKeyRunCpuRuns; ++i) {
+          m_cpu.push_back(run_cpu_us(mero, size, run));
+          r_cpu.push_back(run_cpu_us(readline, size, run));
+        }
+        // Instructions are counted exactly: the limit is readline's count.
+        const char* within = tally.against_limit(m, r);
+        const char* peer = tally.against_peer(m, r, 0);
+        std::printf("%-44s %7s | %9.0f %9.0f | %6.2f | %7.1f %7.1f | %5s %6s\n", run.name,
+                    screen.c_str(), m, r, m / r, summarize(m_cpu).median,
+                    summarize(r_cpu).median, within, peer);
+      } catch (const std::runtime_error& e) {
+        std::printf("%-44s %7s | no counts: %s\n", run.name, screen.c_str(), e.what());
+      }
+    }
+  }
+}
+
+// mero's result screen and repaint at both sizes, with their limits.
+bool print_result_screens(const Peer& mero, Tally& tally) {
+  std::printf("\nmero alone: CPU from the passkey's Enter to the result screen of %zu characters, "
+              "and of the repaint after the terminal loses a column, median of %d\n",
+              kResultLength, kResultRuns);
+  std::printf("%-10s | %10s %9s | %10s %9s %9s\n", "screen", "result ms", "bytes",
+              "repaint ms", "bytes", "us/KB");
+  char folder[] = "/tmp/editing_bench.XXXXXX";
+  if (mkdtemp(folder) == nullptr) throw std::runtime_error("no folder for the text");
+  const std::string file = std::string(folder) + "/T.TXT";
+  std::ofstream(file, std::ios::binary) << result_text() << "\r\n";
+  bool right = true;
+  std::vector<std::pair<Runs, Runs>> figures;  // result ms, repaint us per KB
+  for (const Size size : {kSmall, kLarge}) {
+    std::vector<double> result_ms;
+    std::vector<double> repaint_ms;
+    std::vector<double> repaint_per_kb;
+    Screenful last;
+    for (int i = 0; i < kResultRuns; ++i) {
+      last = measure_result(mero, size, folder);
+      if (!last.wrong.empty()) {
+        std::fprintf(stderr, "editing_bench: result screen %dx%d: %s\n", size.width,
+                     size.height, last.wrong.c_str());
+        right = false;
+      }
+      result_ms.push_back(last.result_ms);
+      repaint_ms.push_back(last.repaint_ms);
+      repaint_per_kb.push_back(last.repaint_ms * 1e3 /
+                               (static_cast<double>(last.repaint_bytes) / 1024));
+    }
+    const Runs result = summarize(result_ms);
+    const Runs repaint = summarize(repaint_per_kb);
+    figures.emplace_back(result, repaint);
+    std::printf("%-10s | %10.2f %9zu | %10.2f %9zu %9.2f\n",
+                (std::to_string(size.width) + "x" + std::to_string(size.height)).c_str(),
+                result.median, last.result_bytes, summarize(repaint_ms).median,
+                last.repaint_bytes, repaint.median);
+  }
+  unlink(file.c_str());
+  rmdir(folder);
+  const double result_ratio = figures[1].first.median / figures[0].first.median;
+  const double repaint_ratio = figures[1].second.median / figures[0].second.median;
+  std::printf("result screen 500x200 / 80x25: %.2f (limit %.1f) %s\n", result_ratio,
+              kResultLimit, tally.against_limit(result_ratio, kResultLimit));
+  std::printf("repaint per KB sent 500x200 / 80x25: %.2f (limit %.1f) %s\n", repaint_ratio,
+              kRepaintLimit, tally.against_limit(repaint_ratio, kRepaintLimit));
+  return right;
+}
+
 }  // namespace
 
 int main() {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each row as it is measured
   const Peer mero = mero_peer();
   const Peer readline = readline_peer();
   Tally tally;
   bool shown = true;
-  const auto check_shown = [&shown](const char* row, const char* name, bool shows_line) {
-    if (shows_line) return;
-    std::fprintf(stderr, "editing_bench: %s: %s does not show the edited line\n", row, name);
+  const auto check_shown = [&shown](const char* row, const char* name, const std::string& wrong) {
+    if (wrong.empty()) return;
+    std::fprintf(stderr, "editing_bench: %s: %s: %s\n", row, name, wrong.c_str());
     shown = false;
   };
   std::printf("editing a line in a pseudo-terminal, %dx%d, TERM=xterm: mero against GNU readline"
-              " (bash read -e), both under mero's question\n", kSizes[0].width, kSizes[0].height);
+              " (bash read -e), both under mero's question\n", kSmall.width, kSmall.height);
   std::printf("%-44s %4s | %8s %8s | %8s %8s | %6s | %7s | %5s %6s\n", "", "", "mero", "",
               "readline", "", "ratio", "limit", "mero", "mero");
   std::printf("%-44s %4s | %8s %8s | %8s %8s | %6s | %7s | %5s %6s\n", "edit", "keys", "bytes/k",
@@ -888,9 +840,11 @@ int main() {
       std::printf("%-44s %4zu | %8.2f %8.3f | %8.2f %8.3f | %6.2f | %7.2f | %5s %6s\n",
                   edit.name, edit.key_count, m.bytes_per_key, m.writes_per_key, r.bytes_per_key,
                   r.writes_per_key, m.bytes_per_key / r.bytes_per_key, edit.limit, limit, peer);
-      check_shown(edit.name, mero.name, m.shows_line);
-      check_shown(edit.name, readline.name, r.shows_line);
+      check_shown(edit.name, mero.name, m.wrong);
+      check_shown(edit.name, readline.name, r.wrong);
     }
+
+    print_instructions(mero, readline, tally);
 
     std::printf("\nCPU time per key (the scheduler's time on a CPU, /proc/<pid>/schedstat), "
                 "typing and erasing a 60-character line, %zu keys, median of %d runs, "
@@ -906,7 +860,7 @@ int main() {
                                          std::pair{&readline, &readline_runs[i]}}) {
           const Cpu cpu = measure_cpu(*peer, kSizes[i]);
           runs->push_back(cpu.us_per_key);
-          check_shown("CPU per key", peer->name, cpu.shows_line);
+          check_shown("CPU per key", peer->name, cpu.wrong);
         }
       }
     }
@@ -920,8 +874,8 @@ int main() {
       const double limit = kFlatLimit * smallest;
       const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height) +
                                " (limit " + std::to_string(kFlatLimit).substr(0, 3) + "x " +
-                               std::to_string(kSizes[0].width) + "x" +
-                               std::to_string(kSizes[0].height) + ")";
+                               std::to_string(kSmall.width) + "x" +
+                               std::to_string(kSmall.height) + ")";
       const char* within = tally.against_limit(m.median, limit);
       const char* peer = tally.against_peer(m.median, r.median, noise(m, r));
       std::printf("%-44s | %6.1f \xc2\xb1%5.1f | %6.1f \xc2\xb1%5.1f | %6.2f | %7.1f | %5s %6s\n",
@@ -929,6 +883,8 @@ int main() {
                   m.median / r.median, limit, within, peer);
     }
     std::printf("(a tie in CPU: the medians differ by no more than the larger spread)\n");
+
+    if (!print_result_screens(mero, tally)) shown = false;
 
     print_calls_per_key(mero, readline, tally);
 

@@ -1,8 +1,12 @@
-// Times the filter on 100 MB of 80-character lines (mero -e, the secrets
-// from descriptors) against tr doing a rotation of the same input, in the
-// same run, into /dev/null and into a file, and prints mero's time as a
-// multiple of tr's. Fails when either program fails or mero's output is not
-// what encode_text gives for each line.
+// Times the filter (mero -e, the secrets from descriptors) against tr doing a
+// rotation of the same input, in the same run, taking turns: about 100 MB of
+// lines of 8, 80 and 32767 characters, each into /dev/null (the programs'
+// own cost), into a file (what a script pays) and through a pipe to cat
+// (where the writes' size decides how the two take turns on the pipe). Each
+// figure is the best of several runs of the wall-clock time, up to the end
+// of the last program; mero's is printed as a multiple of tr's, against the
+// limit of 1.2x. Fails when a program fails or mero's output is not what
+// encode_text gives for each line.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -29,8 +33,12 @@ extern char** environ;
 namespace {
 
 constexpr std::size_t kInputBytes = 100'000'000;
-constexpr std::size_t kLine = 80;  // with its LF
-constexpr int kRounds = 3;         // the best of these counts
+constexpr int kRounds = 5;  // the best of these counts
+// mero may take this many times tr's time: the transform is one table
+// lookup a byte as tr's is, and what is left is the work of finding the
+// lines, which a rotation does not have.
+constexpr double kLimit = 1.2;
+const std::size_t kLineLengths[] = {8, 80, 32767};  // without the LF
 
 struct Scratch {
   Scratch() {
@@ -52,26 +60,26 @@ void write_file(const std::string& path, const std::string& bytes) {
   }
 }
 
-// Lines of the cipher's alphabet and a little that passes through.
-std::vector<std::string> sample_lines() {
+// Lines of the cipher's alphabet and a little that passes through, enough
+// of them to fill a few MB.
+std::vector<std::string> sample_lines(std::size_t length) {
   const std::string symbols =
       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !',./:;<>?@#\"";
   std::mt19937 random(19);
-  std::vector<std::string> lines(4096);
+  std::vector<std::string> lines(std::max<std::size_t>(4, 4'000'000 / (length + 1)));
   for (std::string& line : lines) {
-    for (std::size_t j = 0; j + 1 < kLine; ++j) line += symbols[random() % symbols.size()];
+    for (std::size_t j = 0; j < length; ++j) line += symbols[random() % symbols.size()];
   }
   return lines;
 }
 
-// The lines over and over, each with a LF, up to kInputBytes.
+// The lines over and over, each with a LF, up to about kInputBytes.
 std::string repeated(const std::vector<std::string>& lines) {
   std::string block;
   for (const std::string& line : lines) block += line + "\n";
   std::string all;
-  all.reserve(kInputBytes);
-  while (all.size() + block.size() <= kInputBytes) all += block;
-  all.append(block, 0, (kInputBytes - all.size()) / kLine * kLine);
+  all.reserve(kInputBytes + block.size());
+  while (all.size() < kInputBytes) all += block;
   return all;
 }
 
@@ -80,37 +88,67 @@ std::string contents(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs `argv` with standard input from `input`, standard output to
-// `output`, and `extra` (number, path) open for reading; gives the seconds
-// it took.
-double timed_run(std::vector<std::string> argv, const std::string& input,
-                 const std::string& output,
+pid_t spawn(std::vector<std::string> argv, posix_spawn_file_actions_t* actions) {
+  std::vector<char*> args;
+  for (std::string& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", args[0]);
+    std::exit(1);
+  }
+  return pid;
+}
+
+void expect_success(pid_t pid, const char* name) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed\n", name);
+    std::exit(1);
+  }
+}
+
+enum class Into { Null, File, Cat };
+
+// Runs `argv` with standard input from `input`, its output as `into` says
+// (a pipe to cat writes to /dev/null), and `extra` (number, path) open for
+// reading; gives the seconds until every program it took has ended.
+double timed_run(const std::vector<std::string>& argv, const std::string& input, Into into,
+                 const std::string& file,
                  const std::vector<std::pair<int, std::string>>& extra = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  int pipe_ends[2] = {-1, -1};
+  if (into == Into::Cat) {
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) std::exit(1);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+  } else {
+    const std::string& path = into == Into::File ? file : "/dev/null";
+    posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+  }
   for (const auto& [number, path] : extra) {
     posix_spawn_file_actions_addopen(&actions, number, path.c_str(), O_RDONLY, 0);
   }
-  std::vector<char*> args;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", args[0]);
-    std::exit(1);
+  const pid_t pid = spawn(argv, &actions);
+  pid_t cat = -1;
+  if (into == Into::Cat) {
+    posix_spawn_file_actions_t cat_actions;
+    posix_spawn_file_actions_init(&cat_actions);
+    posix_spawn_file_actions_adddup2(&cat_actions, pipe_ends[0], 0);
+    posix_spawn_file_actions_addopen(&cat_actions, 1, "/dev/null", O_WRONLY, 0);
+    cat = spawn({"cat"}, &cat_actions);
+    posix_spawn_file_actions_destroy(&cat_actions);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  expect_success(pid, argv[0].c_str());
+  if (cat > 0) expect_success(cat, "cat");
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed\n", args[0]);
-    std::exit(1);
-  }
   return took.count();
 }
 
@@ -120,38 +158,54 @@ int main() {
   const Scratch scratch;
   const std::string input = scratch.file("input");
   const std::string output = scratch.file("output");
-  const std::vector<std::string> lines = sample_lines();
-  write_file(input, repeated(lines));
   const mero::Text passphrase("Correct Horse 7 battery, staple!");
   const mero::Text passkey("1011001110");
   write_file(scratch.file("phrase"), passphrase.str() + "\n");
   write_file(scratch.file("key"), passkey.str() + "\n");
+  const std::vector<std::string> tr = {"tr", "a-zA-Z", "n-za-mN-ZA-M"};
+  const std::vector<std::string> mero = {MERO_BINARY, "-e", "--passphrase-fd", "3",
+                                         "--passkey-fd", "4"};
+  const std::vector<std::pair<int, std::string>> secrets = {{3, scratch.file("phrase")},
+                                                            {4, scratch.file("key")}};
 
-  std::printf("filter, 100 MB of 80-character lines, best of %d:\n", kRounds);
-  // Into /dev/null the programs' own cost; into a file what a script pays.
-  for (const std::string& into : {std::string("/dev/null"), output}) {
-    double tr = 1e9;
-    double mero = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-      tr = std::min(tr, timed_run({"tr", "a-zA-Z", "n-za-mN-ZA-M"}, input, into));
-      mero = std::min(mero, timed_run({MERO_BINARY, "-e", "--passphrase-fd", "3",
-                                       "--passkey-fd", "4"},
-                                      input, into,
-                                      {{3, scratch.file("phrase")}, {4, scratch.file("key")}}));
+  std::printf("filter: mero -e (secrets from fds) against tr 'a-zA-Z' 'n-za-mN-ZA-M', "
+              "about %zu MB of lines, best of %d, wall-clock seconds\n",
+              kInputBytes / 1'000'000, kRounds);
+  std::printf("%-9s %-12s | %8s | %8s | %6s | %5s | %5s\n", "line", "into", "tr s", "mero s",
+              "ratio", "limit", "<=lim");
+  int within = 0;
+  int cases = 0;
+  bool right = true;
+  for (const std::size_t length : kLineLengths) {
+    const std::vector<std::string> lines = sample_lines(length);
+    write_file(input, repeated(lines));
+    for (const Into into : {Into::Null, Into::File, Into::Cat}) {
+      double tr_best = 1e9;
+      double mero_best = 1e9;
+      for (int round = 0; round < kRounds; ++round) {
+        tr_best = std::min(tr_best, timed_run(tr, input, into, output));
+        mero_best = std::min(mero_best, timed_run(mero, input, into, output, secrets));
+      }
+      const double ratio = mero_best / tr_best;
+      ++cases;
+      within += ratio <= kLimit;
+      const char* name = into == Into::Null ? "/dev/null" : into == Into::File ? "a file" : "| cat";
+      std::printf("%-9s %-12s | %8.3f | %8.3f | %6.2f | %5.1f | %5s\n",
+                  (std::to_string(length) + " ch").c_str(), name, tr_best, mero_best, ratio,
+                  kLimit, ratio <= kLimit ? "yes" : "NO");
+      if (into == Into::File) {
+        // Each line is one text: what encode_text gives for it, line by line.
+        std::vector<std::string> encoded;
+        for (const std::string& line : lines) {
+          encoded.push_back(mero::encode_text(mero::Text(line), passphrase, passkey).str());
+        }
+        if (contents(output) != repeated(encoded)) {
+          std::fprintf(stderr, "mero -e wrote other lines than encode_text gives (%zu)\n", length);
+          right = false;
+        }
+      }
     }
-    std::printf("  into %s:\n", into == output ? "a file" : "/dev/null");
-    std::printf("    tr 'a-zA-Z' 'n-za-mN-ZA-M'  %7.3f s\n", tr);
-    std::printf("    mero -e, secrets from fds   %7.3f s  %.2fx tr (goal: at most 2x)\n", mero,
-                mero / tr);
   }
-  // Each line is one text: what encode_text gives for it, line by line.
-  std::vector<std::string> encoded;
-  for (const std::string& line : lines) {
-    encoded.push_back(mero::encode_text(mero::Text(line), passphrase, passkey).str());
-  }
-  if (contents(output) != repeated(encoded)) {
-    std::fprintf(stderr, "mero -e wrote other lines than encode_text gives\n");
-    return 1;
-  }
-  return 0;
+  std::printf("filter summary: at or below the limit in %d of %d cases\n", within, cases);
+  return right ? 0 : 1;
 }

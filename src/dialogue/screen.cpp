@@ -36,13 +36,19 @@ void Screen::take_events(Events& into) {
   into.cleared = events_.cleared;
   into.scrolled = events_.scrolled;
   std::swap(into.marked, events_.marked);
+  std::swap(into.rows, events_.rows);
   events_.cleared = false;
   events_.scrolled = 0;
-  events_.marked.assign(static_cast<std::size_t>(height_), false);
+  if (events_.marked.size() != static_cast<std::size_t>(height_)) {
+    events_.marked.assign(static_cast<std::size_t>(height_), false);
+  } else {
+    for (const int row : events_.rows) events_.marked[static_cast<std::size_t>(row - 1)] = false;
+  }
+  events_.rows.clear();
 }
 
 void Screen::mark_rows(int first, int last) {
-  std::fill(events_.marked.begin() + first - 1, events_.marked.begin() + last, true);
+  for (int row = first; row <= last; ++row) mark_row(row);
 }
 
 }  // namespace mero

@@ -21,11 +21,13 @@ class Screen {
   // What happened to the grid since the events were last taken. Scrolls
   // counted are those of the text viewport after the last clear. A row is
   // marked when any cell of it was written, cleared or scrolled; a row not
-  // marked holds what it held then.
+  // marked holds what it held then. The rows marked are also listed, so that
+  // a display finds them in the time of their number, not of the screen's.
   struct Events {
     bool cleared = false;
     int scrolled = 0;
     std::vector<bool> marked;  // by row, from row 1
+    std::vector<int> rows;     // the rows marked, each once, in the order marked
   };
 
   // Where the cursor stands. Its column runs to width + 1: after a glyph in
@@ -49,10 +51,15 @@ class Screen {
   std::uint8_t cell(int row, int column) const { return cells_[index(row, column)]; }
   void put(int row, int column, std::uint8_t byte) {
     cells_[index(row, column)] = byte;
-    events_.marked[static_cast<std::size_t>(row - 1)] = true;
+    mark_row(row);
   }
   // The cells of a row, column 1 first.
   std::span<const std::uint8_t> row(int row) const {
+    return std::span(cells_).subspan(index(row, 1), static_cast<std::size_t>(width_));
+  }
+  // The same to write whole: the row is marked once.
+  std::span<std::uint8_t> row_to_write(int row) {
+    mark_row(row);
     return std::span(cells_).subspan(index(row, 1), static_cast<std::size_t>(width_));
   }
   bool row_marked(int row) const { return events_.marked[static_cast<std::size_t>(row - 1)]; }
@@ -75,13 +82,19 @@ class Screen {
   void set_cursor_shape(CursorShape shape) { shape_ = shape; }
 
   // Hands the events over to `into` and starts noting anew. The marks'
-  // room is passed back and forth, so taking events allocates nothing.
+  // room is passed back and forth, so taking events allocates nothing, and
+  // only the rows listed in what comes back are unmarked.
   void take_events(Events& into);
 
  private:
   std::size_t index(int row, int column) const {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(column - 1);
+  }
+  void mark_row(int row) {
+    if (events_.marked[static_cast<std::size_t>(row - 1)]) return;
+    events_.marked[static_cast<std::size_t>(row - 1)] = true;
+    events_.rows.push_back(row);
   }
   void mark_rows(int first, int last);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "files/entry_facts.h"
+
 namespace mero::files {
 
 // Why the host refused an operation, sorted into the kinds that lead to
@@ -36,40 +38,62 @@ class FileSystem {
 
   virtual ~FileSystem() = default;
 
-  // Opens an existing file for reading only, or for writing only, leaving
-  // its contents as they are. A directory is refused with AccessDenied, and
-  // for writing a file without any write permission bit as well.
+  // Opens an existing file for reading only, leaving its contents as they
+  // are. A directory is refused with AccessDenied.
   virtual Refusal open_for_reading(const std::string& path, Handle& handle) = 0;
-  virtual Refusal open_for_writing(const std::string& path, Handle& handle) = 0;
 
-  // Saving. The file that a save to `path` writes: `path` itself, or where a
-  // symbolic link there leads when that link may be followed.
-  virtual Refusal resolve_save_target(const std::string& path, std::string& target) = 0;
-  // True when a save puts a new file in place of the one under `handle`
-  // rather than writing it in place: a regular file with a single link.
-  virtual bool is_replaceable(Handle handle) = 0;
-  // Makes a new, empty file open for writing in the folder of `target`, under
-  // a name that no other entry has (given in `path`), with the permissions,
-  // owner and group of the file under `like`, or a new file's (`like` -1).
-  virtual Refusal create_replacement(const std::string& target, Handle like, Handle& handle,
-                                     std::string& path) = 0;
+  // Saving works on folders held open (see find_save_place), so that no name
+  // is looked up twice and a folder renamed meanwhile is still the one meant.
+  // The root folder, open to look into.
+  virtual Refusal open_root(Handle& folder) = 0;
+  // The folder `name` of `folder` (".." its parent), open to look into; a
+  // symbolic link there is not followed.
+  virtual Refusal enter_folder(Handle folder, const std::string& name, Handle& inner) = 0;
+  // The entry `name` of `folder` ("." the folder itself), a link there not
+  // followed; FileMissing when there is none.
+  virtual Refusal look_at(Handle folder, const std::string& name, EntryFacts& facts) = 0;
+  // What the symbolic link `name` of `folder` holds.
+  virtual Refusal read_link(Handle folder, const std::string& name, std::string& leads_to) = 0;
+  // Where a link that leads to an object (EntryFacts::leads_to_object) leads
+  // by name; nothing for an object that no name reaches (a pipe, a socket, a
+  // file since removed), which is opened through the link.
+  virtual std::optional<std::string> name_behind(Handle folder, const std::string& name) = 0;
+  // Opens the existing entry `name` of `folder` for writing, leaving its
+  // contents; a link there is not followed, unless it leads to an object.
+  virtual Refusal open_for_writing(Handle folder, const std::string& name, Handle& handle) = 0;
+  // What the entry open under `handle` is.
+  virtual Refusal describe(Handle handle, EntryFacts& facts) = 0;
+  // Who saves.
+  virtual ProcessFacts process() = 0;
+  // Makes a new, empty file in `folder`, open for writing and readable and
+  // writable by the process user alone, under a name no other entry has
+  // (given in `name`).
+  virtual Refusal create_hidden(Handle folder, Handle& handle, std::string& name) = 0;
+  // Gives the file its final owner, group (each only where it is not the
+  // file's already) and permission bits.
+  virtual Refusal give_attributes(Handle handle, mode_t mode, uid_t owner, gid_t group) = 0;
+  // Reserves the room of `length` bytes from the start of the file, leaving
+  // its length and bytes; a file system that cannot reserve room does nothing.
+  virtual Refusal reserve(Handle handle, std::size_t length) = 0;
   // Writes what the file holds through to the medium.
   virtual Refusal sync(Handle handle) = 0;
-  // Puts the file `from` under the name `to`, in place of what was there, in
-  // one step: a reader finds either the one or the other.
-  virtual Refusal replace(const std::string& from, const std::string& to) = 0;
-  // Writes the folder holding `path` through to the medium, so that a
-  // replacement is there after a crash.
-  virtual Refusal sync_folder(const std::string& path) = 0;
-  virtual Refusal remove(const std::string& path) = 0;
+  // Writes the folder through to the medium, so that a rename in it is there
+  // after a crash.
+  virtual Refusal sync_folder(Handle folder) = 0;
+  // Puts the entry `from` of `folder` under the name `to`, in place of what
+  // was there, in one step: a reader finds either the one or the other.
+  virtual Refusal rename_in(Handle folder, const std::string& from, const std::string& to) = 0;
+  virtual Refusal remove_in(Handle folder, const std::string& name) = 0;
 
   // One system call: up to `into.size()` bytes; `count` 0 at the end.
   virtual Refusal read(Handle handle, std::span<unsigned char> into, std::size_t& count) = 0;
   // One system call; `written` may be less than asked.
   virtual Refusal write(Handle handle, std::span<const unsigned char> bytes,
                         std::size_t& written) = 0;
-  // Cuts the file to length zero (a file written in place).
-  virtual Refusal cut(Handle handle) = 0;
+  // Cuts the file to `length` bytes (a file written in place); only a
+  // regular file has a length to cut.
+  virtual Refusal cut(Handle handle, std::size_t length) = 0;
+  // Gives back a handle of a file or a folder.
   virtual Refusal close(Handle handle) = 0;
 
   // True when the handle is a character device (a terminal, a printer, ...).

@@ -1,7 +1,7 @@
 #pragma once
 // OpenFile: one host file opened in read or write mode, with the transfer
-// buffer between the item and line logic and the host's file. A save to a
-// disk file writes a new file and puts it in place of the old one at close.
+// buffer between the item and line logic and the host's file. A save writes
+// a new file and puts it in place of the old one at close, where it can.
 
 #include <cstddef>
 #include <optional>
@@ -53,12 +53,14 @@ class OpenFile {
  private:
   FileSystem::Handle open_to_read(const std::string& path);
   FileSystem::Handle open_to_write(const std::string& path);
-  FileSystem::Handle open_replacement(const std::string& target, FileSystem::Handle old);
+  FileSystem::Handle open_replacement(FileSystem::Handle old, const EntryFacts& old_facts,
+                                      const ProcessFacts& process);
   void put_byte(unsigned char byte);
   void flush_buffer();
   void put_in_place();
   // Closes the handle and takes away the new file, if any; raises nothing.
   void abandon() noexcept;
+  void close_folder() noexcept;
 
   FileSystem& file_system_;
   Mode mode_;
@@ -71,10 +73,21 @@ class OpenFile {
   std::size_t filled_ = 0;    // read mode: valid bytes in the buffer
   std::size_t position_ = 0;  // read: next byte to take; write: bytes waiting
   bool has_more_ = true;      // read mode: false from the end of the file on
-  bool cut_pending_ = false;  // write mode in place: the old contents are still to go
-  // A save by replacement: the new file, and the name it goes under at close.
+  // Write mode, a regular file written in place: its old bytes are written
+  // over from the start, in room reserved first, and its old tail is cut at
+  // the close.
+  bool in_place_ = false;
+  bool reserved_ = false;
+  std::size_t written_ = 0;  // bytes written so far
+  // The folder of the file saved, held open while a new file waits in it.
+  FileSystem::Handle folder_ = -1;
+  // A save by replacement: the new file's name, the name it goes under at
+  // close, and what it is given then.
   std::optional<std::string> replacement_;
   std::string target_;
+  mode_t final_mode_ = 0;
+  uid_t final_owner_ = static_cast<uid_t>(-1);
+  gid_t final_group_ = static_cast<gid_t>(-1);
 };
 
 }  // namespace mero::files

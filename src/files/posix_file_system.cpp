@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -15,18 +16,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
+
+#include "files/unfinished_save.h"
 
 namespace mero::files {
 namespace {
 
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kNewFileMode = 0666;  // less the umask
-// The bits a replacement takes from the old file: not set-user or set-group,
-// which writing a file takes away as well.
-constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
-// As many links as the kernel follows in one path.
-constexpr int kMostLinks = 40;
-// Tries at a free name before the folder counts as full of them.
+// A new file of a save is the process user's alone until it is whole.
+constexpr mode_t kPrivateMode = S_IRUSR | S_IWUSR;
+// Tries at a free name before the folder counts as full of them; only a
+// name that another entry took is tried again.
 constexpr int kNameAttempts = 100;
 
 // A hidden name that another save, even of another mero at the same moment,
@@ -59,30 +60,40 @@ Refusal refusal_for_path(int error, const std::string& path) {
   return refusal_for_errno(error);
 }
 
-bool is_on_proc(const std::string& folder) {
+bool is_on_proc(int folder) {
   struct statfs file_system {};
-  return ::statfs(folder.c_str(), &file_system) == 0 && file_system.f_type == PROC_SUPER_MAGIC;
+  return ::fstatfs(folder, &file_system) == 0 && file_system.f_type == PROC_SUPER_MAGIC;
 }
 
-// The links of /proc (a process's descriptors, its working directory) lead
-// to the open object itself, which no name may reach any more: a pipe, a
-// socket, a device, a file since removed. The name of a file that still has
-// one, to go on from; nothing for any other, which is opened through.
-std::optional<std::string> named_file_behind(const std::string& link) {
-  const int fd = ::open(link.c_str(), O_PATH | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  std::string name(PATH_MAX, '\0');
-  ssize_t length = -1;
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-    const std::string own = "/proc/self/fd/" + std::to_string(fd);
-    length = ::readlink(own.c_str(), name.data(), name.size());
-  }
-  ::close(fd);
-  if (length <= 0 || static_cast<std::size_t>(length) == name.size()) return std::nullopt;
-  name.resize(static_cast<std::size_t>(length));
-  if (!name.starts_with('/') || name.ends_with(" (deleted)")) return std::nullopt;
-  return name;
+EntryKind kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return EntryKind::Directory;
+  if (S_ISREG(mode)) return EntryKind::Regular;
+  if (S_ISFIFO(mode)) return EntryKind::Fifo;
+  if (S_ISCHR(mode)) return EntryKind::CharacterDevice;
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  return EntryKind::Other;
+}
+
+EntryFacts facts_of(const struct stat& status) {
+  EntryFacts facts;
+  facts.kind = kind_of(status.st_mode);
+  facts.mode = status.st_mode & 07777;
+  facts.owner = status.st_uid;
+  facts.group = status.st_gid;
+  facts.links = status.st_nlink;
+  facts.device = status.st_dev;
+  facts.inode = status.st_ino;
+  return facts;
+}
+
+// Interrupted calls are made again once what arrived was acted on.
+template <typename Call>
+int again_if_interrupted(Call call, const std::function<bool()>& interrupted) {
+  int result = -1;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR && interrupted());
+  return result;
 }
 
 // Gives back a descriptor that was opened for nothing. The refusal is what
@@ -99,7 +110,7 @@ Refusal open_handle(const std::string& path, int flags, FileSystem::Handle& hand
                     const std::function<bool()>& interrupted) {
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
+    fd = ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR && interrupted());
   if (fd < 0) return refusal_for_path(errno, path);
   handle = fd;
@@ -107,11 +118,6 @@ Refusal open_handle(const std::string& path, int flags, FileSystem::Handle& hand
 }
 
 }  // namespace
-
-bool link_may_be_followed(const LinkPlace& place) {
-  return place.link_owner == place.process_user || !place.shared_folder ||
-         place.link_owner == place.folder_owner;
-}
 
 Refusal refusal_for_errno(int error) {
   switch (error) {
@@ -167,126 +173,191 @@ Refusal PosixFileSystem::open_for_reading(const std::string& path, Handle& handl
   return Refusal::None;
 }
 
-// The path is a resolved save target: a link that has taken its place since
-// is not followed, but for a link of /proc that the resolving left to open.
-Refusal PosixFileSystem::open_for_writing(const std::string& path, Handle& handle) {
-  int fd = -1;
-  const int follow = is_on_proc(parent_of(path)) ? 0 : O_NOFOLLOW;
-  if (const Refusal refusal =
-          open_handle(path, O_WRONLY | follow, fd, [this] { return check(-1); });
-      refusal != Refusal::None) {
-    return refusal;
+Refusal PosixFileSystem::open_root(Handle& folder) {
+  const int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return refusal_for_errno(errno);
+  folder = fd;
+  return Refusal::None;
+}
+
+Refusal PosixFileSystem::enter_folder(Handle folder, const std::string& name, Handle& inner) {
+  const int fd = ::openat(folder, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return refusal_for_errno(errno == ELOOP ? ENOTDIR : errno);
+  inner = fd;
+  return Refusal::None;
+}
+
+Refusal PosixFileSystem::look_at(Handle folder, const std::string& name, EntryFacts& facts) {
+  struct statx status {};
+  if (::statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_BASIC_STATS,
+              &status) != 0) {
+    return refusal_for_errno(errno);
   }
+  struct stat plain {};
+  plain.st_mode = status.stx_mode;
+  plain.st_uid = status.stx_uid;
+  plain.st_gid = status.stx_gid;
+  plain.st_nlink = status.stx_nlink;
+  plain.st_dev = ::makedev(status.stx_dev_major, status.stx_dev_minor);
+  plain.st_ino = status.stx_ino;
+  facts = facts_of(plain);
+  facts.mount_point = (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                      (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                      facts.kind != EntryKind::Directory;
+  facts.leads_to_object = facts.kind == EntryKind::Link && is_on_proc(folder);
+  return Refusal::None;
+}
+
+Refusal PosixFileSystem::read_link(Handle folder, const std::string& name,
+                                   std::string& leads_to) {
+  std::string text(PATH_MAX, '\0');
+  const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size());
+  if (length < 0) return refusal_for_errno(errno);
+  if (static_cast<std::size_t>(length) == text.size()) return refusal_for_errno(ENAMETOOLONG);
+  text.resize(static_cast<std::size_t>(length));
+  leads_to = std::move(text);
+  return Refusal::None;
+}
+
+// The links of /proc (a process's descriptors, its working directory) lead
+// to the open object itself. A file or folder that still has its name is
+// reached by it; a removed one keeps only a name with " (deleted)" after it,
+// which is no name at all.
+std::optional<std::string> PosixFileSystem::name_behind(Handle folder, const std::string& name) {
+  const int fd = ::openat(folder, name.c_str(), O_PATH | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  std::string path(PATH_MAX, '\0');
+  ssize_t length = -1;
+  if (::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    length = ::readlink(own.c_str(), path.data(), path.size());
+  }
+  ::close(fd);
+  if (length <= 0 || static_cast<std::size_t>(length) == path.size()) return std::nullopt;
+  path.resize(static_cast<std::size_t>(length));
+  if (!path.starts_with('/') || path.ends_with(" (deleted)")) return std::nullopt;
+  return path;
+}
+
+// A link there is not followed: it has taken the entry's place since the
+// entry was looked at. Only a link of /proc is opened through.
+Refusal PosixFileSystem::open_for_writing(Handle folder, const std::string& name,
+                                          Handle& handle) {
+  const int follow = is_on_proc(folder) ? 0 : O_NOFOLLOW;
+  const int fd = again_if_interrupted(
+      [&] {
+        return ::openat(folder, name.c_str(),
+                        O_WRONLY | follow | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+      },
+      [this] { return check(-1); });
+  if (fd < 0) return refusal_for_errno(errno == ELOOP ? EACCES : errno);
   struct stat status {};
   if (::fstat(fd, &status) != 0) return refuse_and_close(fd, refusal_for_errno(errno));
-  // A file without any write bit is read-only, also for a user whom the
-  // system would let write it.
-  if (S_ISREG(status.st_mode) && (status.st_mode & kAnyWriteBit) == 0) {
-    return refuse_and_close(fd, Refusal::AccessDenied);
-  }
+  if (S_ISDIR(status.st_mode)) return refuse_and_close(fd, Refusal::AccessDenied);
+  if (S_ISREG(status.st_mode)) saved_files_[fd] = Saved::Opened;
   handle = fd;
   return Refusal::None;
 }
 
-Refusal PosixFileSystem::resolve_save_target(const std::string& path, std::string& target) {
-  std::string at = path;
-  for (int links = 0;; ++links) {
-    struct stat entry {};
-    if (::lstat(at.c_str(), &entry) != 0) {
-      const Refusal refusal = refusal_for_path(errno, at);
-      if (refusal != Refusal::FileMissing) return refusal;
-      break;  // a new file, made where the name or the link says
-    }
-    if (!S_ISLNK(entry.st_mode)) break;
-    if (links == kMostLinks) return refusal_for_errno(ELOOP);
-    const std::string folder = parent_of(at);
-    struct stat folder_status {};
-    if (::stat(folder.c_str(), &folder_status) != 0) return refusal_for_errno(errno);
-    const bool shared = (folder_status.st_mode & S_ISVTX) != 0 &&
-                        (folder_status.st_mode & S_IWOTH) != 0;
-    if (!link_may_be_followed({::geteuid(), entry.st_uid, folder_status.st_uid, shared})) {
-      return Refusal::AccessDenied;
-    }
-    if (is_on_proc(folder)) {
-      if (const std::optional<std::string> name = named_file_behind(at)) {
-        at = *name;
-        continue;
-      }
-      break;  // opened through, as the kernel follows it
-    }
-    std::string leads_to(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(at.c_str(), leads_to.data(), leads_to.size());
-    if (length < 0) return refusal_for_errno(errno);
-    if (static_cast<std::size_t>(length) == leads_to.size()) return refusal_for_errno(ENAMETOOLONG);
-    leads_to.resize(static_cast<std::size_t>(length));
-    // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once a link
-    at = leads_to.starts_with('/') ? leads_to : folder + "/" + leads_to;
-  }
-  target = at;
-  return Refusal::None;
-}
-
-bool PosixFileSystem::is_replaceable(Handle handle) {
+Refusal PosixFileSystem::describe(Handle handle, EntryFacts& facts) {
   struct stat status {};
-  return ::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+  if (::fstat(handle, &status) != 0) return refusal_for_errno(errno);
+  facts = facts_of(status);
+  return Refusal::None;
 }
 
-Refusal PosixFileSystem::create_replacement(const std::string& target, Handle like,
-                                            Handle& handle, std::string& path) {
-  struct stat old {};
-  const bool has_old = like >= 0 && ::fstat(like, &old) == 0;
-  // Private until it has the old file's owner and bits; a new file gets the
-  // usual bits less the umask.
-  const mode_t mode = has_old ? S_IRUSR | S_IWUSR : kNewFileMode;
-  const std::string folder = parent_of(target);
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    path = folder + "/" + unused_name_candidate();
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) break;
+ProcessFacts PosixFileSystem::process() {
+  ProcessFacts facts;
+  facts.user = ::geteuid();
+  facts.gives_any_owner = facts.user == 0;
+  facts.groups.push_back(::getegid());
+  const int count = ::getgroups(0, nullptr);
+  if (count > 0) {
+    std::vector<gid_t> others(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, others.data());
+    if (got > 0) facts.groups.insert(facts.groups.end(), others.begin(), others.begin() + got);
+  }
+  // Read by setting it: the program runs one thread, and puts it back at once.
+  facts.umask = ::umask(022);
+  ::umask(facts.umask);
+  return facts;
+}
+
+Refusal PosixFileSystem::create_hidden(Handle folder, Handle& handle, std::string& name) {
+  for (int attempt = 0;; ++attempt) {
+    name = unused_name_candidate();
+    const int fd = ::openat(folder, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
+    if (fd >= 0) {
+      note_unfinished_save(folder, name.c_str());
+      saved_files_[fd] = Saved::NewFile;
+      handle = fd;
+      return Refusal::None;
+    }
     if (errno == EINTR && check(-1)) continue;
-    if (errno != EEXIST || attempt == kNameAttempts) return refusal_for_path(errno, target);
+    // The folder itself gone (removed meanwhile) is a missing path.
+    if (errno == ENOENT) return Refusal::PathMissing;
+    if (errno != EEXIST || attempt == kNameAttempts) return refusal_for_errno(errno);
   }
-  if (has_old) {
-    // The owner only where the process may give it (root); else the group,
-    // where the user is in it. Set first: a change of owner clears bits.
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-      [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    }
-    if (::fchmod(fd, old.st_mode & kPermissionBits) != 0) {
-      const int error = errno;
-      ::unlink(path.c_str());
-      return refuse_and_close(fd, refusal_for_errno(error));
-    }
+}
+
+// The owner first: a change of owner clears set-user and set-group bits.
+Refusal PosixFileSystem::give_attributes(Handle handle, mode_t mode, uid_t owner, gid_t group) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return refusal_for_errno(errno);
+  const uid_t new_owner = owner == status.st_uid ? static_cast<uid_t>(-1) : owner;
+  const gid_t new_group = group == status.st_gid ? static_cast<gid_t>(-1) : group;
+  if ((new_owner != static_cast<uid_t>(-1) || new_group != static_cast<gid_t>(-1)) &&
+      ::fchown(handle, new_owner, new_group) != 0) {
+    return refusal_for_errno(errno);
   }
-  handle = fd;
-  return Refusal::None;
+  return ::fchmod(handle, mode) == 0 ? Refusal::None : refusal_for_errno(errno);
+}
+
+// The length stays, so that the old bytes are all there until they are
+// written over; a file system without the call reserves nothing.
+Refusal PosixFileSystem::reserve(Handle handle, std::size_t length) {
+  if (length == 0) return Refusal::None;
+  const int result = again_if_interrupted(
+      [&] { return ::fallocate(handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)); },
+      [this, handle] { return check(handle); });
+  if (result == 0 || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ||
+      errno == ENODEV || errno == ESPIPE) {
+    return Refusal::None;
+  }
+  return refusal_for_errno(errno);
 }
 
 // A file system that cannot write a file or folder through (EINVAL) has
 // nothing more to do for it.
 Refusal PosixFileSystem::sync(Handle handle) {
-  int result = 0;
-  do {
-    result = ::fsync(handle);
-  } while (result != 0 && errno == EINTR && check(handle));
+  const int result = again_if_interrupted([&] { return ::fsync(handle); },
+                                          [this, handle] { return check(handle); });
   return result == 0 || errno == EINVAL ? Refusal::None : refusal_for_errno(errno);
 }
 
-Refusal PosixFileSystem::replace(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? Refusal::None : refusal_for_errno(errno);
-}
-
-Refusal PosixFileSystem::sync_folder(const std::string& path) {
-  const int fd = ::open(parent_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return refusal_for_errno(errno);
+// A folder that the user may not read cannot be opened to be written
+// through; its rename is done all the same.
+Refusal PosixFileSystem::sync_folder(Handle folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? Refusal::None : refusal_for_errno(errno);
   const Refusal refusal = sync(fd);
   ::close(fd);
+  check(-1);  // the save is done: what arrived during it
   return refusal;
 }
 
-Refusal PosixFileSystem::remove(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 ? Refusal::None : refusal_for_errno(errno);
+Refusal PosixFileSystem::rename_in(Handle folder, const std::string& from,
+                                   const std::string& to) {
+  if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) return refusal_for_errno(errno);
+  forget_unfinished_save();
+  return Refusal::None;
+}
+
+Refusal PosixFileSystem::remove_in(Handle folder, const std::string& name) {
+  forget_unfinished_save();
+  return ::unlinkat(folder, name.c_str(), 0) == 0 ? Refusal::None : refusal_for_errno(errno);
 }
 
 bool PosixFileSystem::check(int fd) {
@@ -313,7 +384,7 @@ ssize_t PosixFileSystem::transfer(Handle handle, short events, Transfer call) {
   for (;;) {
     const ssize_t done = call();
     if (done >= 0) {
-      check(handle);
+      if (!saved_files_.contains(handle)) check(handle);
       return done;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
@@ -337,22 +408,31 @@ Refusal PosixFileSystem::write(Handle handle, std::span<const unsigned char> byt
   const ssize_t put =
       transfer(handle, POLLOUT, [&] { return ::write(handle, bytes.data(), bytes.size()); });
   if (put < 0) return refusal_for_errno(errno);
+  if (const auto saved = saved_files_.find(handle);
+      saved != saved_files_.end() && saved->second == Saved::Opened) {
+    saved->second = Saved::WrittenInPlace;
+  }
   written = static_cast<std::size_t>(put);
   return Refusal::None;
 }
 
 // Only a regular file has a length to cut; a pipe or socket has none.
-Refusal PosixFileSystem::cut(Handle handle) {
+Refusal PosixFileSystem::cut(Handle handle, std::size_t length) {
   struct stat status {};
   if (::fstat(handle, &status) != 0) return refusal_for_errno(errno);
   if (!S_ISREG(status.st_mode)) return Refusal::None;
-  return ::ftruncate(handle, 0) == 0 ? Refusal::None : refusal_for_errno(errno);
+  return ::ftruncate(handle, static_cast<off_t>(length)) == 0 ? Refusal::None
+                                                              : refusal_for_errno(errno);
 }
 
 // On Linux the handle is gone even when close reports EINTR.
 Refusal PosixFileSystem::close(Handle handle) {
-  if (::close(handle) == 0 || errno == EINTR) return Refusal::None;
-  return refusal_for_errno(errno);
+  const auto saved = saved_files_.find(handle);
+  const bool written_in_place = saved != saved_files_.end() && saved->second == Saved::WrittenInPlace;
+  if (saved != saved_files_.end()) saved_files_.erase(saved);
+  if (::close(handle) != 0 && errno != EINTR) return refusal_for_errno(errno);
+  if (written_in_place) check(-1);
+  return Refusal::None;
 }
 
 bool PosixFileSystem::is_character_device(Handle handle) {

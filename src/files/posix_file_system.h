@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <map>
+
 #include "files/file_system.h"
 
 namespace mero::files {
@@ -30,19 +32,25 @@ class PosixFileSystem : public FileSystem {
   explicit PosixFileSystem(TransferWaits* waits = nullptr) : waits_(waits) {}
 
   Refusal open_for_reading(const std::string& path, Handle& handle) override;
-  Refusal open_for_writing(const std::string& path, Handle& handle) override;
-  Refusal resolve_save_target(const std::string& path, std::string& target) override;
-  bool is_replaceable(Handle handle) override;
-  Refusal create_replacement(const std::string& target, Handle like, Handle& handle,
-                             std::string& path) override;
+  Refusal open_root(Handle& folder) override;
+  Refusal enter_folder(Handle folder, const std::string& name, Handle& inner) override;
+  Refusal look_at(Handle folder, const std::string& name, EntryFacts& facts) override;
+  Refusal read_link(Handle folder, const std::string& name, std::string& leads_to) override;
+  std::optional<std::string> name_behind(Handle folder, const std::string& name) override;
+  Refusal open_for_writing(Handle folder, const std::string& name, Handle& handle) override;
+  Refusal describe(Handle handle, EntryFacts& facts) override;
+  ProcessFacts process() override;
+  Refusal create_hidden(Handle folder, Handle& handle, std::string& name) override;
+  Refusal give_attributes(Handle handle, mode_t mode, uid_t owner, gid_t group) override;
+  Refusal reserve(Handle handle, std::size_t length) override;
   Refusal sync(Handle handle) override;
-  Refusal replace(const std::string& from, const std::string& to) override;
-  Refusal sync_folder(const std::string& path) override;
-  Refusal remove(const std::string& path) override;
+  Refusal sync_folder(Handle folder) override;
+  Refusal rename_in(Handle folder, const std::string& from, const std::string& to) override;
+  Refusal remove_in(Handle folder, const std::string& name) override;
   Refusal read(Handle handle, std::span<unsigned char> into, std::size_t& count) override;
   Refusal write(Handle handle, std::span<const unsigned char> bytes,
                 std::size_t& written) override;
-  Refusal cut(Handle handle) override;
+  Refusal cut(Handle handle, std::size_t length) override;
   Refusal close(Handle handle) override;
   bool is_character_device(Handle handle) override;
   bool is_terminal(Handle handle) override;
@@ -58,22 +66,13 @@ class PosixFileSystem : public FileSystem {
   bool check(int fd);
 
   TransferWaits* waits_;
+  // Regular files open for a save: their writes never wait, and a signal
+  // that comes meanwhile is acted on once the save is done (the file written
+  // in place closed, the new file renamed and its folder written through),
+  // so that no save stops halfway.
+  enum class Saved { Opened, WrittenInPlace, NewFile };
+  std::map<Handle, Saved> saved_files_;
 };
-
-// Who owns a symbolic link and the folder it is in, and whether that folder
-// is shared: sticky and writable by everyone.
-struct LinkPlace {
-  uid_t process_user;
-  uid_t link_owner;
-  uid_t folder_owner;
-  bool shared_folder;
-};
-
-// Whether a save may go where a symbolic link leads: as the kernel's
-// protected-symlinks rule allows, whether that rule is on or not, so that a
-// link that another user planted in a shared folder such as /tmp never
-// redirects a save.
-bool link_may_be_followed(const LinkPlace& place);
 
 // The kind of refusal that an errno value stands for. ENOENT is a missing
 // file here; opening tells a missing directory apart by looking at it.

@@ -14,29 +14,20 @@ constexpr std::size_t kLongestLine = kMaxLength + 2;
 LineReader::LineReader(ByteSource& source)
     : source_(source), buffer_(kLongestLine + kChunk) {}
 
-std::optional<Line> LineReader::next() {
+std::optional<Line> LineReader::next_read() {
   for (;;) {
-    const char* const data = buffer_.data();
-    const void* lf = std::memchr(data + scanned_, '\n', end_ - scanned_);
-    if (lf != nullptr) {
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-      std::size_t text_end = at;
-      if (text_end > begin_ && data[text_end - 1] == '\r') --text_end;
-      ++lines_;
-      if (text_end - begin_ > kMaxLength) throw LineTooLong{lines_};
-      const Line line{{data + begin_, text_end - begin_}, {data + text_end, at + 1 - text_end}};
-      begin_ = scanned_ = at + 1;
-      return line;
-    }
     scanned_ = end_;
     const std::size_t waiting = end_ - begin_;
     // Even with a CR last, more than this before any LF is too much.
     if (waiting > kMaxLength + 1) throw LineTooLong{lines_ + 1};
-    if (!at_end_ && fill()) continue;
+    if (!at_end_ && fill()) {
+      if (std::memchr(buffer_.data() + scanned_, '\n', end_ - scanned_) != nullptr) return next();
+      continue;
+    }
     if (waiting == 0) return std::nullopt;
     ++lines_;
     if (waiting > kMaxLength) throw LineTooLong{lines_};
-    const Line line{{data + begin_, waiting}, {}};
+    const Line line{{buffer_.data() + begin_, waiting}, {}};
     begin_ = scanned_ = end_;
     return line;
   }

@@ -21,17 +21,21 @@ struct OutputError {
   int error;  // errno
 };
 
+// Writes are at most kSize bytes: a pipe holds 64 KiB, and a larger write
+// waits there for the reader to take turns with it.
 class OutputBuffer {
  public:
-  static constexpr std::size_t kSize = std::size_t{128} * 1024;
+  static constexpr std::size_t kSize = std::size_t{64} * 1024;
 
   explicit OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(kSize) {}
 
   // Room for `size` bytes (at most kSize) at the end of what is collected;
   // commit() then says how many of them were written.
-  char* room(std::size_t size);
+  char* room(std::size_t size) {
+    if (buffer_.size() - used_ < size) flush();
+    return buffer_.data() + used_;
+  }
   void commit(std::size_t size) { used_ += size; }
-  void append(std::string_view bytes);
   // Hands everything collected to the sink.
   void flush();
 

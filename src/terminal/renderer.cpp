@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -33,6 +34,13 @@ constexpr std::string_view kBarShape = "\x1b[6 q";
 constexpr int kLongestRewrite = 8;
 // Up to this many columns left, BS bytes are shorter than CSI n D.
 constexpr int kLongestBackspaces = 2;
+// Shifts by up to this many cells are always weighed; longer ones only
+// where this many cells at an end of the changed span line up.
+constexpr int kNearCounts = 4;
+constexpr int kAnchor = 8;
+
+// A column's place in a row's cells.
+constexpr std::size_t cell_index(int column) { return static_cast<std::size_t>(column - 1); }
 
 std::string csi(std::string_view params, char final) {
   std::string s{kCsi};
@@ -83,8 +91,14 @@ std::string Renderer::render(Screen& screen) {
   } else if (events_.scrolled > 0) {
     scroll(events_.scrolled, out);
   }
-  draw_changes(screen, new_frame ? nullptr : &events_.marked, out);
-  note_glyph_rows(new_frame || events_.cleared || events_.scrolled > 0 ? nullptr : &events_.marked);
+  if (new_frame) {
+    draw_changes(screen, nullptr, out);
+  } else {
+    // Drawn from the top: a way back up to the cursor's place comes later.
+    std::sort(events_.rows.begin(), events_.rows.end());
+    draw_changes(screen, &events_.rows, out);
+  }
+  note_glyph_rows(new_frame || events_.cleared || events_.scrolled > 0 ? nullptr : &events_.rows);
   place_cursor(screen, out);
   send_shape(screen.cursor_shape(), out);
   return out;
@@ -140,20 +154,18 @@ int Renderer::row_below_output() const {
 }
 
 // Keeps last_glyph_row_ for the frame just drawn, looking only at the rows
-// that may have changed (`marked`; null: any row may have).
-void Renderer::note_glyph_rows(const std::vector<bool>* marked) {
-  if (marked == nullptr) {
+// that may have changed (`changed`; null: any row may have).
+void Renderer::note_glyph_rows(const std::vector<int>* changed) {
+  if (changed == nullptr) {
     last_glyph_row_ = last_glyph_row_from(frame_.height());
     return;
   }
-  const auto changed = [marked](int row) { return (*marked)[static_cast<std::size_t>(row - 1)]; };
   int last = last_glyph_row_;
-  if (last > 0 && changed(last) && !row_shows_glyphs(last)) last = last_glyph_row_from(last - 1);
-  for (int row = frame_.height(); row > last; --row) {
-    if (changed(row) && row_shows_glyphs(row)) {
-      last = row;
-      break;
-    }
+  if (last > 0 && events_.marked[static_cast<std::size_t>(last - 1)] && !row_shows_glyphs(last)) {
+    last = last_glyph_row_from(last - 1);
+  }
+  for (const int row : *changed) {
+    if (row > last && row_shows_glyphs(row)) last = row;
   }
   last_glyph_row_ = last;
 }
@@ -163,9 +175,15 @@ int Renderer::last_glyph_row_from(int row) const {
   return row;
 }
 
-bool Renderer::row_shows_glyphs(int row) const {
-  const auto cells = frame_.row(row);
-  return std::any_of(cells.begin(), cells.end(), [](std::uint8_t c) { return c != Screen::kBlank; });
+bool Renderer::row_shows_glyphs(int row) const { return !blank_from(row, 1); }
+
+// Whether the terminal shows only blanks from `column` to the frame's right
+// edge: the first is a blank, and every cell is the one after it.
+bool Renderer::blank_from(int row, int column) const {
+  const auto cells = frame_.row(row).subspan(cell_index(column));
+  return cells.empty() ||
+         (cells.front() == Screen::kBlank &&
+          std::memcmp(cells.data(), cells.data() + 1, cells.size() - 1) == 0);
 }
 
 // After a stop that could not be prepared for (SIGSTOP) the terminal was
@@ -235,22 +253,24 @@ void Renderer::scroll(int rows, std::string& out) {
   }
 }
 
-// Only the rows marked can differ from what the terminal shows (all of them
-// when `marked` is null). Cells off the terminal are only noted, so that a
-// later repaint on a larger terminal has them.
-void Renderer::draw_changes(const Screen& screen, const std::vector<bool>* marked,
+// Only the rows listed in `changed`, from the top, can differ from what the
+// terminal shows (every row when it is null). Cells off the terminal are only
+// noted, so that a later repaint on a larger terminal has them.
+void Renderer::draw_changes(const Screen& screen, const std::vector<int>* changed,
                             std::string& out) {
   const int rows = std::min(screen.height(), height_);
   const int columns = std::min(screen.width(), width_);
-  const auto may_differ = [marked](int row) {
-    return marked == nullptr || (*marked)[static_cast<std::size_t>(row - 1)];
-  };
-  int last_row = 0;
-  for (int r = rows; r >= 1 && last_row == 0; --r) {
-    if (may_differ(r) && row_differs(screen, r, columns)) last_row = r;
+  std::vector<int>& all = all_rows_;
+  if (changed == nullptr) {
+    all.resize(static_cast<std::size_t>(screen.height()));
+    for (int r = 1; r <= screen.height(); ++r) all[static_cast<std::size_t>(r - 1)] = r;
+    changed = &all;
   }
-  for (int r = 1; r <= screen.height(); ++r) {
-    if (!may_differ(r)) continue;
+  int last_row = 0;
+  for (auto r = changed->rbegin(); r != changed->rend() && last_row == 0; ++r) {
+    if (*r <= rows && row_differs(screen, *r, columns)) last_row = *r;
+  }
+  for (const int r : *changed) {
     if (r <= rows) draw_row(screen, r, columns, r == last_row, out);
     for (int c = r <= rows ? columns + 1 : 1; c <= screen.width(); ++c) {
       frame_.put(r, c, screen.cell(r, c));
@@ -275,12 +295,13 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   if (first > columns) return;
   int last = columns;
   while (screen.cell(row, last) == frame_.cell(row, last)) --last;
-  if (!may_shift(screen, row)) {
-    patch_row(screen, row, first, last, out);
-    return;
-  }
-  const std::vector<Shift> shifts = shifts_worth_trying(screen, row, columns, first, last);
-  if (shifts.empty()) {
+  int differing = 0;
+  // Blanks alone shifted would line up nothing.
+  const std::optional<Shift> shift =
+      may_shift(screen, row) && !blank_from(row, first)
+          ? shift_worth_trying(screen, row, columns, first, last, differing)
+          : std::nullopt;
+  if (!shift) {
     patch_row(screen, row, first, last, out);
     return;
   }
@@ -289,35 +310,44 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
   const auto cost = [&](const std::string& bytes) {
     return received_size(bytes) + (finishing ? move_cost(cursor_row, cursor_column) : 0);
   };
-  const RowState before = save_row(row, columns);
-  std::string best;
-  patch_row(screen, row, first, last, best);
-  std::size_t best_cost = cost(best);
-  RowState best_state = save_row(row, columns);
-  for (const Shift& shift : shifts) {
-    restore_row(row, before);
-    std::string attempt;
-    // A shift moves the cells from its column to the row's end.
-    shift_row(shift, row, columns, attempt);
-    patch_row(screen, row, first, columns, attempt);
-    if (const std::size_t attempt_cost = cost(attempt); attempt_cost < best_cost) {
-      best = std::move(attempt);
-      best_cost = attempt_cost;
-      best_state = save_row(row, columns);
+  save_row(row, first, columns, before_);
+  std::string shifted;
+  // A shift moves the cells from its column to the row's end.
+  shift_row(*shift, row, columns, shifted);
+  patch_row(screen, row, first, columns, shifted);
+  const std::size_t shifted_cost = cost(shifted);
+  // Drawing the cells as they stand costs a byte for each at least: tried
+  // only when that could be as short, and kept when it is.
+  if (static_cast<std::size_t>(differing) <= shifted_cost) {
+    save_row(row, first, columns, shifted_state_);
+    restore_row(row, first, before_);
+    std::string patched;
+    patch_row(screen, row, first, last, patched);
+    if (cost(patched) <= shifted_cost) {
+      out += patched;
+      return;
     }
+    restore_row(row, first, shifted_state_);
   }
-  restore_row(row, best_state);
-  out += best;
+  out += shifted;
 }
 
 // Draws the cells of columns first..last that differ.
+// A glyph where the terminal's cursor already stands, short of the last
+// column, goes out as it is: a screenful is mostly runs of them.
 void Renderer::patch_row(const Screen& screen, int row, int first, int last, std::string& out) {
+  const auto wanted = screen.row(row);
+  const auto shown = frame_.row_to_write(row);
   for (int c = first; c <= last; ++c) {
-    const std::uint8_t byte = screen.cell(row, c);
-    if (byte != frame_.cell(row, c)) {
+    const std::uint8_t byte = wanted[cell_index(c)];
+    if (byte == shown[cell_index(c)]) continue;
+    if (cursor_.known && cursor_.row == row && cursor_.column == c && c < width_) {
+      out += (*glyphs_)[byte];
+      cursor_.column = c + 1;
+    } else {
       draw_cell(row, c, byte, out);
-      frame_.put(row, c, byte);
     }
+    shown[cell_index(c)] = byte;
   }
 }
 
@@ -330,34 +360,84 @@ bool Renderer::may_shift(const Screen& screen, int row) const {
   return region_set_ && row < frame_.height() && width_ <= screen.width();
 }
 
-// For each direction, the shift at the first changed column that leaves the
-// fewest cells still to draw, when that is fewer than drawing without it.
-// A shift by more cells than the changed span cannot line up anything.
-std::vector<Renderer::Shift> Renderer::shifts_worth_trying(const Screen& screen, int row,
-                                                           int columns, int first,
-                                                           int last) const {
-  int unchanged_cost = 0;
-  for (int c = first; c <= last; ++c) unchanged_cost += screen.cell(row, c) != frame_.cell(row, c);
-  std::vector<Shift> shifts;
-  for (const bool insert : {true, false}) {
-    std::optional<Shift> best;
-    int best_cost = unchanged_cost;
-    for (int count = 1; count <= last - first && first + count <= columns; ++count) {
-      int cost = 0;
-      for (int c = first; c <= columns && cost < best_cost; ++c) {
-        std::uint8_t shown = Screen::kBlank;
-        if (insert && c >= first + count) shown = frame_.cell(row, c - count);
-        if (!insert && c + count <= columns) shown = frame_.cell(row, c + count);
-        cost += screen.cell(row, c) != shown;
-      }
-      if (cost < best_cost) {
-        best = Shift{first, count, insert};
-        best_cost = cost;
-      }
+// The shift at the first changed column that leaves the fewest cells still
+// to draw, when that is fewer than drawing without it (`differing`, the
+// cells that differ now). Only a few counts are weighed, each in one pass
+// over the row, so a row costs time in its width alone: those by up to
+// kNearCounts cells, which typing and erasing a few characters need, the
+// smallest first; and where none of them leaves as few as kAnchor cells to
+// draw, the two of each direction that bring the cells at either end of the
+// changed span to where the frame now has them (a stretch pasted or cut).
+std::optional<Renderer::Shift> Renderer::shift_worth_trying(const Screen& screen, int row,
+                                                            int columns, int first, int last,
+                                                            int& differing) const {
+  const auto shown = frame_.row(row);
+  const auto wanted = screen.row(row);
+  differing = 0;
+  for (int c = first; c <= last; ++c) differing += wanted[cell_index(c)] != shown[cell_index(c)];
+  // A shift by more cells than the changed span cannot line anything up.
+  const int most = std::min(last - first, columns - first);
+  std::optional<Shift> best;
+  int best_cost = differing;
+  const auto weigh = [&](int count, bool insert) {
+    int cost = 0;
+    for (int c = first; c <= columns && cost < best_cost; ++c) {
+      std::uint8_t moved = Screen::kBlank;
+      if (insert && c >= first + count) moved = shown[cell_index(c - count)];
+      if (!insert && c + count <= columns) moved = shown[cell_index(c + count)];
+      cost += wanted[cell_index(c)] != moved;
     }
-    if (best) shifts.push_back(*best);
+    if (cost < best_cost) {
+      best = Shift{first, count, insert};
+      best_cost = cost;
+    }
+  };
+  for (int count = 1; count <= std::min(most, kNearCounts); ++count) {
+    weigh(count, true);
+    weigh(count, false);
   }
-  return shifts;
+  if (most <= kNearCounts || best_cost <= kAnchor) return best;
+  for (const bool insert : {true, false}) {
+    for (const int count : anchored_counts(screen, row, columns, first, last, insert)) {
+      weigh(count, insert);
+    }
+  }
+  return best;
+}
+
+// The counts above kNearCounts by which a shift at `first` lines up the
+// kAnchor cells from `first`, or those up to `last`, with where they now
+// stand: the first count found for each end.
+std::vector<int> Renderer::anchored_counts(const Screen& screen, int row, int columns, int first,
+                                           int last, bool insert) const {
+  const int most = std::min(last - first, columns - first);
+  std::vector<int> counts;
+  // The cells of `from` move right by the count into `to`: the frame's
+  // into the screen's for an insert, the screen's into the frame's for a
+  // delete.
+  const auto from = insert ? frame_.row(row) : screen.row(row);
+  const auto to = insert ? screen.row(row) : frame_.row(row);
+  const auto lined_up = [&](int start, int count, int length) {
+    for (int j = 0; j < length; ++j) {
+      if (to[cell_index(start + count + j)] != from[cell_index(start + j)]) return false;
+    }
+    return true;
+  };
+  const int head = std::min(kAnchor, columns - first);
+  for (int count = kNearCounts + 1; count <= most && first + count + head - 1 <= columns; ++count) {
+    if (lined_up(first, count, head)) {
+      counts.push_back(count);
+      break;
+    }
+  }
+  const int tail = std::min(kAnchor, last - first);
+  for (int count = kNearCounts + 1; count <= most && last - count - tail + 1 >= first; ++count) {
+    if (lined_up(last - count - tail + 1, count, tail)) {
+      if (counts.empty() || counts.front() != count) counts.push_back(count);
+      break;
+    }
+  }
+  return counts;
 }
 
 // Insert characters (ICH) or delete characters (DCH) at the shift's column:
@@ -365,30 +445,30 @@ std::vector<Renderer::Shift> Renderer::shifts_worth_trying(const Screen& screen,
 void Renderer::shift_row(const Shift& shift, int row, int columns, std::string& out) {
   move_to(row, shift.column, out);
   out += csi(count(shift.count), shift.insert ? '@' : 'P');
+  const auto cells = frame_.row_to_write(row).first(static_cast<std::size_t>(columns));
+  const auto at = cells.begin() + shift.column - 1;
+  const auto moved = std::min(shift.count, columns - shift.column + 1);
   if (shift.insert) {
-    for (int c = columns; c >= shift.column; --c) {
-      const int from = c - shift.count;
-      frame_.put(row, c, from >= shift.column ? frame_.cell(row, from) : Screen::kBlank);
-    }
+    std::copy_backward(at, cells.end() - moved, cells.end());
+    std::fill(at, at + moved, Screen::kBlank);
   } else {
-    for (int c = shift.column; c <= columns; ++c) {
-      const int from = c + shift.count;
-      frame_.put(row, c, from <= columns ? frame_.cell(row, from) : Screen::kBlank);
-    }
+    std::copy(at + moved, cells.end(), at);
+    std::fill(cells.end() - moved, cells.end(), Screen::kBlank);
   }
 }
 
-Renderer::RowState Renderer::save_row(int row, int columns) const {
-  RowState state{std::vector<std::uint8_t>(static_cast<std::size_t>(columns)), cursor_,
-                 saved_at_target_, restored_};
-  for (int c = 1; c <= columns; ++c) state.cells[static_cast<std::size_t>(c - 1)] = frame_.cell(row, c);
-  return state;
+// The cells of columns first..columns and the cursor, kept in `state`
+// (whose room is used again).
+void Renderer::save_row(int row, int first, int columns, RowState& state) const {
+  const auto cells = frame_.row(row);
+  state.cells.assign(cells.begin() + first - 1, cells.begin() + columns);
+  state.cursor = cursor_;
+  state.saved_at_target = saved_at_target_;
+  state.restored = restored_;
 }
 
-void Renderer::restore_row(int row, const RowState& state) {
-  for (std::size_t i = 0; i < state.cells.size(); ++i) {
-    frame_.put(row, static_cast<int>(i) + 1, state.cells[i]);
-  }
+void Renderer::restore_row(int row, int first, const RowState& state) {
+  std::copy(state.cells.begin(), state.cells.end(), frame_.row_to_write(row).begin() + first - 1);
   cursor_ = state.cursor;
   saved_at_target_ = state.saved_at_target;
   restored_ = state.restored;
@@ -452,21 +532,9 @@ void Renderer::move_to(int row, int column, std::string& out) {
     }
   };
   if (cursor_.known && cursor_.row == row) consider(move_along(row, cursor_.column, column));
-  if (cursor_.known && cursor_.column == column) {
-    consider(row > cursor_.row ? csi(count(row - cursor_.row), 'B')
-                               : csi(count(cursor_.row - row), 'A'));
-  }
-  // A LF for each row down, never a scroll inside the region; a CR first
-  // unless the terminal makes each LF return to column 1 itself.
-  if (cursor_.known && may_line_feed(cursor_.row, row)) {
-    const std::string_view back = line_feed_returns_ ? "" : "\r";
-    const auto rows = static_cast<std::size_t>(row - cursor_.row);
-    if (back.size() + rows < best_size) {
-      std::string feeds{back};
-      feeds.append(rows, '\n');
-      if (column > 1) feeds += move_along(row, 1, column);
-      consider(std::move(feeds));
-    }
+  if (cursor_.known) {
+    consider(straight(row, column));
+    consider(line_feeds(row, column, best_size));
   }
   // In the pending wrap state the next glyph goes to column 1 of the row
   // below on every terminal: the glyphs shown there are printed again up to
@@ -492,10 +560,38 @@ void Renderer::move_to(int row, int column, std::string& out) {
   cursor_ = Cursor{row, column, true};
 }
 
+// Straight up or down from the cursor, known to the terminal, to another row
+// in its column, or to column 1 after a CR. A move down stops at the scroll
+// region's bottom, so it never leaves the region.
+std::optional<std::string> Renderer::straight(int row, int column) const {
+  if (row == cursor_.row || (row > cursor_.row && !stays_in_region(row))) return std::nullopt;
+  const std::string rows = row > cursor_.row ? csi(count(row - cursor_.row), 'B')
+                                             : csi(count(cursor_.row - row), 'A');
+  if (cursor_.column == column) return rows;
+  if (column == 1) return "\r" + rows;
+  return std::nullopt;
+}
+
+// A LF for each row down, never a scroll inside the region; a CR first
+// unless the terminal makes each LF return to column 1 itself. None where
+// the LFs alone would take `longest` bytes or more.
+std::optional<std::string> Renderer::line_feeds(int row, int column, std::size_t longest) const {
+  if (!may_line_feed(cursor_.row, row)) return std::nullopt;
+  const std::string_view back = line_feed_returns_ ? "" : "\r";
+  const auto rows = static_cast<std::size_t>(row - cursor_.row);
+  if (back.size() + rows >= longest) return std::nullopt;
+  std::string feeds{back};
+  feeds.append(rows, '\n');
+  if (column > 1) feeds += move_along(row, 1, column);
+  return feeds;
+}
+
 // The shortest move within `row` from column `from` to `to` (from != to) of
 // the cursor standing there.
 std::string Renderer::move_along(int row, int from, int to) const {
-  std::string best = csi(count(to), 'G');
+  // The column always has its number: some terminals (Eterm) take a bare
+  // CSI G for column 2.
+  std::string best = csi(std::to_string(to), 'G');
   const auto consider = [&best](std::optional<std::string> move) {
     if (move && move->size() < best.size()) best = std::move(*move);
   };
@@ -509,8 +605,15 @@ std::string Renderer::move_along(int row, int from, int to) const {
     if (from - to <= kLongestBackspaces) {
       consider(std::string(static_cast<std::size_t>(from - to), '\b'));
     }
+    if (to == 1) consider(std::string("\r"));
   }
   return best;
+}
+
+// Whether a move down from the cursor's row to `to` gets there: outside the
+// scroll region, or inside it to a row of it.
+bool Renderer::stays_in_region(int to) const {
+  return !region_set_ || cursor_.row > frame_.height() - 1 || to <= frame_.height() - 1;
 }
 
 // Whether LF goes from row `from` down to row `to` without scrolling: both

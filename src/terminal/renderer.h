@@ -3,8 +3,9 @@
 // the escape bytes for the terminal, sending only the cells that changed.
 //
 // It keeps its own copy of what the terminal shows and of where the
-// terminal's cursor is, and compares with it only the rows the screen marked
-// since the last frame: a key costs the same on any size of screen. Nothing
+// terminal's cursor is, and compares with it only the rows the screen lists
+// as written since the last frame: a key costs the same on any size of
+// screen, and a row what its width costs. Nothing
 // is drawn before the console's first clear, so the screen found at start
 // stays until then. Viewport scrolls use the
 // terminal's scroll region (rows 1..height-1 of the console) while that
@@ -12,7 +13,9 @@
 // Inside that region a row whose cells moved right or left (a character
 // inserted or deleted in a line) is shifted by the terminal itself, with
 // insert or delete characters, when that and patching the rest costs fewer
-// bytes than drawing the moved cells again.
+// bytes than drawing the moved cells again; the counts weighed are the few
+// that the ends of the changed cells allow. Column 1 is reached by CR where
+// that is shortest, and a column is always sent with its number.
 // A glyph in the terminal's last column is followed by the glyph for the
 // start of the next row without a move, where that wrap cannot scroll; the
 // glyphs up to the edge may be written again to get there. Inside the
@@ -98,34 +101,40 @@ class Renderer {
   struct RowState {
     std::vector<std::uint8_t> cells;
     Cursor cursor;
-    bool saved_at_target;
-    bool restored;
+    bool saved_at_target = false;
+    bool restored = false;
   };
 
   bool region_fits() const;
   int row_below_output() const;
   std::string modes_given_back() const;
-  void note_glyph_rows(const std::vector<bool>* marked);
+  void note_glyph_rows(const std::vector<int>* changed);
   int last_glyph_row_from(int row) const;
   bool row_shows_glyphs(int row) const;
+  bool blank_from(int row, int column) const;
   void take_terminal(std::string& out);
   void clear(std::string& out);
   void scroll(int rows, std::string& out);
-  void draw_changes(const Screen& screen, const std::vector<bool>* marked, std::string& out);
+  void draw_changes(const Screen& screen, const std::vector<int>* changed, std::string& out);
   bool row_differs(const Screen& screen, int row, int columns) const;
   void draw_row(const Screen& screen, int row, int columns, bool finishing, std::string& out);
   void patch_row(const Screen& screen, int row, int first, int last, std::string& out);
   bool may_shift(const Screen& screen, int row) const;
-  std::vector<Shift> shifts_worth_trying(const Screen& screen, int row, int columns, int first,
-                                         int last) const;
+  std::optional<Shift> shift_worth_trying(const Screen& screen, int row, int columns, int first,
+                                          int last, int& differing) const;
+  std::vector<int> anchored_counts(const Screen& screen, int row, int columns, int first,
+                                   int last, bool insert) const;
   void shift_row(const Shift& shift, int row, int columns, std::string& out);
-  RowState save_row(int row, int columns) const;
-  void restore_row(int row, const RowState& state);
+  void save_row(int row, int first, int columns, RowState& state) const;
+  void restore_row(int row, int first, const RowState& state);
   void draw_cell(int row, int column, std::uint8_t byte, std::string& out);
   bool wraps_to(int row, int column) const;
   bool may_wrap(int row) const;
   bool may_line_feed(int from, int to) const;
+  bool stays_in_region(int to) const;
   std::string move_along(int row, int from, int to) const;
+  std::optional<std::string> straight(int row, int column) const;
+  std::optional<std::string> line_feeds(int row, int column, std::size_t longest) const;
   bool rewrite_to_edge(int row, int column, std::string& out);
   void aim_at(const Screen& screen);
   void move_to(int row, int column, std::string& out);
@@ -144,6 +153,9 @@ class Renderer {
   bool region_set_ = false;
   Screen frame_{1, 1};  // what the terminal shows (of the cells that fit)
   Screen::Events events_;  // the last frame's, kept for the room of its marks
+  std::vector<int> all_rows_;  // every row, for a frame drawn whole
+  RowState before_;            // a row before the ways of drawing it are tried
+  RowState shifted_state_;     // and after the shift
   int last_glyph_row_ = 0;  // of frame_; 0 while it is blank
   Cursor cursor_;
   // Where the cursor is to stand at the end of the output being made, and

@@ -55,8 +55,8 @@ TEST(OpenFile, HostsRefusalsToWrite) {
     bool existing;
     int failure;
   } cases[] = {
-      {Call::ResolveSaveTarget, Refusal::AccessDenied, true, failure::kPathFileAccessError},
-      {Call::ResolveSaveTarget, Refusal::PathMissing, false, failure::kPathNotFound},
+      {Call::LookAt, Refusal::AccessDenied, true, failure::kPathFileAccessError},
+      {Call::LookAt, Refusal::PathMissing, false, failure::kPathNotFound},
       {Call::OpenForWriting, Refusal::PathMissing, true, failure::kPathNotFound},
       {Call::OpenForWriting, Refusal::AccessDenied, true, failure::kPathFileAccessError},
       {Call::OpenForWriting, Refusal::Locked, true, failure::kPermissionDenied},
@@ -64,7 +64,8 @@ TEST(OpenFile, HostsRefusalsToWrite) {
       {Call::OpenForWriting, Refusal::Other, true, failure::kTooManyFiles},
       {Call::OpenForWriting, Refusal::QuotaExceeded, true, failure::kDiskFull},
       {Call::CreateReplacement, Refusal::AccessDenied, false, failure::kPathFileAccessError},
-      {Call::CreateReplacement, Refusal::AccessDenied, true, failure::kPathFileAccessError},
+      // A folder that takes no new file: its file is written in place.
+      {Call::CreateReplacement, Refusal::AccessDenied, true, 0},
       {Call::CreateReplacement, Refusal::NoSpace, false, failure::kTooManyFiles},
       {Call::CreateReplacement, Refusal::NoSpace, true, failure::kTooManyFiles},
       {Call::CreateReplacement, Refusal::FileMissing, false, failure::kFileNotFound},

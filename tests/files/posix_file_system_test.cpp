@@ -1,6 +1,7 @@
 #include "files/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pthread.h>
@@ -11,17 +12,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "failure/failure_numbers.h"
 #include "failure/report.h"
 #include "files/refusals.h"
+#include "files/save_place.h"
 #include "support/memory_file_system.h"
 #include "support/pipe.h"
 #include "support/pty.h"
@@ -53,6 +58,8 @@ TEST(HostErrors, Messages) {
       {ENFILE, Operation::OpenToRead, "File not found"},
       {EMFILE, Operation::OpenToWrite, "Too many files"},
       {ENFILE, Operation::Create, "Too many files"},
+      {ENFILE, Operation::OpenToWrite, "Too many files"},
+      {EMFILE, Operation::Create, "Too many files"},
       {ENOSPC, Operation::Create, "Too many files"},
       {ENOSPC, Operation::Write, "Disk full"},
       {EDQUOT, Operation::Create, "Disk full"},
@@ -82,6 +89,21 @@ TEST(HostErrors, Messages) {
   }
 }
 
+// Opens the entry that a save to `path` writes, as a save opens it.
+Refusal open_to_save(FileSystem& file_system, const std::string& path,
+                     FileSystem::Handle& handle) {
+  SavePlace place;
+  if (const Refusal refusal = find_save_place(file_system, path, place);
+      refusal != Refusal::None) {
+    return refusal;
+  }
+  const Refusal refusal = place.entry.kind == EntryKind::Missing
+                              ? Refusal::FileMissing
+                              : file_system.open_for_writing(place.folder, place.name, handle);
+  file_system.close(place.folder);
+  return refusal;
+}
+
 struct PosixFileSystemTest : ::testing::Test {
   void SetUp() override { directory.write("file", "0123456789"); }
   std::string path(std::string_view name) { return directory.file(name); }
@@ -94,27 +116,21 @@ struct PosixFileSystemTest : ::testing::Test {
 TEST_F(PosixFileSystemTest, AHostPathTooLongIsNamedSo) {
   const std::string too_long = path(std::string(5000, 'n'));
   EXPECT_EQ(file_system.open_for_reading(too_long, handle), Refusal::NameTooLong);
-  EXPECT_EQ(file_system.open_for_writing(too_long, handle), Refusal::NameTooLong);
+  EXPECT_EQ(open_to_save(file_system, too_long, handle), Refusal::NameTooLong);
 }
 
 TEST_F(PosixFileSystemTest, MissingFileAndMissingDirectory) {
   EXPECT_EQ(file_system.open_for_reading(path("none"), handle), Refusal::FileMissing);
-  EXPECT_EQ(file_system.open_for_writing(path("none"), handle), Refusal::FileMissing);
+  EXPECT_EQ(open_to_save(file_system, path("none"), handle), Refusal::FileMissing);
   EXPECT_EQ(file_system.open_for_reading(path("nodir/x"), handle), Refusal::PathMissing);
-  EXPECT_EQ(file_system.open_for_writing(path("nodir/x"), handle), Refusal::PathMissing);
-  std::string made;
-  EXPECT_EQ(file_system.create_replacement(path("nodir/x"), -1, handle, made),
-            Refusal::PathMissing);
+  EXPECT_EQ(open_to_save(file_system, path("nodir/x"), handle), Refusal::PathMissing);
   EXPECT_EQ(file_system.open_for_reading(path("file/x"), handle), Refusal::PathMissing);
 }
 
-TEST_F(PosixFileSystemTest, DirectoriesAndReadOnlyFilesAreRefused) {
+TEST_F(PosixFileSystemTest, DirectoriesAreRefused) {
   ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
   EXPECT_EQ(file_system.open_for_reading(path("sub"), handle), Refusal::AccessDenied);
-  EXPECT_EQ(file_system.open_for_writing(path("sub"), handle), Refusal::AccessDenied);
-  // No write bit at all: refused even for a user the system lets write.
-  ASSERT_EQ(::chmod(path("file").c_str(), 0444), 0);
-  EXPECT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::AccessDenied);
+  EXPECT_EQ(open_to_save(file_system, path("sub"), handle), Refusal::AccessDenied);
   ASSERT_EQ(file_system.open_for_reading(path("file"), handle), Refusal::None);
   EXPECT_EQ(file_system.close(handle), Refusal::None);
 }
@@ -132,13 +148,14 @@ TEST_F(PosixFileSystemTest, BlocksAndTheCut) {
   EXPECT_FALSE(file_system.is_character_device(handle));
   EXPECT_EQ(file_system.close(handle), Refusal::None);
 
-  ASSERT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::None);
+  ASSERT_EQ(open_to_save(file_system, path("file"), handle), Refusal::None);
   EXPECT_EQ(directory.read("file"), "0123456789");  // opening leaves the contents
-  EXPECT_EQ(file_system.cut(handle), Refusal::None);
   const unsigned char line[] = {'a', '\r', '\n'};
   std::size_t written = 0;
   EXPECT_EQ(file_system.write(handle, line, written), Refusal::None);
   EXPECT_EQ(written, 3u);
+  EXPECT_EQ(directory.read("file"), "a\r\n3456789");  // written over
+  EXPECT_EQ(file_system.cut(handle, 3), Refusal::None);
   EXPECT_EQ(file_system.close(handle), Refusal::None);
   EXPECT_EQ(directory.read("file"), "a\r\n");
 }
@@ -149,193 +166,252 @@ std::vector<std::string> sorted_entries(PosixFileSystem& file_system, const std:
   return names;
 }
 
-// A new file beside the target: hidden, its own, with the bits of a new file
-// or of the file it replaces, whatever the umask; taken away again whole.
-TEST_F(PosixFileSystemTest, ReplacementsAreMadeBesideTheTarget) {
-  ASSERT_EQ(::chmod(path("file").c_str(), 0640), 0);
-  const mode_t mask = ::umask(027);
-  ASSERT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::None);
+// Where an open folder is now.
+std::string folder_path(FileSystem::Handle folder) {
+  return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folder)).string();
+}
+
+// The new file of a save: hidden, distinct, the process user's alone whatever
+// the umask, until it is given its bits and owner; then put in place in one
+// step, or taken away whole.
+TEST_F(PosixFileSystemTest, ANewFileIsPrivateUntilItIsGivenItsBits) {
+  FileSystem::Handle folder = -1;
+  ASSERT_EQ(file_system.open_root(folder), Refusal::None);
+  SavePlace place;
+  ASSERT_EQ(find_save_place(file_system, path("file"), place), Refusal::None);
+  file_system.close(folder);
+  const mode_t mask = ::umask(0);
   FileSystem::Handle fresh = -1;
   FileSystem::Handle second = -1;
   std::string made;
   std::string made_second;
-  const Refusal like_old = file_system.create_replacement(path("file"), handle, fresh, made);
-  const Refusal like_new = file_system.create_replacement(path("new"), -1, second, made_second);
+  const Refusal first_made = file_system.create_hidden(place.folder, fresh, made);
+  const Refusal second_made = file_system.create_hidden(place.folder, second, made_second);
   ::umask(mask);
-  ASSERT_EQ(like_old, Refusal::None);
-  ASSERT_EQ(like_new, Refusal::None);
-  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  ASSERT_EQ(first_made, Refusal::None);
+  ASSERT_EQ(second_made, Refusal::None);
   EXPECT_NE(made, made_second);
-  for (const std::string& name : {made, made_second}) {
-    EXPECT_EQ(name.rfind(directory.path() + "/.", 0), 0u) << name;
-  }
+  EXPECT_TRUE(made.starts_with('.')) << made;
   struct stat status {};
   ASSERT_EQ(::fstat(fresh, &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(status.st_uid, ::geteuid());
+  EXPECT_EQ(file_system.give_attributes(fresh, 0640, status.st_uid, status.st_gid),
+            Refusal::None);
+  ASSERT_EQ(::fstat(fresh, &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
-  EXPECT_EQ(status.st_size, 0);
-  ASSERT_EQ(::fstat(second, &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);  // 0666 less the umask 027
   EXPECT_EQ(file_system.sync(fresh), Refusal::None);
   EXPECT_EQ(file_system.close(fresh), Refusal::None);
   EXPECT_EQ(file_system.close(second), Refusal::None);
-  EXPECT_EQ(file_system.remove(made_second), Refusal::None);
-  EXPECT_EQ(file_system.replace(made, path("file")), Refusal::None);
-  EXPECT_EQ(file_system.sync_folder(path("file")), Refusal::None);
+  EXPECT_EQ(file_system.remove_in(place.folder, made_second), Refusal::None);
+  EXPECT_EQ(file_system.rename_in(place.folder, made, "file"), Refusal::None);
+  EXPECT_EQ(file_system.sync_folder(place.folder), Refusal::None);
+  file_system.close(place.folder);
   EXPECT_EQ(sorted_entries(file_system, directory.path()), std::vector<std::string>{"file"});
   EXPECT_EQ(directory.read("file"), "");
 }
 
-// A folder that lets its files be written but takes no new entry: the save
-// is refused before anything is written, the folder as it was.
-TEST_F(PosixFileSystemTest, AReadOnlyFolderTakesNoReplacement) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-  ASSERT_EQ(::chmod(directory.path().c_str(), 0555), 0);
-  ASSERT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::None);
+// Root gives a new file the old file's owner and group; a user who may not
+// is refused, and the file stays the user's.
+TEST_F(PosixFileSystemTest, AnOwnerIsGivenOnlyWhereTheProcessMay) {
+  SavePlace place;
+  ASSERT_EQ(find_save_place(file_system, path("file"), place), Refusal::None);
   FileSystem::Handle fresh = -1;
   std::string made;
-  EXPECT_EQ(file_system.create_replacement(path("file"), handle, fresh, made),
-            Refusal::AccessDenied);
-  file_system.close(handle);
-  ASSERT_EQ(::chmod(directory.path().c_str(), 0700), 0);
-  EXPECT_EQ(sorted_entries(file_system, directory.path()), std::vector<std::string>{"file"});
-}
-
-// Root gives a replacement the old file's owner and group.
-TEST_F(PosixFileSystemTest, AReplacementKeepsTheOwner) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
-  ASSERT_EQ(::chown(path("file").c_str(), 65534, 65534), 0);
-  ASSERT_EQ(file_system.open_for_writing(path("file"), handle), Refusal::None);
-  FileSystem::Handle fresh = -1;
-  std::string made;
-  ASSERT_EQ(file_system.create_replacement(path("file"), handle, fresh, made), Refusal::None);
+  ASSERT_EQ(file_system.create_hidden(place.folder, fresh, made), Refusal::None);
+  const Refusal given = file_system.give_attributes(fresh, 0644, 65534, 65534);
   struct stat status {};
   ASSERT_EQ(::fstat(fresh, &status), 0);
-  EXPECT_EQ(status.st_uid, 65534u);
-  EXPECT_EQ(status.st_gid, 65534u);
-  file_system.close(handle);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(given, Refusal::None);
+    EXPECT_EQ(status.st_uid, 65534u);
+    EXPECT_EQ(status.st_gid, 65534u);
+  } else {
+    EXPECT_EQ(given, Refusal::AccessDenied);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+  }
   file_system.close(fresh);
-  file_system.remove(made);
+  file_system.remove_in(place.folder, made);
+  file_system.close(place.folder);
 }
 
-// Only a regular file with a single name is replaced; the other names of a
-// file with several must see what is saved. The device is a scratch node.
-TEST_F(PosixFileSystemTest, WhatIsReplaced) {
+// The facts that the rules of a save are applied to.
+TEST_F(PosixFileSystemTest, EntriesAsTheyAre) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
   ASSERT_EQ(::link(path("file").c_str(), path("other name").c_str()), 0);
-  directory.write("single", "x");
-  std::string no_device;
-  const std::string device = scratch_null_device(directory, no_device);
+  ASSERT_EQ(::symlink("file", path("link").c_str()), 0);
+  ASSERT_EQ(::chmod(path("file").c_str(), 04754), 0);
+  SavePlace place;
+  ASSERT_EQ(find_save_place(file_system, path("x"), place), Refusal::None);
   const struct {
-    std::string path;
-    bool replaceable;
+    const char* name;
+    EntryKind kind;
+    nlink_t links;
   } cases[] = {
-      {path("single"), true},
-      {path("file"), false},
-      {device, false},
-      {path("fifo"), false},
+      {"file", EntryKind::Regular, 2},
+      {"fifo", EntryKind::Fifo, 1},
+      {"link", EntryKind::Link, 1},
+      {".", EntryKind::Directory, 2},
   };
   for (const auto& c : cases) {
-    if (c.path.empty()) continue;  // no device
-    const Refusal opened = c.path.ends_with("fifo")
-                               ? file_system.open_for_reading(c.path, handle)
-                               : file_system.open_for_writing(c.path, handle);
-    ASSERT_EQ(opened, Refusal::None) << c.path;
-    EXPECT_EQ(file_system.is_replaceable(handle), c.replaceable) << c.path;
-    file_system.close(handle);
+    EntryFacts facts;
+    ASSERT_EQ(file_system.look_at(place.folder, c.name, facts), Refusal::None) << c.name;
+    EXPECT_EQ(facts.kind, c.kind) << c.name;
+    EXPECT_EQ(facts.links, c.links) << c.name;
+    EXPECT_EQ(facts.owner, ::geteuid()) << c.name;
+    EXPECT_FALSE(facts.mount_point) << c.name;
+    EXPECT_FALSE(facts.leads_to_object) << c.name;
   }
-  if (device.empty()) GTEST_SKIP() << "the device case: " << no_device;
+  EntryFacts facts;
+  ASSERT_EQ(file_system.look_at(place.folder, "file", facts), Refusal::None);
+  EXPECT_EQ(facts.mode, 04754u);
+  EXPECT_EQ(file_system.look_at(place.folder, "none", facts), Refusal::FileMissing);
+  file_system.close(place.folder);
 }
 
-// The kernel's protected-symlinks rule: a link in a shared folder is
-// followed only by its owner, or when it belongs to the folder's owner.
-TEST(SaveTargetLinks, FollowedAsTheProtectedSymlinksRuleAllows) {
-  const struct {
-    LinkPlace place;
-    bool followed;
-  } cases[] = {
-      {{1000, 1000, 0, true}, true},       // the user's own link in /tmp
-      {{1000, 65534, 0, true}, false},     // another user's link in /tmp
-      {{0, 65534, 0, true}, false},        // ... also for root
-      {{1000, 65534, 65534, true}, true},  // the folder's owner's link
-      {{1000, 65534, 0, false}, true},     // a folder that is not shared
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(link_may_be_followed(c.place), c.followed)
-        << c.place.process_user << " " << c.place.link_owner << " " << c.place.folder_owner
-        << " " << c.place.shared_folder;
+// Root only: a file mounted over a name is seen as such, so that no rename
+// is tried over it.
+TEST_F(PosixFileSystemTest, AFileMountedOverANameIsAMountPoint) {
+  directory.write("other", "x");
+  if (::mount(path("other").c_str(), path("file").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "no bind mount can be made here: " << std::strerror(errno);
   }
+  SavePlace place;
+  EXPECT_EQ(find_save_place(file_system, path("file"), place), Refusal::None);
+  EXPECT_TRUE(place.entry.mount_point);
+  file_system.close(place.folder);
+  ::umount2(path("file").c_str(), MNT_DETACH);
 }
 
-TEST_F(PosixFileSystemTest, SaveTargetsThroughLinks) {
+// Room is reserved without a change of length or bytes, or refused as a
+// full disk before anything is written.
+TEST_F(PosixFileSystemTest, RoomIsReservedOrRefusedBeforeAnyWrite) {
+  ASSERT_EQ(open_to_save(file_system, path("file"), handle), Refusal::None);
+  EXPECT_EQ(file_system.reserve(handle, 100000), Refusal::None);
+  EXPECT_EQ(directory.read("file"), "0123456789");
+  file_system.close(handle);
+  const std::string disk = path("disk");
+  ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  directory.write("disk/old", "old bytes");
+  ASSERT_EQ(open_to_save(file_system, disk + "/old", handle), Refusal::None);
+  EXPECT_EQ(file_system.reserve(handle, 1 << 20), Refusal::NoSpace);
+  file_system.close(handle);
+  EXPECT_EQ(directory.read("disk/old"), "old bytes");
+  ::umount2(disk.c_str(), MNT_DETACH);
+}
+
+// Where the walk ends, through the links that may be followed; the kernel's
+// own limit of links in a path is the walk's too.
+TEST_F(PosixFileSystemTest, SavePlacesThroughLinks) {
   ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
   ASSERT_EQ(::symlink("sub/../file", path("relative").c_str()), 0);
   ASSERT_EQ(::symlink(path("relative").c_str(), path("chain").c_str()), 0);
   ASSERT_EQ(::symlink("../gone", path("sub/dangling").c_str()), 0);
   ASSERT_EQ(::symlink("loop", path("loop").c_str()), 0);
   ASSERT_EQ(::symlink("sub", path("to a folder").c_str()), 0);
+  // link1 -> file, link2 -> link1, ... link41 -> link40.
+  ASSERT_EQ(::symlink("file", path("link1").c_str()), 0);
+  for (int n = 2; n <= 41; ++n) {
+    const std::string name = "link" + std::to_string(n);
+    ASSERT_EQ(::symlink(("link" + std::to_string(n - 1)).c_str(), path(name).c_str()), 0);
+  }
   const struct {
     std::string name;
     Refusal refusal;
-    std::string target;
+    std::string folder;
+    std::string entry;
   } cases[] = {
-      {path("file"), Refusal::None, path("file")},
-      {path("missing"), Refusal::None, path("missing")},
-      {path("relative"), Refusal::None, path("sub/../file")},
-      {path("chain"), Refusal::None, path("sub/../file")},
-      {path("sub/dangling"), Refusal::None, path("sub/../gone")},
-      {path("to a folder"), Refusal::None, path("sub")},
-      {path("loop"), Refusal::PathMissing, ""},
-      {path("nodir/x"), Refusal::PathMissing, ""},
+      {path("file"), Refusal::None, directory.path(), "file"},
+      {path("missing"), Refusal::None, directory.path(), "missing"},
+      {path("relative"), Refusal::None, directory.path(), "file"},
+      {path("chain"), Refusal::None, directory.path(), "file"},
+      {path("sub/dangling"), Refusal::None, directory.path(), "gone"},
+      {path("to a folder/x"), Refusal::None, path("sub"), "x"},
+      {path("link40"), Refusal::None, directory.path(), "file"},
+      {path("link41"), Refusal::PathMissing, "", ""},
+      {path("loop"), Refusal::PathMissing, "", ""},
+      {path("nodir/x"), Refusal::PathMissing, "", ""},
+      {path("file/x"), Refusal::PathMissing, "", ""},
   };
   for (const auto& c : cases) {
-    std::string target;
-    EXPECT_EQ(file_system.resolve_save_target(c.name, target), c.refusal) << c.name;
-    if (c.refusal == Refusal::None) {
-      EXPECT_EQ(target, c.target) << c.name;
-    }
+    SavePlace place;
+    EXPECT_EQ(find_save_place(file_system, c.name, place), c.refusal) << c.name;
+    if (c.refusal != Refusal::None) continue;
+    EXPECT_EQ(folder_path(place.folder), c.folder) << c.name;
+    EXPECT_EQ(place.name, c.entry) << c.name;
+    file_system.close(place.folder);
   }
 }
 
 // A descriptor's link in /proc leads to the object, not to a name: a file
-// that has a name is saved under it; a pipe is opened through the link.
+// that has a name is saved under it; a pipe, and a file removed since it was
+// opened, are opened through the link (never under the name "file (deleted)").
 TEST_F(PosixFileSystemTest, DescriptorLinksLeadToWhatIsOpen) {
   Pipe pipe;
   const int file = ::open(path("file").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(file, 0);
-  const std::string to_pipe = "/proc/self/fd/" + std::to_string(pipe.write_end());
-  const std::string to_file = "/dev/fd/" + std::to_string(file);
-  std::string target;
-  EXPECT_EQ(file_system.resolve_save_target(to_file, target), Refusal::None);
-  EXPECT_EQ(target, path("file"));
-  ASSERT_EQ(file_system.resolve_save_target(to_pipe, target), Refusal::None);
-  EXPECT_EQ(target, to_pipe);
-  ASSERT_EQ(file_system.open_for_writing(target, handle), Refusal::None);
-  EXPECT_FALSE(file_system.is_replaceable(handle));
-  const unsigned char byte[] = {'x'};
-  std::size_t written = 0;
-  EXPECT_EQ(file_system.write(handle, byte, written), Refusal::None);
-  EXPECT_EQ(file_system.close(handle), Refusal::None);
+  directory.write("removed", "gone");
+  const int removed = ::open(path("removed").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(removed, 0);
+  ASSERT_EQ(::unlink(path("removed").c_str()), 0);
+  SavePlace place;
+  ASSERT_EQ(find_save_place(file_system, "/dev/fd/" + std::to_string(file), place),
+            Refusal::None);
+  EXPECT_EQ(folder_path(place.folder), directory.path());
+  EXPECT_EQ(place.name, "file");
+  file_system.close(place.folder);
+  for (const int fd : {pipe.write_end(), removed}) {
+    SCOPED_TRACE(fd);
+    ASSERT_EQ(find_save_place(file_system, "/proc/self/fd/" + std::to_string(fd), place),
+              Refusal::None);
+    EXPECT_EQ(place.name, std::to_string(fd));
+    EXPECT_TRUE(place.entry.leads_to_object);
+    ASSERT_EQ(file_system.open_for_writing(place.folder, place.name, handle), Refusal::None);
+    file_system.close(place.folder);
+    const unsigned char byte[] = {'x'};
+    std::size_t written = 0;
+    EXPECT_EQ(file_system.write(handle, byte, written), Refusal::None);
+    EXPECT_EQ(file_system.close(handle), Refusal::None);
+  }
   pipe.close_write_end();
   EXPECT_EQ(pipe.read_all(), "x");
+  char first = 0;
+  EXPECT_EQ(::pread(removed, &first, 1, 0), 1);
+  EXPECT_EQ(first, 'x');
+  EXPECT_EQ(sorted_entries(file_system, directory.path()), std::vector<std::string>{"file"});
   ::close(file);
+  ::close(removed);
 }
 
 // A link that another user planted in a shared folder is never followed,
-// whether it leads to a file or nowhere yet.
+// whether it is the last component or a folder's, and whether it leads to a
+// file or nowhere yet; the folder's owner's links are.
 TEST_F(PosixFileSystemTest, APlantedLinkIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
   ASSERT_EQ(::chmod(directory.path().c_str(), 01777), 0);
-  ASSERT_EQ(::symlink(path("file").c_str(), path("planted").c_str()), 0);
-  ASSERT_EQ(::symlink(path("nothing").c_str(), path("dangling").c_str()), 0);
-  ASSERT_EQ(::lchown(path("planted").c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::lchown(path("dangling").c_str(), 65534, 65534), 0);
-  std::string target;
-  EXPECT_EQ(file_system.resolve_save_target(path("planted"), target), Refusal::AccessDenied);
-  EXPECT_EQ(file_system.resolve_save_target(path("dangling"), target), Refusal::AccessDenied);
-  // The folder's own owner's links are followed.
+  ASSERT_EQ(::mkdir(path("sub").c_str(), 0755), 0);
+  for (const auto& [name, leads_to] : {std::pair{"planted", path("file")},
+                                       std::pair{"dangling", path("nothing")},
+                                       std::pair{"folder", path("sub")}}) {
+    ASSERT_EQ(::symlink(leads_to.c_str(), path(name).c_str()), 0);
+    ASSERT_EQ(::lchown(path(name).c_str(), 65534, 65534), 0);
+  }
+  SavePlace place;
+  for (const char* name : {"planted", "dangling", "folder/x"}) {
+    EXPECT_EQ(find_save_place(file_system, path(name), place), Refusal::AccessDenied) << name;
+  }
+  // Sticky but not writable by others: not shared.
+  ASSERT_EQ(::chmod(directory.path().c_str(), 01775), 0);
+  ASSERT_EQ(find_save_place(file_system, path("folder/x"), place), Refusal::None);
+  file_system.close(place.folder);
+  ASSERT_EQ(::chmod(directory.path().c_str(), 01777), 0);
   ASSERT_EQ(::chown(directory.path().c_str(), 65534, 65534), 0);
-  EXPECT_EQ(file_system.resolve_save_target(path("planted"), target), Refusal::None);
-  EXPECT_EQ(target, path("file"));
+  ASSERT_EQ(find_save_place(file_system, path("planted"), place), Refusal::None);
+  EXPECT_EQ(place.name, "file");
+  file_system.close(place.folder);
 }
 
 // On a scratch node of the null device.
@@ -343,10 +419,10 @@ TEST_F(PosixFileSystemTest, CharacterDevices) {
   std::string no_device;
   const std::string device = scratch_null_device(directory, no_device);
   if (device.empty()) GTEST_SKIP() << no_device;
-  ASSERT_EQ(file_system.open_for_writing(device, handle), Refusal::None);
+  ASSERT_EQ(open_to_save(file_system, device, handle), Refusal::None);
   EXPECT_TRUE(file_system.is_character_device(handle));
   EXPECT_FALSE(file_system.is_terminal(handle));
-  EXPECT_EQ(file_system.cut(handle), Refusal::None);
+  EXPECT_EQ(file_system.cut(handle, 0), Refusal::None);
   EXPECT_EQ(file_system.close(handle), Refusal::None);
 
   ASSERT_EQ(file_system.open_for_reading(path("file"), handle), Refusal::None);
@@ -356,7 +432,7 @@ TEST_F(PosixFileSystemTest, CharacterDevices) {
 
 TEST_F(PosixFileSystemTest, APseudoTerminalIsATerminal) {
   Pty pty;
-  ASSERT_EQ(file_system.open_for_writing(::ttyname(pty.slave()), handle), Refusal::None);
+  ASSERT_EQ(open_to_save(file_system, ::ttyname(pty.slave()), handle), Refusal::None);
   EXPECT_TRUE(file_system.is_character_device(handle));
   EXPECT_TRUE(file_system.is_terminal(handle));
   EXPECT_EQ(file_system.close(handle), Refusal::None);
@@ -364,7 +440,7 @@ TEST_F(PosixFileSystemTest, APseudoTerminalIsATerminal) {
 
 TEST_F(PosixFileSystemTest, APipeWithoutReaderDoesNotHang) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
-  EXPECT_EQ(file_system.open_for_writing(path("fifo"), handle), Refusal::NoDevice);
+  EXPECT_EQ(open_to_save(file_system, path("fifo"), handle), Refusal::NoDevice);
   ASSERT_EQ(file_system.open_for_reading(path("fifo"), handle), Refusal::None);
   unsigned char byte = 0;
   std::size_t count = 1;
@@ -533,7 +609,7 @@ TEST_F(PosixFileSystemTest, TransfersWaitThroughTheHost) {
     SCOPED_TRACE("a full pipe: waited for room");
     ScriptedWaits waits;
     PosixFileSystem host_file_system(&waits);
-    ASSERT_EQ(host_file_system.open_for_writing(fifo, handle), Refusal::None);
+    ASSERT_EQ(open_to_save(host_file_system, fifo, handle), Refusal::None);
     ::fcntl(handle, F_SETPIPE_SZ, 4096);
     const std::string page(4096, 'f');
     std::size_t written = 0;
@@ -554,8 +630,8 @@ TEST_F(PosixFileSystemTest, TransfersWaitThroughTheHost) {
 }
 
 // The fake that the other tests run on cuts as the real file system does:
-// to length zero, the offset left where it was, so that a write after the
-// cut leaves a hole before its bytes.
+// to the length given, the offset left where it was, so that a write after
+// the cut leaves a hole before its bytes.
 TEST_F(PosixFileSystemTest, TheFakeCutsAsTheRealOneDoes) {
   MemoryFileSystem fake;
   fake.add_file("/file", "0123456789");
@@ -564,15 +640,15 @@ TEST_F(PosixFileSystemTest, TheFakeCutsAsTheRealOneDoes) {
     std::size_t written = 0;
     const unsigned char before[] = {'a', 'b'};
     const unsigned char after[] = {'c'};
-    EXPECT_EQ(system.open_for_writing(file, handle), Refusal::None);
+    EXPECT_EQ(open_to_save(system, file, handle), Refusal::None);
     EXPECT_EQ(system.write(handle, before, written), Refusal::None);
-    EXPECT_EQ(system.cut(handle), Refusal::None);
+    EXPECT_EQ(system.cut(handle, 1), Refusal::None);
     EXPECT_EQ(system.write(handle, after, written), Refusal::None);
     EXPECT_EQ(system.close(handle), Refusal::None);
   };
   write_cut_write(file_system, path("file"));
   write_cut_write(fake, "/file");
-  EXPECT_EQ(directory.read("file"), std::string("\0\0c", 3));
+  EXPECT_EQ(directory.read("file"), std::string("a\0c", 3));
   EXPECT_EQ(fake.contents("/file"), directory.read("file"));
 }
 
@@ -591,7 +667,7 @@ TEST_F(PosixFileSystemTest, AFilePastTwoGibibytesIsAFileLikeAnyOther) {
   EXPECT_EQ(file_system.read(handle, bytes, count), Refusal::None);
   EXPECT_EQ(count, sizeof bytes);
   EXPECT_EQ(file_system.close(handle), Refusal::None);
-  ASSERT_EQ(file_system.open_for_writing(path("large"), handle), Refusal::None);
+  ASSERT_EQ(open_to_save(file_system, path("large"), handle), Refusal::None);
   EXPECT_EQ(file_system.close(handle), Refusal::None);
   const std::vector<std::string> names = file_system.list_directory(directory.path());
   EXPECT_NE(std::find(names.begin(), names.end(), "large"), names.end());

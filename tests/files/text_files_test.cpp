@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -13,6 +17,8 @@
 #include "failure/failure_numbers.h"
 #include "files/file_session.h"
 #include "files/posix_file_system.h"
+#include "support/run_program.h"
+#include "support/scratch_device.h"
 
 namespace mero::files {
 namespace {
@@ -359,8 +365,8 @@ TEST(FileFaults, EachEndsWithItsFailureOrLosesNothing) {
        failure_outcome(failure::kDiskFull)},
       {"EIO making the new file", Branch::Save, at(Call::CreateReplacement, 1, EIO),
        failure_outcome(failure::kDeviceIoError)},
-      {"a read-only folder", Branch::Save, at(Call::CreateReplacement, 1, EACCES),
-       failure_outcome(failure::kPathFileAccessError)},
+      // A folder that takes no new file: its file is written in place.
+      {"a read-only folder", Branch::Save, at(Call::CreateReplacement, 1, EACCES), kSaved},
       {"a read-only file system", Branch::Save, at(Call::CreateReplacement, 1, EROFS),
        failure_outcome(failure::kPermissionDenied)},
       // Some file systems report a full disk or a write error only when the
@@ -413,29 +419,47 @@ std::size_t open_descriptors() {
   return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
 }
 
+// The name of `path`, typed with the drive letter and backslashes.
+std::string typed_name_of(const std::string& path) {
+  std::string typed = "C:" + path;
+  std::replace(typed.begin(), typed.end(), '/', '\\');
+  return typed;
+}
+
 // The same faults met for real on the host's files, each branch leaving no
-// descriptor open behind it.
+// descriptor open behind it. A save goes to scratch nodes of the null and
+// the full device, never to the machine's own.
 TEST(FileFaults, OnTheHostNoDescriptorIsLeft) {
+  const TempDir scratch;
+  std::string no_device;
+  const std::string null_device = scratch_null_device(scratch, no_device);
+  const std::string full_device = scratch.file("full");
+  const bool devices =
+      !null_device.empty() && mknod(full_device.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
   const struct {
-    const char* typed;
+    std::string typed;
     Branch branch;
     Outcome outcome;
+    bool on_a_device = false;
   } cases[] = {
-      {"C:\\DEV\\FULL", Branch::Save, failure_outcome(failure::kDeviceIoError)},  // ENOSPC
+      {typed_name_of(full_device), Branch::Save, failure_outcome(failure::kDeviceIoError),
+       true},  // ENOSPC
       {"C:\\PROC\\SELF\\MEM", Branch::Encode, failure_outcome(failure::kDeviceIoError)},  // EIO
       {"C:\\PROC\\SELF", Branch::Decode, failure_outcome(failure::kPathFileAccessError)},
       {"C:\\NODIR\\X", Branch::Save, failure_outcome(failure::kPathNotFound)},
       {"C:\\DEV\\NULL", Branch::Decode, failure_outcome(failure::kInputPastEndOfFile)},
       {"C:\\DEV\\NULL", Branch::Encode, text_outcome("")},
-      {"C:\\DEV\\NULL", Branch::Save, text_outcome("")},
+      {typed_name_of(null_device), Branch::Save, text_outcome(""), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
+    if (c.on_a_device && !devices) continue;
     const std::size_t before = open_descriptors();
     BasicFileSession<PosixFileSystem> session(c.typed);
     EXPECT_EQ(run_branch(session, c.branch, "r"), c.outcome);
     EXPECT_EQ(open_descriptors(), before);
   }
+  if (!devices) GTEST_SKIP() << "the saves to devices: " << no_device;
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ TEST(LineReader, EachLineWithItsEnd) {
       {"a lone CR is text", "a\rb\n\r", {"a\rb|\n", "\r|"}},
       {"CR CR LF keeps one CR", "a\r\r\n", {"a\r|\r\n"}},
       {"NUL bytes and no end", std::string("\0x\0", 3), {std::string("\0x\0|", 4)}},
+      // Bytes a bit away from LF, in the words looked at whole and past them.
+      {"near LF", "\x8a\x0b\x08\x0e\x1a\x4a\x0a\x8a\x0b\x08\x0e\x1a\x4a\x09\x8a\x0b\x08\x0e\x1a\x4a\x0a",
+       {"\x8a\x0b\x08\x0e\x1a\x4a|\n", "\x8a\x0b\x08\x0e\x1a\x4a\x09\x8a\x0b\x08\x0e\x1a\x4a|\n"}},
   };
   for (const auto& c : cases) {
     for (const std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {

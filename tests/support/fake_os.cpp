@@ -266,7 +266,8 @@ std::unique_ptr<os::SignalPipe> FakeOs::signal_pipe(std::vector<os::SignalCatch>
   return std::make_unique<Pipe>(*this, std::move(plan));
 }
 
-std::unique_ptr<os::FatalCatch> FakeOs::catch_fatal(const std::vector<int>&, int) {
+std::unique_ptr<os::FatalCatch> FakeOs::catch_fatal(const std::vector<int>&, int,
+                                                    os::LastWords) {
   return std::make_unique<Fatal>(*this);
 }
 

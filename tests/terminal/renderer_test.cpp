@@ -127,7 +127,7 @@ TEST(Renderer, BackspaceAtTheEndCostsThreeBytes) {
   EXPECT_EQ(rig.show(), "\b \b");
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
   rig.model.set_cursor(2, 1);
-  EXPECT_EQ(rig.show(), "\b\b");
+  EXPECT_EQ(rig.show(), "\r");
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -145,7 +145,7 @@ TEST(Renderer, CellsAcrossAShortGapAreReachedCheaply) {
   rig.model.set_cursor(20, 71);
   EXPECT_EQ(rig.show(), "\x1b[20;70HZ");
   rig.model.set_cursor(20, 1);
-  EXPECT_EQ(rig.show(), "\x1b[G");
+  EXPECT_EQ(rig.show(), "\r");
   EXPECT_TRUE(shows_model(rig.vt, rig.model));
 }
 
@@ -703,6 +703,23 @@ testing::AssertionResult feed_checking_shifts(VtermScreen& vt, std::string_view 
   return testing::AssertionSuccess();
 }
 
+// The line `before` laid out from (row, 1) and shown, then `after` in its
+// place: the bytes of that step, which the emulator gets, every row shift
+// checked; the emulator must show the model then.
+std::string edit_step(Rig& rig, int row, const std::string& before, std::size_t cursor_before,
+                      const std::string& after, std::size_t cursor_after) {
+  lay_line(rig.model, row, before, 0);
+  place_in_line(rig.model, row, cursor_before);
+  rig.show();
+  lay_line(rig.model, row, after,
+           std::max(0, static_cast<int>(before.size()) - static_cast<int>(after.size())));
+  place_in_line(rig.model, row, cursor_after);
+  const std::string bytes = rig.renderer.render(rig.model);
+  EXPECT_TRUE(feed_checking_shifts(rig.vt, bytes, rig.model.height()));
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  return bytes;
+}
+
 // Characters inserted into or deleted from a line: the terminal shifts the
 // row itself and only the new cells are drawn. Each row of a wrapped line is
 // shifted on its own and takes the cell carried over its edge.
@@ -770,16 +787,8 @@ TEST(Renderer, InsertAndDeleteShiftTheRow) {
     rig.model.clear();
     rig.write(1, 1, "Enter the text.");
     rig.write(6, 1, "last row");
-    lay_line(rig.model, c.row, c.before, 0);
-    place_in_line(rig.model, c.row, c.cursor_before);
-    rig.show();
-    lay_line(rig.model, c.row, c.after,
-             std::max(0, static_cast<int>(c.before.size()) - static_cast<int>(c.after.size())));
-    place_in_line(rig.model, c.row, c.cursor_after);
-    const std::string bytes = rig.renderer.render(rig.model);
-    EXPECT_TRUE(feed_checking_shifts(rig.vt, bytes, 6));
-    EXPECT_TRUE(shows_model(rig.vt, rig.model));
-    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(edit_step(rig, c.row, c.before, c.cursor_before, c.after, c.cursor_after),
+              c.bytes);
   }
 }
 
@@ -877,6 +886,128 @@ TEST(Renderer, ShiftsOnlyWhereTheyPayAndFit) {
   }
 }
 
+// Column 1 is reached by CR wherever that is shortest, also on the way to
+// another row, and a column is never left to CSI G's default, which some
+// terminals take for column 2.
+TEST(Renderer, ColumnOneIsReachedByCarriageReturn) {
+  struct Case {
+    const char* name;
+    int from_row, from_column, to_row, to_column;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"along the row", 12, 40, 12, 1, "\r"},
+      {"two columns along", 12, 3, 12, 1, "\r"},
+      {"one column along", 12, 2, 12, 1, "\b"},
+      {"a row up", 13, 40, 12, 1, "\r\x1b[A"},
+      {"a row down", 12, 40, 13, 1, "\r\n"},
+      {"to the home row", 12, 40, 1, 1, "\x1b[H"},
+      {"out of the region to the last row", 12, 40, 25, 1, "\x1b[25H"},
+      {"from the last row up", 25, 40, 24, 1, "\r\x1b[A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(80, 25);
+    rig.model.clear();
+    rig.write(12, 1, "the line being edited");
+    rig.model.set_cursor(c.from_row, c.from_column);
+    rig.show();
+    rig.model.set_cursor(c.to_row, c.to_column);
+    EXPECT_EQ(rig.show(), c.bytes);
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  }
+  // Typed on after a glyph in the last column, where terminals disagree on
+  // where the cursor stands: a position, with its row.
+  Rig rig(20, 6);
+  rig.model.clear();
+  rig.write(2, 1, "abcdefghijklmnopqrs");
+  rig.model.set_cursor(2, 20);
+  rig.show();
+  rig.model.put(2, 20, 't');
+  rig.model.set_cursor(2, 1);
+  EXPECT_EQ(rig.show(), "t\x1b[2H");
+  EXPECT_TRUE(shows_model(rig.vt, rig.model));
+}
+
+// A move down (CSI B) stops at the scroll region's bottom on xterm and the
+// VT100, though libvterm lets it go on: the last row, below the region, is
+// reached from it by a position, whatever the column.
+TEST(Renderer, TheLastRowIsReachedByAPosition) {
+  for (const int column : {1, 5}) {
+    SCOPED_TRACE(column);
+    Rig rig(80, 25);
+    rig.model.clear();
+    rig.write(24, 1, "the row above the last");
+    rig.model.set_cursor(24, column);
+    rig.show();
+    rig.model.set_cursor(25, column);
+    EXPECT_EQ(rig.show(), column == 1 ? "\x1b[25H" : "\x1b[25;5H");
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+  }
+}
+
+// Longer moves than a few cells are found from the cells at either end of
+// what changed: a stretch pasted or cut in the middle of a line (found from
+// the cells after the cursor), and one typed over a stretch that was longer
+// or shorter (found from the line's end, its start changed too).
+TEST(Renderer, ShiftsByMoreThanAFewCellsAreFoundFromTheEnds) {
+  struct Case {
+    const char* name;
+    std::string before, after;
+    std::size_t cursor_before, cursor_after;
+    std::string bytes;
+  };
+  const std::string line = "the quick brown fox jumps over the lazy dog";
+  const Case cases[] = {
+      {"12 pasted", line, line.substr(0, 10) + "0123456789AB" + line.substr(10), 10, 22,
+       "\x1b[12@0123456789AB"},
+      {"12 cut", line, line.substr(0, 10) + line.substr(22), 10, 10, "\x1b[12P"},
+      {"8 typed over by 14", "ab" + std::string("cdefghij") + "KLMNOPQRST",
+       "ab" + std::string("0123456789!@#$") + "KLMNOPQRST", 2, 16, "\x1b[6@0123456789!@#$"},
+      {"14 typed over by 8", "ab" + std::string("0123456789!@#$") + "KLMNOPQRST",
+       "ab" + std::string("cdefghij") + "KLMNOPQRST", 2, 10, "\x1b[6Pcdefghij"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(60, 8);
+    rig.model.clear();
+    rig.write(1, 1, "Enter the text.");
+    EXPECT_EQ(edit_step(rig, 2, c.before, c.cursor_before, c.after, c.cursor_after), c.bytes);
+  }
+}
+
+// Only the rows written since the last frame are compared, the first and the
+// last of the screen as well as any between, whatever order they were
+// written in; the rows are drawn from the top, so the way back to the
+// cursor is the place saved.
+TEST(Renderer, ChangedRowsAtTheTopAndTheBottomAreDrawn) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, char>> puts;  // (row, glyph) in column 1, in this order
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the top row", {{1, 'A'}}, "\x1b" "7\x1b[HA\x1b" "8"},
+      {"the last row", {{25, 'Z'}}, "\x1b" "7\x1b[25HZ\x1b" "8"},
+      {"both, the last written first", {{25, 'Z'}, {1, 'A'}},
+       "\x1b" "7\x1b[HA\x1b[25HZ\x1b" "8"},
+      {"a row written again with what it shows", {{12, 'x'}, {25, 'Z'}},
+       "\x1b" "7\x1b[25HZ\x1b" "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(80, 25);
+    rig.model.clear();
+    rig.write(12, 1, "x line");
+    rig.model.set_cursor(12, 7);
+    rig.show();
+    for (const auto& [row, glyph] : c.puts) rig.model.put(row, 1, static_cast<std::uint8_t>(glyph));
+    EXPECT_EQ(rig.show(), c.bytes);
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+    EXPECT_EQ(rig.show(), "");
+  }
+}
+
 // Characters inserted into or deleted from a line of `rows` rows starting at
 // (row, 1), the cells behind moving over the row edges as in an edited line;
 // what is pushed past the line's end is lost, blanks come in at its end.
@@ -955,8 +1086,9 @@ void run_random_frames(int width, int height, int term_width, int term_height,
       }
     }
     if (pick(0, 3) == 0) model.set_cursor(pick(1, height), pick(1, width));
-    ASSERT_TRUE(feed_checking_shifts(vt, renderer.render(model), height))
-        << "frame " << frame;
+    const std::string bytes = renderer.render(model);
+    ASSERT_EQ(bytes.find("\x1b[G"), std::string::npos) << "frame " << frame;
+    ASSERT_TRUE(feed_checking_shifts(vt, bytes, height)) << "frame " << frame;
     ASSERT_TRUE(shows_model(vt, model)) << "frame " << frame;
     if (pick(0, 29) == 0) {
       // Back to the first size half of the time, so that the frames go on

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogue/line_place.h"
 #include "terminal/write_all.h"
 
 namespace mero::terminal {
@@ -41,19 +42,17 @@ void MaskedLine::put(std::size_t old_length) {
   pending_.append(length_, '*');
   const std::size_t end = std::max(length_, old_length);
   pending_.append(end - length_, ' ');
-  row_ = last_row(end);
+  row_ = last_line_row(end, width_);
   // The cursor after the last character stays where writing left it.
   if (cursor_ == end) return;
-  to_row(cursor_ / width_);
-  if (cursor_ % width_ > 0) pending_ += "\x1b[" + std::to_string(cursor_ % width_) + "C";
-}
-
-std::size_t MaskedLine::last_row(std::size_t length) const {
-  return length == 0 ? 0 : (length - 1) / width_;
+  const LinePlace cell = line_place(cursor_, width_);
+  to_row(cell.row);
+  if (cell.column > 0) pending_ += "\x1b[" + std::to_string(cell.column) + "C";
 }
 
 std::string MaskedLine::end_bytes() const {
-  const std::size_t below = last_row(length_) > row_ ? last_row(length_) - row_ : 0;
+  const std::size_t last = last_line_row(length_, width_);
+  const std::size_t below = last > row_ ? last - row_ : 0;
   std::string bytes = below > 0 ? "\x1b[" + std::to_string(below) + "B" : "";
   return bytes.append(line_end_);
 }

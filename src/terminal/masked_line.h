@@ -45,7 +45,6 @@ class MaskedLine final : public LineView {
 
  private:
   void put(std::size_t old_length);
-  std::size_t last_row(std::size_t length) const;
   // From the cursor's row down past the answer's last row.
   std::string end_bytes() const;
   // To column 1 of row `row` of the answer, from the row the cursor is on.

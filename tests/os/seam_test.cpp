@@ -13,6 +13,7 @@
 #include "dialogue/console.h"
 #include "failure/exit_status.h"
 #include "failure/failure.h"
+#include "filter/fd_io.h"
 #include "filter/terminal_prompt.h"
 #include "host/host.h"
 #include "support/fake_os.h"
@@ -209,6 +210,109 @@ TEST(SeamFilterPrompt, EverySignalThatEndsAProcessGivesTheTerminalBack) {
       EXPECT_EQ(std::count(shown.begin(), shown.end(), '*'), std::ssize(stars));
     }
   }
+}
+
+// The filter's reads and writes: a signal is no refusal, an input or output
+// without room yet is waited for, a real refusal is raised with its errno.
+TEST(SeamFilterDescriptors, InterruptionsAndRefusals) {
+  const struct {
+    const char* name;
+    int read_error;  // 0: none
+    int write_error;
+    int raised;      // errno of the InputError or OutputError; 0: none
+    std::size_t waits;
+  } cases[] = {
+      {"read interrupted", EINTR, 0, 0, 0},
+      {"nothing to read yet", EAGAIN, 0, 0, 1},
+      {"read refused", EIO, 0, EIO, 0},
+      {"write interrupted", 0, EINTR, 0, 0},
+      {"no room yet", 0, EAGAIN, 0, 1},
+      {"reader gone", 0, EPIPE, EPIPE, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.arrive(3, Ms(0), "line\n");
+    if (c.read_error != 0) fake.script_read(3, c.read_error);
+    if (c.write_error != 0) fake.script_write(1, c.write_error);
+    int raised = 0;
+    try {
+      filter::FdSource source(3);
+      char bytes[16];
+      if (c.read_error != 0) {
+        EXPECT_EQ(std::string(bytes, source.read(bytes, sizeof bytes)), "line\n");
+      }
+      filter::FdSink sink(1);
+      if (c.write_error != 0) {
+        sink.write("out");
+        EXPECT_EQ(fake.written(1), "out");
+      }
+    } catch (const filter::InputError& error) {
+      raised = error.error;
+    } catch (const filter::OutputError& error) {
+      raised = error.error;
+    }
+    EXPECT_EQ(raised, c.raised);
+    EXPECT_EQ(fake.waits().size(), c.waits);
+  }
+}
+
+// A stop from outside (SIGTSTP): the terminal as found while stopped, keypad
+// mode given back before, and once the run goes on raw mode and the screen
+// again, until a termination ends it.
+TEST(SeamHost, AStopGivesTheTerminalBackUntilTheRunGoesOn) {
+  FakeOs fake;
+  const os::Use use(fake);
+  fake.set_environment("TERM", "xterm");
+  fake.make_terminal(0);
+  fake.make_terminal(1);
+  const os::Modes found = fake.modes(0);
+  fake.arrive(0, Ms(1), "\x1b[?62c");
+  fake.signal_at_wait(1, SIGTSTP);
+  fake.signal_at_wait(2, SIGTERM);
+  std::size_t given_back_before_stop = std::string::npos;
+  {
+    const auto host = host::Host::open();
+    Console console(host->display(), host->keyboard(), host->width(), host->height());
+    console.clear_screen();
+    console.print_line("Passphrase?");
+    console.flush();
+    const std::string::size_type drawn = fake.written(1).size();
+    EXPECT_THROW((void)host->keyboard().wait_key(), Terminated);
+    given_back_before_stop = fake.written(1).find(terminal::kModesGivenBack, drawn);
+    host->restore();
+  }
+  ASSERT_EQ(fake.modes_while_stopped().size(), 1u);
+  EXPECT_EQ(fake.modes_while_stopped()[0].c_lflag, found.c_lflag);
+  const std::string& shown = fake.written(1);
+  ASSERT_NE(given_back_before_stop, std::string::npos) << "keypad mode on while stopped";
+  EXPECT_NE(shown.find(terminal::kModesTaken, given_back_before_stop), std::string::npos)
+      << "the modes not taken again";
+  EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+}
+
+// The same at the filter's prompt: given back while stopped, and the
+// question asked again once the run goes on.
+TEST(SeamFilterPrompt, AStopGivesTheTerminalBackAndAsksAgain) {
+  FakeOs fake;
+  const os::Use use(fake);
+  fake.make_terminal(0);
+  const os::Modes found = fake.modes(0);
+  fake.signal_at_wait(2, SIGTSTP);
+  fake.signal_at_wait(3, SIGTERM);
+  {
+    const auto prompt = filter::TerminalPrompt::on(0);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_THROW((void)prompt->ask("Passphrase?"), Terminated);
+  }
+  ASSERT_EQ(fake.modes_while_stopped().size(), 1u);
+  EXPECT_EQ(fake.modes_while_stopped()[0].c_lflag, found.c_lflag);
+  const std::string& shown = fake.written(0);
+  EXPECT_EQ(shown.find("Passphrase?"), 0u);
+  EXPECT_NE(shown.find("Passphrase?", 1), std::string::npos) << "not asked again";
+  EXPECT_TRUE(shown.ends_with("\n"));
+  EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ class FakeOs::Pipe final : public os::SignalPipe {
     return signals;
   }
   int ending_fd() const override { return kEndingFd; }
-  void stop() override {}
+  // The process stops: the terminal as the run left it is what the shell gets.
+  void stop() override { fake_.stopped_modes_.push_back(fake_.fds_[0].modes); }
 
   std::optional<os::Catch> how(int signo) const {
     for (const auto& row : plan_) {
@@ -88,6 +89,8 @@ void FakeOs::script_write(int fd, int error, std::size_t takes) {
   fds_[fd].writes.push_back({error, takes});
 }
 
+void FakeOs::script_read(int fd, int error) { fds_[fd].read_errors.push_back(error); }
+
 void FakeOs::signal_at_wait(std::size_t wait, int signo) { signals_at_[wait] = signo; }
 
 void FakeOs::set_environment(std::string name, std::string value) {
@@ -120,6 +123,11 @@ bool FakeOs::deliver(int signo) {
 os::Count FakeOs::read(os::Wait, int fd, void* into, std::size_t room) {
   settle();
   Descriptor& d = fds_[fd];
+  if (!d.read_errors.empty()) {
+    errno = d.read_errors.front();
+    d.read_errors.pop_front();
+    return -1;
+  }
   if (d.arrived.empty()) {
     if (d.to_come.empty()) return 0;  // the end: nothing more comes
     errno = EAGAIN;

@@ -32,6 +32,8 @@ class FakeOs final : public os::Os {
   // The next write to `fd` is refused with `error`, or (error 0) takes at
   // most `takes` bytes.
   void script_write(int fd, int error, std::size_t takes = 0);
+  // The next read of `fd` is refused with `error`.
+  void script_read(int fd, int error);
   // Signal `signo` arrives as wait number `wait` (from 1) begins.
   void signal_at_wait(std::size_t wait, int signo);
   void set_environment(std::string name, std::string value);
@@ -47,6 +49,9 @@ class FakeOs final : public os::Os {
   // A signal whose default action would have ended the process (it had no
   // handler): the terminal was left as it was. 0 when none came.
   int died_by() const { return died_by_; }
+  // The modes of the terminal on descriptor 0 while the process was
+  // stopped by the signal pipe's stop(), one entry a stop.
+  const std::vector<os::Modes>& modes_while_stopped() const { return stopped_modes_; }
   // What the fatal catch would send the terminal at an abort or a fault now.
   const std::string& fatal_end_bytes() const { return fatal_end_bytes_; }
 
@@ -98,6 +103,7 @@ class FakeOs final : public os::Os {
     std::string arrived;
     std::string written;
     std::deque<WriteStep> writes;
+    std::deque<int> read_errors;
   };
 
   // Moves what has arrived by now into the descriptors' input.
@@ -115,6 +121,7 @@ class FakeOs final : public os::Os {
   Pipe* pipe_ = nullptr;  // the installed signal pipe, if any
   int died_by_ = 0;
   std::string fatal_end_bytes_;
+  std::vector<os::Modes> stopped_modes_;
 };
 
 }  // namespace mero

@@ -292,6 +292,28 @@ TEST(SeamHost, AStopGivesTheTerminalBackUntilTheRunGoesOn) {
   EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
 }
 
+// A terminal resized (SIGWINCH) is drawn anew at its new size.
+TEST(SeamHost, AResizeRepaintsTheScreen) {
+  FakeOs fake;
+  const os::Use use(fake);
+  fake.set_environment("TERM", "xterm");
+  fake.make_terminal(0);
+  fake.make_terminal(1);
+  fake.arrive(0, Ms(1), "\x1b[?62c");
+  fake.signal_at_wait(1, SIGWINCH);
+  fake.signal_at_wait(2, SIGTERM);
+  const auto host = host::Host::open();
+  Console console(host->display(), host->keyboard(), host->width(), host->height());
+  console.clear_screen();
+  console.print_line("Passphrase?");
+  console.flush();
+  const std::string::size_type drawn = fake.written(1).size();
+  fake.resize(1, {100, 30});
+  EXPECT_THROW((void)host->keyboard().wait_key(), Terminated);
+  EXPECT_NE(fake.written(1).find("Passphrase?", drawn), std::string::npos) << "not repainted";
+  host->restore();
+}
+
 // The same at the filter's prompt: given back while stopped, and the
 // question asked again once the run goes on.
 TEST(SeamFilterPrompt, AStopGivesTheTerminalBackAndAsksAgain) {

@@ -27,6 +27,8 @@ class FakeOs final : public os::Os {
   // Descriptors. A terminal has modes and a size; all terminals made here
   // are one device, so input and output are the same terminal.
   void make_terminal(int fd, os::WindowSize size = {80, 25});
+  // The terminal on `fd` has this size from now on.
+  void resize(int fd, os::WindowSize size) { fds_[fd].size = size; }
   // `bytes` arrive on `fd` `after` the start.
   void arrive(int fd, Ms after, std::string bytes);
   // The next write to `fd` is refused with `error`, or (error 0) takes at

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,20 +106,56 @@ TEST(SeamTtyKeyboard, WaitsLastUpToTheDecodersDeadline) {
   }
 }
 
+// A dialogue's terminal on the fake: standard input and output, one
+// terminal, which answers the start's questions at once.
+void make_dialogue_terminal(FakeOs& fake) {
+  fake.set_environment("TERM", "xterm");
+  fake.make_terminal(0);
+  fake.make_terminal(1);
+  fake.arrive(0, Ms(1), "\x1b[?62c");
+}
+
+// The run's first screen: a question on a cleared screen. Gives how much the
+// terminal has been sent by then.
+std::size_t draw_question(host::Host& host, FakeOs& fake) {
+  Console console(host.display(), host.keyboard(), host.width(), host.height());
+  console.clear_screen();
+  console.print_line("Passphrase?");
+  console.flush();
+  return fake.written(1).size();
+}
+
+// The exit status that what `run` throws ends the run with; a break that
+// the keyboard gives as a key counts as thrown.
+int status_of(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const Break&) {
+    return exit_status(Ending::Broken);
+  } catch (const Terminated& terminated) {
+    return exit_status(Ending::Signalled, terminated.signal);
+  } catch (const std::logic_error&) {
+    ADD_FAILURE() << "the signal did not end the wait";
+  } catch (const std::runtime_error& died) {
+    ADD_FAILURE() << died.what();
+  }
+  return exit_status(Ending::Normal);
+}
+
 // Every signal whose default action ends a process, at the first wait for a
 // key and at a later one: the run ends with the signal's status (a break
 // gives Ctrl-Break), and the terminal gets its modes back and keypad mode
 // off. A signal left to its default action would end the process with the
 // terminal raw.
-const std::vector<int> kEndingSignals = {SIGHUP,  SIGQUIT,   SIGTERM,  SIGUSR1,  SIGUSR2,
-                                   SIGALRM, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
+const std::vector<int> kEndingSignals = {
+    SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
-                                   SIGPWR,
+    SIGPWR,
 #endif
 #ifdef SIGSTKFLT
-                                   SIGSTKFLT,
+    SIGSTKFLT,
 #endif
-                                   SIGRTMIN, SIGRTMAX, SIGINT};
+    SIGRTMIN, SIGRTMAX, SIGINT};
 
 TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
   for (const int signo : kEndingSignals) {
@@ -125,37 +163,21 @@ TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
       SCOPED_TRACE("signal " + std::to_string(signo) + " at wait " + std::to_string(at_wait));
       FakeOs fake;
       const os::Use use(fake);
-      fake.set_environment("TERM", "xterm");
-      fake.make_terminal(0);
-      fake.make_terminal(1);
+      make_dialogue_terminal(fake);
       const os::Modes found = fake.modes(0);
-      // The terminal's answers to the start's questions, then a key a wait.
-      fake.arrive(0, Ms(1), "\x1b[?62c");
-      fake.arrive(0, Ms(10), "a");
+      fake.arrive(0, Ms(10), "a");  // a key a wait
       fake.arrive(0, Ms(20), "b");
       fake.signal_at_wait(at_wait, signo);
       int status = exit_status(Ending::Normal);
       {
         const auto host = host::Host::open();
         ASSERT_NE(fake.modes(0).c_lflag, found.c_lflag) << "raw mode not entered";
-        Console console(host->display(), host->keyboard(), host->width(), host->height());
-        console.clear_screen();
-        console.print_line("Passphrase?");
-        console.flush();
-        try {
-          for (;;) {
-            if (host->keyboard().wait_key().kind == Key::Kind::Break) {
-              status = exit_status(Ending::Broken);
-              break;
-            }
+        draw_question(*host, fake);
+        status = status_of([&] {
+          while (host->keyboard().wait_key().kind != Key::Kind::Break) {
           }
-        } catch (const Terminated& terminated) {
-          status = exit_status(Ending::Signalled, terminated.signal);
-        } catch (const std::logic_error&) {
-          ADD_FAILURE() << "the signal did not end the wait";
-        } catch (const std::runtime_error& died) {
-          ADD_FAILURE() << died.what();
-        }
+          throw Break{};
+        });
         host->restore();
       }
       EXPECT_EQ(status, 128 + signo);
@@ -163,7 +185,7 @@ TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
       EXPECT_EQ(fake.modes(0).c_iflag, found.c_iflag);
       const std::string& shown = fake.written(1);
       const auto given_back = shown.rfind(terminal::kModesGivenBack);
-      ASSERT_NE(given_back, std::string::npos) << "keypad mode left on: " << testing::PrintToString(shown);
+      ASSERT_NE(given_back, std::string::npos) << "keypad mode left on";
       EXPECT_GT(given_back, shown.rfind(terminal::kModesTaken));
     }
   }
@@ -187,17 +209,7 @@ TEST(SeamFilterPrompt, EverySignalThatEndsAProcessGivesTheTerminalBack) {
       {
         const auto prompt = filter::TerminalPrompt::on(kTerminal);
         ASSERT_NE(prompt, nullptr);
-        try {
-          (void)prompt->ask("Passphrase?");
-        } catch (const Break&) {
-          status = exit_status(Ending::Broken);
-        } catch (const Terminated& terminated) {
-          status = exit_status(Ending::Signalled, terminated.signal);
-        } catch (const std::logic_error&) {
-          ADD_FAILURE() << "the signal did not end the wait";
-        } catch (const std::runtime_error& died) {
-          ADD_FAILURE() << died.what();
-        }
+        status = status_of([&] { (void)prompt->ask("Passphrase?"); });
       }
       EXPECT_EQ(status, 128 + signo);
       EXPECT_EQ(fake.modes(kTerminal).c_lflag, found.c_lflag);
@@ -264,21 +276,14 @@ TEST(SeamFilterDescriptors, InterruptionsAndRefusals) {
 TEST(SeamHost, AStopGivesTheTerminalBackUntilTheRunGoesOn) {
   FakeOs fake;
   const os::Use use(fake);
-  fake.set_environment("TERM", "xterm");
-  fake.make_terminal(0);
-  fake.make_terminal(1);
+  make_dialogue_terminal(fake);
   const os::Modes found = fake.modes(0);
-  fake.arrive(0, Ms(1), "\x1b[?62c");
   fake.signal_at_wait(1, SIGTSTP);
   fake.signal_at_wait(2, SIGTERM);
   std::size_t given_back_before_stop = std::string::npos;
   {
     const auto host = host::Host::open();
-    Console console(host->display(), host->keyboard(), host->width(), host->height());
-    console.clear_screen();
-    console.print_line("Passphrase?");
-    console.flush();
-    const std::string::size_type drawn = fake.written(1).size();
+    const std::size_t drawn = draw_question(*host, fake);
     EXPECT_THROW((void)host->keyboard().wait_key(), Terminated);
     given_back_before_stop = fake.written(1).find(terminal::kModesGivenBack, drawn);
     host->restore();
@@ -296,18 +301,11 @@ TEST(SeamHost, AStopGivesTheTerminalBackUntilTheRunGoesOn) {
 TEST(SeamHost, AResizeRepaintsTheScreen) {
   FakeOs fake;
   const os::Use use(fake);
-  fake.set_environment("TERM", "xterm");
-  fake.make_terminal(0);
-  fake.make_terminal(1);
-  fake.arrive(0, Ms(1), "\x1b[?62c");
+  make_dialogue_terminal(fake);
   fake.signal_at_wait(1, SIGWINCH);
   fake.signal_at_wait(2, SIGTERM);
   const auto host = host::Host::open();
-  Console console(host->display(), host->keyboard(), host->width(), host->height());
-  console.clear_screen();
-  console.print_line("Passphrase?");
-  console.flush();
-  const std::string::size_type drawn = fake.written(1).size();
+  const std::size_t drawn = draw_question(*host, fake);
   fake.resize(1, {100, 30});
   EXPECT_THROW((void)host->keyboard().wait_key(), Terminated);
   EXPECT_NE(fake.written(1).find("Passphrase?", drawn), std::string::npos) << "not repainted";

@@ -297,6 +297,45 @@ TEST(SeamHost, AStopGivesTheTerminalBackUntilTheRunGoesOn) {
   EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
 }
 
+// The questions at the start (the cursor style, then the device attributes)
+// go only to a terminal that is also the keyboard and takes control
+// strings; their answers are read before the terminal is given back, as
+// long as they come within the answer time, and never give a key.
+TEST(SeamHost, TheStartsQuestionsAndTheirLateAnswers) {
+  const std::string answers = "\x1bP1$r2 q\x1b\\\x1b[?62c";
+  const struct {
+    const char* name;
+    const char* term;
+    std::uint64_t input_device;
+    int answer_ms;  // after the start; -1: none
+    bool asked;
+    bool answers_left;  // for the shell to read as typed input
+  } cases[] = {
+      {"answered at once", "xterm", 0x8801, 1, true, false},
+      {"answered late", "xterm", 0x8801, 450, true, false},
+      {"answered too late", "xterm", 0x8801, 600, true, true},
+      {"the Linux console", "linux-16color", 0x8801, -1, false, false},
+      {"the keyboard another terminal", "xterm", 0x8802, -1, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.set_environment("TERM", c.term);
+    fake.make_terminal(0, {80, 25}, c.input_device);
+    fake.make_terminal(1);
+    if (c.answer_ms >= 0) fake.arrive(0, Ms(c.answer_ms), answers);
+    fake.signal_at_wait(1, SIGTERM);
+    {
+      const auto host = host::Host::open();
+      EXPECT_THROW((void)host->keyboard().wait_key(), Terminated);
+      host->restore();
+    }
+    EXPECT_EQ(fake.written(1).starts_with(terminal::KeyDecoder::kReplyQuestions), c.asked);
+    EXPECT_EQ(fake.unread(0) > 0, c.answers_left);
+  }
+}
+
 // A terminal resized (SIGWINCH) is drawn anew at its new size.
 TEST(SeamHost, AResizeRepaintsTheScreen) {
   FakeOs fake;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kSignalFd = 90;
 constexpr int kEndingFd = 91;
-constexpr std::uint64_t kTerminalDevice = 0x8801;
 constexpr std::size_t kMostWaits = 1000;
 
 }  // namespace
@@ -72,10 +71,11 @@ FakeOs::FakeOs() : start_(os::Time{} + std::chrono::hours(1)), now_(start_) {
   fds_[kEndingFd];
 }
 
-void FakeOs::make_terminal(int fd, os::WindowSize size) {
+void FakeOs::make_terminal(int fd, os::WindowSize size, std::uint64_t device) {
   Descriptor& d = fds_[fd];
   d.terminal = true;
   d.size = size;
+  d.device = device;
   d.modes.c_lflag = ECHO | ICANON | ISIG | IEXTEN;
   d.modes.c_iflag = ICRNL | IXON;
   d.modes.c_oflag = OPOST | ONLCR;
@@ -95,6 +95,13 @@ void FakeOs::signal_at_wait(std::size_t wait, int signo) { signals_at_[wait] = s
 
 void FakeOs::set_environment(std::string name, std::string value) {
   environment_[std::move(name)] = std::move(value);
+}
+
+std::size_t FakeOs::unread(int fd) {
+  const Descriptor& d = fds_[fd];
+  std::size_t count = d.arrived.size();
+  for (const Arrival& arrival : d.to_come) count += arrival.bytes.size();
+  return count;
 }
 
 void FakeOs::settle() {
@@ -256,7 +263,7 @@ std::optional<os::WindowSize> FakeOs::window_size(int fd) {
 
 std::optional<std::uint64_t> FakeOs::character_device(int fd) {
   if (fd < 0 || !fds_[fd].terminal) return std::nullopt;
-  return kTerminalDevice;
+  return fds_[fd].device;
 }
 
 const char* FakeOs::environment(const char* name) {

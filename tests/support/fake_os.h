@@ -24,9 +24,9 @@ class FakeOs final : public os::Os {
 
   FakeOs();
 
-  // Descriptors. A terminal has modes and a size; all terminals made here
-  // are one device, so input and output are the same terminal.
-  void make_terminal(int fd, os::WindowSize size = {80, 25});
+  // Descriptors. A terminal has modes, a size and a device number: those of
+  // one device are the same terminal.
+  void make_terminal(int fd, os::WindowSize size = {80, 25}, std::uint64_t device = 0x8801);
   // The terminal on `fd` has this size from now on.
   void resize(int fd, os::WindowSize size) { fds_[fd].size = size; }
   // `bytes` arrive on `fd` `after` the start.
@@ -46,6 +46,8 @@ class FakeOs final : public os::Os {
   };
   const std::vector<WaitSeen>& waits() const { return waits_; }
   const std::string& written(int fd) { return fds_[fd].written; }
+  // The bytes of `fd` that nobody has read, come already or still to come.
+  std::size_t unread(int fd);
   os::Modes modes(int fd) { return fds_[fd].modes; }
   Ms elapsed() const { return std::chrono::duration_cast<Ms>(now_ - start_); }
   // A signal whose default action would have ended the process (it had no
@@ -101,6 +103,7 @@ class FakeOs final : public os::Os {
     bool closed = false;  // its text stays for the test to read
     os::Modes modes{};
     os::WindowSize size{};
+    std::uint64_t device = 0;
     std::deque<Arrival> to_come;
     std::string arrived;
     std::string written;

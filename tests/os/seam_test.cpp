@@ -336,6 +336,44 @@ TEST(SeamHost, TheStartsQuestionsAndTheirLateAnswers) {
   }
 }
 
+// A terminal of 0x0 at the start is given up to the late size's time to get
+// its size; one that keeps announcing resizes without one cannot hold the
+// start beyond it, and then the keyboard's terminal gives the size.
+TEST(SeamHost, ATerminalOfNoSizeAtTheStart) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, os::WindowSize>> announced;  // ms after the wait began, size
+    int width;
+    int height;
+    int at_ms;
+  } cases[] = {
+      {"sized at once", {{10, {100, 30}}}, 100, 30, 10},
+      {"sized late", {{20, {0, 0}}, {450, {90, 40}}}, 90, 40, 470},
+      {"never sized", {}, 80, 25, 500},
+      {"half a size", {{10, {100, 0}}}, 80, 25, 500},
+      {"sized too late", {{600, {90, 40}}}, 80, 25, 500},
+      {"announcing for ever", {{100, {0, 0}}, {100, {0, 0}}, {100, {0, 0}}, {100, {0, 0}},
+                                {100, {0, 0}}, {100, {0, 0}}, {100, {0, 0}}}, 80, 25, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.set_environment("TERM", "xterm");
+    fake.make_terminal(0, {80, 25}, 0x8802);
+    fake.make_terminal(1, {0, 0});
+    std::size_t wait = 0;
+    for (const auto& [after, size] : c.announced) {
+      fake.resize_at_signal_wait(++wait, Ms(after), 1, size);
+    }
+    const auto host = host::Host::open();
+    EXPECT_EQ(host->width(), c.width);
+    EXPECT_EQ(host->height(), c.height);
+    EXPECT_EQ(fake.elapsed(), Ms(c.at_ms));
+    host->restore();
+  }
+}
+
 // A terminal resized (SIGWINCH) is drawn anew at its new size.
 TEST(SeamHost, AResizeRepaintsTheScreen) {
   FakeOs fake;

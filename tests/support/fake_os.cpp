@@ -89,6 +89,10 @@ void FakeOs::script_write(int fd, int error, std::size_t takes) {
   fds_[fd].writes.push_back({error, takes});
 }
 
+void FakeOs::resize_at_signal_wait(std::size_t wait, Ms after, int fd, os::WindowSize size) {
+  resizes_at_[wait] = {after, fd, size};
+}
+
 void FakeOs::script_read(int fd, int error) { fds_[fd].read_errors.push_back(error); }
 
 void FakeOs::signal_at_wait(std::size_t wait, int signo) { signals_at_[wait] = signo; }
@@ -272,9 +276,17 @@ const char* FakeOs::environment(const char* name) {
 }
 
 bool FakeOs::wait_for_signal(os::Wait why, int, std::chrono::nanoseconds timeout) {
-  waits_.push_back({why, static_cast<int>(std::chrono::ceil<Ms>(timeout).count())});
-  now_ += std::chrono::ceil<Ms>(timeout);
-  return false;
+  const Ms limit = std::chrono::ceil<Ms>(timeout);
+  waits_.push_back({why, static_cast<int>(limit.count())});
+  if (waits_.size() > kMostWaits) throw std::logic_error("waits that let no time pass");
+  const auto resize = resizes_at_.find(++signal_waits_);
+  if (resize == resizes_at_.end() || resize->second.after > limit) {
+    now_ += limit;
+    return false;
+  }
+  now_ += resize->second.after;
+  fds_[resize->second.fd].size = resize->second.size;
+  return true;
 }
 
 std::unique_ptr<os::SignalPipe> FakeOs::signal_pipe(std::vector<os::SignalCatch> plan) {

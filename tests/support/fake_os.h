@@ -34,6 +34,9 @@ class FakeOs final : public os::Os {
   // The next write to `fd` is refused with `error`, or (error 0) takes at
   // most `takes` bytes.
   void script_write(int fd, int error, std::size_t takes = 0);
+  // Wait number `wait` (from 1) for a signal ends `after` it begins with a
+  // SIGWINCH, the terminal on `fd` having the size `size` from then on.
+  void resize_at_signal_wait(std::size_t wait, Ms after, int fd, os::WindowSize size);
   // The next read of `fd` is refused with `error`.
   void script_read(int fd, int error);
   // Signal `signo` arrives as wait number `wait` (from 1) begins.
@@ -121,6 +124,13 @@ class FakeOs final : public os::Os {
   os::Time now_;
   std::map<int, Descriptor> fds_;
   std::map<std::size_t, int> signals_at_;
+  struct Resize {
+    Ms after;
+    int fd;
+    os::WindowSize size;
+  };
+  std::map<std::size_t, Resize> resizes_at_;
+  std::size_t signal_waits_ = 0;
   std::map<std::string, std::string> environment_;
   std::vector<WaitSeen> waits_;
   Pipe* pipe_ = nullptr;  // the installed signal pipe, if any

@@ -374,6 +374,37 @@ TEST(SeamHost, ATerminalOfNoSizeAtTheStart) {
   }
 }
 
+// A file transfer's wait watches the keyboard for a break, unless the file
+// is the keyboard itself: then its bytes, Ctrl-C among them, are the file's.
+TEST(SeamHost, ATransfersWaitWatchesTheKeyboardUnlessItIsTheFile) {
+  constexpr int kFile = 3;
+  const struct {
+    const char* name;
+    int fd;
+    bool breaks;
+  } cases[] = {
+      {"another file", kFile, true},
+      {"the keyboard itself", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    make_dialogue_terminal(fake);
+    fake.arrive(0, Ms(10), "\x03");
+    fake.arrive(kFile, Ms(50), "bytes");
+    const auto host = host::Host::open();
+    bool broke = false;
+    try {
+      EXPECT_TRUE(host->until_ready(c.fd, os::kReadable));
+    } catch (const Break&) {
+      broke = true;
+    }
+    EXPECT_EQ(broke, c.breaks);
+    host->restore();
+  }
+}
+
 // A terminal resized (SIGWINCH) is drawn anew at its new size.
 TEST(SeamHost, AResizeRepaintsTheScreen) {
   FakeOs fake;

@@ -391,7 +391,7 @@ TEST(SeamHost, ATransfersWaitWatchesTheKeyboardUnlessItIsTheFile) {
     FakeOs fake;
     const os::Use use(fake);
     make_dialogue_terminal(fake);
-    fake.arrive(0, Ms(10), "\x03");
+    fake.arrive(0, Ms(0), "\x03");  // with the file's first readiness, before anything else
     fake.arrive(kFile, Ms(50), "bytes");
     const auto host = host::Host::open();
     bool broke = false;

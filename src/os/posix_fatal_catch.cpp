@@ -1,3 +1,5 @@
+#include "os/posix_fatal_catch.h"
+
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,8 +10,6 @@
 #include <cstring>
 #include <string_view>
 #include <system_error>
-
-#include "os/posix_signal_pipe.h"
 
 namespace mero::os {
 namespace {

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/posix_fatal_catch.h"
 #include "os/posix_signal_pipe.h"
 
 namespace mero::os {

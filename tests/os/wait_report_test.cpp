@@ -103,6 +103,8 @@ TEST(WaitReport, OnlyWaitsWithoutATimeLimitAreReported) {
   char byte = 0;
   EXPECT_EQ(report.read(Wait::None, pipe.read_end(), &byte, 1), 1);
   EXPECT_EQ(socket.received(), "") << "a read that cannot block is no wait";
+  EXPECT_EQ(report.write(Wait::Output, pipe.write_end(), "y", 1), 1);
+  EXPECT_EQ(socket.received(), "o.") << "a write that may block is a wait";
 }
 
 // A reader that went away ends the report, without a SIGPIPE that would end

@@ -9,7 +9,7 @@
 
 #include "dialogue/display.h"
 #include "dialogue/keyboard.h"
-#include "files/posix_file_system.h"
+#include "os/posix_file_system.h"
 
 namespace mero::host {
 
@@ -26,7 +26,7 @@ class StartRefused : public std::runtime_error {
 inline constexpr int kSmallestWidth = 20;
 inline constexpr int kSmallestHeight = 5;
 
-class Host : public files::TransferWaits {
+class Host : public os::TransferWaits {
  public:
   virtual ~Host() = default;
 

@@ -21,36 +21,27 @@ inline std::uint64_t found_in(std::uint64_t word) {
   return ~(((feeds & kLows) + kLows) | feeds | kLows);
 }
 
+// The eight bytes at `bytes` as a number whose lowest byte is the first, on
+// any machine: the marks below count from a word's first byte, and clearing
+// the lowest mark (`found &= found - 1`) takes the first LF away.
 inline std::uint64_t word_at(const char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, 8);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
   return word;
 }
 
-// The marks of the first `count` bytes of a word (1 to 7) in its value.
+// The marks of the first `count` bytes of a word (1 to 7).
 inline std::uint64_t in_first(std::size_t count) {
-  const std::uint64_t low = (std::uint64_t{1} << (8 * count)) - 1;
-  if constexpr (std::endian::native == std::endian::little) {
-    return low;
-  } else {
-    return ~(~std::uint64_t{0} >> (8 * count));
-  }
+  return (std::uint64_t{1} << (8 * count)) - 1;
 }
 
 // The place in its word of the first and of the last byte marked in `found`.
 inline std::size_t first_byte(std::uint64_t found) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<unsigned>(std::countr_zero(found)) / 8;
-  } else {
-    return static_cast<unsigned>(std::countl_zero(found)) / 8;
-  }
+  return static_cast<std::size_t>(std::countr_zero(found)) / 8;
 }
 inline std::size_t last_byte(std::uint64_t found) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return 7 - static_cast<std::size_t>(std::countl_zero(found)) / 8;
-  } else {
-    return 7 - static_cast<std::size_t>(std::countr_zero(found)) / 8;
-  }
+  return 7 - static_cast<std::size_t>(std::countl_zero(found)) / 8;
 }
 
 // Where the first LF of data[from, to) is, or `to`. The first two words are

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -88,6 +94,30 @@ TEST(LateSize, ASizeThereAtOnceNeedsNoWait) {
   const auto size = late_size(sized);
   ASSERT_TRUE(size.has_value());
   EXPECT_EQ(size->width, 58);
+}
+
+// A signal that interrupts the wait for the size (as a continue after a stop
+// does) is no answer that the size will not come: it is read again.
+TEST(LateSize, AnInterruptedWaitLooksAgain) {
+  struct sigaction noted {};
+  noted.sa_handler = [](int) {};
+  struct sigaction found {};
+  ASSERT_EQ(sigaction(SIGUSR2, &noted, &found), 0);
+  SignalResizeWatch watch(-1);
+  std::atomic<bool> done{false};
+  const pthread_t waiting = pthread_self();
+  // Sent until the wait has ended: one of them comes while it waits.
+  std::thread interrupter([&] {
+    while (!done) {
+      pthread_kill(waiting, SIGUSR2);
+      sched_yield();
+    }
+  });
+  const bool resized = watch.wait_for_resize(watch.now() + 60s);
+  done = true;
+  interrupter.join();
+  sigaction(SIGUSR2, &found, nullptr);
+  EXPECT_TRUE(resized);
 }
 
 }  // namespace

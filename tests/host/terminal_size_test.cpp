@@ -96,6 +96,29 @@ TEST(LateSize, ASizeThereAtOnceNeedsNoWait) {
   EXPECT_EQ(size->width, 58);
 }
 
+// A terminal that announces a resize every 300 ms, never with a size, and a
+// watch that reports each one even once the deadline has passed: the start
+// still goes on at the deadline.
+TEST(LateSize, EndlessResizesStopAtTheDeadline) {
+  class Restless final : public ResizeWatch {
+   public:
+    Time now() override { return now_; }
+    std::optional<TerminalSize> size() override { return std::nullopt; }
+    bool wait_for_resize(Time) override {
+      now_ += 300ms;
+      if (++waits_ < 100) return true;
+      ADD_FAILURE() << "still waiting " << (now_ - kStart) / 1ms << " ms after the start";
+      return false;
+    }
+    int waits_ = 0;
+
+   private:
+    Time now_ = kStart;
+  } terminal;
+  EXPECT_FALSE(late_size(terminal).has_value());
+  EXPECT_EQ(terminal.waits_, 2);
+}
+
 // A signal that interrupts the wait for the size (as a continue after a stop
 // does) is no answer that the size will not come: it is read again.
 TEST(LateSize, AnInterruptedWaitLooksAgain) {

@@ -357,6 +357,31 @@ TEST(Renderer, ScrollsTheRegionByIndexUpToItsHeight) {
   }
 }
 
+// A console of two rows has a viewport of one row: a scroll region of one
+// row is none (terminals ignore it, and the last row would scroll away), so
+// its scrolls are drawn cell by cell. From three rows on a region is set.
+TEST(Renderer, AViewportOfOneRowHasNoScrollRegion) {
+  const struct {
+    int height;
+    bool region;
+  } cases[] = {{2, false}, {3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " rows");
+    Rig rig(20, c.height);
+    rig.model.clear();
+    for (int r = 1; r < c.height; ++r) rig.write(r, 1, "row " + std::to_string(r));
+    rig.write(c.height, 1, "last row");
+    std::string bytes = rig.show();
+    rig.model.scroll_viewport();
+    rig.write(c.height - 1, 1, "next");
+    bytes += rig.show();
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+    EXPECT_EQ(rig.vt.row_trimmed(c.height), "last row");
+    const std::string region = "\x1b[1;" + std::to_string(c.height - 1) + "r";
+    EXPECT_EQ(bytes.find(region) != std::string::npos, c.region) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(Renderer, ClearAfterContent) {
   Rig rig(20, 5);
   rig.model.clear();

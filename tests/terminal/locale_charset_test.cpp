@@ -121,6 +121,7 @@ TEST(LocaleCharset, TheKeyDecoderReadsTypedBytesInTheCharset) {
       {"a two-byte character", "EUC-JP", "\xA4\xA2z", {unknown, ch('z')}},
       {"ESC cuts a two-byte character short", "EUC-JP", "\xA4\x1b[C", {unknown, sc(77)}},
       {"Ctrl-C is never a second byte", "EUC-JP", "\xA4\x03", {unknown, ch(3)}},
+      {"DEL is never a second byte", "EUC-JP", "\xA4\x7f", {unknown, ch(8)}},
       {"a control string in Latin-1", kLatin1, "\x1b]2;caf\xE9\x07\xE9", {unknown, ch(0x82)}},
       {"a control string in C1 form", kLatin1, "\x9d" "2;t\x9c\xE9", {unknown, ch(0x82)}},
       {"a C1 byte that is a character of the charset", "KOI8-R", "\x90\x9d", {ch(0xB0), ch(0xFD)}},

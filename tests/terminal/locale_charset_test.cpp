@@ -86,6 +86,8 @@ TEST(LocaleCharset, TypedBytesStandForTheCodePageByteOfTheirCharacter) {
       {kLatin1, 0x85, Kind::Lacking, 0},       // a C1 control
       // The C locale: what terminals send there is ISO-8859-1.
       {kAscii, 0xE9, Kind::Character, 0x82},
+      // No codeset at all (the locale could not be set): as the C locale.
+      {"", 0xE9, Kind::Character, 0x82},
       {"KOI8-R", 0x80, Kind::Character, 0xC4},  // ─
       {"KOI8-R", 0xC1, Kind::Lacking, 0},       // а, Cyrillic
       {"EUC-JP", 0xA4, Kind::Lead, 0},          // the first byte of a kana

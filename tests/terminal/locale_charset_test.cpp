@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +138,27 @@ TEST(LocaleCharset, TheKeyDecoderReadsTypedBytesInTheCharset) {
     while (auto key = decoder.next(now)) keys.push_back(*key);
     EXPECT_EQ(keys, c.keys) << c.name;
   }
+}
+
+// The charset is taken from the environment's locale once; the program
+// then goes on in the C locale, where no library call reads a byte of a
+// text as part of a multibyte character.
+TEST(LocaleCharset, TheEnvironmentsLocaleIsReadThenLeft) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  std::setlocale(LC_CTYPE, "C");
+  const char* const found = std::getenv("LC_ALL");
+  const std::string before = found != nullptr ? found : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const Charset charset = locale_charset();
+  const std::string left = std::setlocale(LC_CTYPE, nullptr);
+  if (found != nullptr) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(charset.glyphs[0x82], "\u00E9") << "the locale's charset was not read";
+  EXPECT_EQ(left, "C");
 }
 
 }  // namespace

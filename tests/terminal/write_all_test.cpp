@@ -77,6 +77,42 @@ TEST(WriteAll, OnceTheRunEndsAFullOutputIsNotWaitedFor) {
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "kept");
 }
 
+// Once the run ends, a long frame to a blocking output with a little room
+// goes in pieces that fit: a single write of it would take what fits and
+// then block until a reader that never reads makes room.
+TEST(WriteAll, OnceTheRunEndsOnlyWhatFitsIsWritten) {
+  Pipe pipe;
+  ASSERT_EQ(fcntl(pipe.write_end(), F_SETPIPE_SZ, 8192), 8192);
+  const std::string page(4096, 'x');
+  ASSERT_EQ(write(pipe.write_end(), page.data(), page.size()), 4096);  // room for one page
+
+  host::Signals signals;
+  signals.install();
+  raise(SIGTERM);
+  std::atomic<bool> returned{false};
+  std::thread writer([&] {
+    write_all(pipe.write_end(), std::string(100000, 'y'));
+    returned = true;
+  });
+  const bool ended = wait_until([&] { return returned.load(); });
+  // A writer still blocked is let go, so that the test can end.
+  fcntl(pipe.read_end(), F_SETFL, O_NONBLOCK);
+  char buffer[4096];
+  std::size_t taken = 0;
+  while (!returned) {
+    const ssize_t n = read(pipe.read_end(), buffer, sizeof buffer);
+    if (n > 0) taken += static_cast<std::size_t>(n);
+  }
+  writer.join();
+  EXPECT_TRUE(ended) << "the write blocked with the run ending";
+  while (true) {
+    const ssize_t n = read(pipe.read_end(), buffer, sizeof buffer);
+    if (n <= 0) break;
+    taken += static_cast<std::size_t>(n);
+  }
+  EXPECT_GT(taken, 4096u) << "the room there was took nothing";
+}
+
 volatile std::sig_atomic_t g_interrupted = 0;
 extern "C" void note_interrupt(int) { g_interrupted = 1; }
 

@@ -12,7 +12,10 @@
 #include <thread>
 #include <optional>
 #include <utility>
+#include <string>
 #include <vector>
+
+#include "support/pty.h"
 
 namespace mero::host {
 namespace {
@@ -94,6 +97,35 @@ TEST(LateSize, ASizeThereAtOnceNeedsNoWait) {
   const auto size = late_size(sized);
   ASSERT_TRUE(size.has_value());
   EXPECT_EQ(size->width, 58);
+}
+
+// The size a terminal reports is taken only with both dimensions; one of
+// them 0 is no size (the console then gets its own), and only 0x0 is the
+// size a terminal emulator sets a moment later.
+TEST(TerminalSize, BothDimensionsOrNone) {
+  const struct {
+    int rows;
+    int columns;
+    std::optional<TerminalSize> size;
+    bool none_yet;
+  } cases[] = {
+      {25, 80, TerminalSize{80, 25}, false},
+      {24, 0, std::nullopt, false},
+      {0, 80, std::nullopt, false},
+      {0, 0, std::nullopt, true},
+      {2000, 3000, TerminalSize{1024, 1024}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    Pty pty(c.rows, c.columns);
+    const auto size = terminal_size(pty.slave());
+    ASSERT_EQ(size.has_value(), c.size.has_value());
+    if (size) {
+      EXPECT_EQ(size->width, c.size->width);
+      EXPECT_EQ(size->height, c.size->height);
+    }
+    EXPECT_EQ(reports_no_size(pty.slave()), c.none_yet);
+  }
 }
 
 // A terminal that announces a resize every 300 ms, never with a size, and a

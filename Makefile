@@ -1,29 +1,42 @@
 # make run     - install the build packages (as root), build and start build/mero
-# make test    - install every package (as root), build everything, run every test
+# make test    - install the test packages (as root), build everything, run every test
 # make install - build mero and install it under PREFIX (default /usr/local), honouring DESTDIR
+# make uninstall - remove what make install put in place
 # make package - build the Debian package $(BUILD)/mero_<version>_<arch>.deb
+# make check-package - check that package as CI does (file lists, hardening, lintian, rebuilds)
 # make bench   - build and run the benchmarks
 # make fuzz    - build the fuzz targets with clang and run each for FUZZ_SECONDS
 # make e2e-terminals - one dialogue in tmux, GNU screen, and xterm, st and rxvt-unicode on Xvfb
 # make cross-test ARCH=s390x - build for another Debian architecture, test under qemu-user
 # make lint    - clang-tidy and cppcheck over src/, failing on any finding
 
-BUILD       ?= build
+# A build/ that another user made (root, through make test) cannot be
+# written: then this user builds in a folder of their own beside it.
+ifeq ($(origin BUILD),undefined)
+  BUILD := $(shell if [ -e build ] && [ ! -w build ]; then echo build-$$(id -un); else echo build; fi)
+  ifneq ($(BUILD),build)
+    $(info build/ belongs to another user: building in $(BUILD)/)
+  endif
+endif
 BUILD_TYPE  ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 PREFIX      ?= /usr/local
 DESTDIR     ?=
 
-# Building the program needs only these; the tests, the sanitizer build, the
-# package checks and the benchmarks need the rest.
+# Building the program needs only these; the tests, the package, its checks
+# and the benchmarks each need theirs besides (bash, which the completion
+# tests also run, is on every Debian system).
 BUILD_PACKAGES   := cmake ninja-build g++
-TEST_PACKAGES    := clang libgtest-dev libvterm-dev pkg-config locales strace
-PACKAGE_PACKAGES := dpkg-dev file lintian mandoc
+TEST_PACKAGES    := libgtest-dev libvterm-dev pkg-config locales strace zsh fish \
+                    $(if $(findstring clang,$(CMAKE_FLAGS)),clang)
+DEBIAN_PACKAGES  := build-essential debhelper dpkg-dev
+CHECK_PACKAGES   := file lintian mandoc man-db devscripts autopkgtest
 BENCH_PACKAGES   := libbenchmark-dev valgrind
 LINT_PACKAGES    := clang-tidy cppcheck
-PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(BENCH_PACKAGES)
+PACKAGES         := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(DEBIAN_PACKAGES) $(CHECK_PACKAGES) \
+                    $(BENCH_PACKAGES)
 # libFuzzer's runtime comes with clang's runtime libraries.
-FUZZ_PACKAGES    := $(BUILD_PACKAGES) $(TEST_PACKAGES) libclang-rt-dev
+FUZZ_PACKAGES    := $(BUILD_PACKAGES) $(TEST_PACKAGES) clang libclang-rt-dev
 # The real terminals of e2e-terminals, the virtual X server they run on, its
 # window manager, real key events and a screenshot of a failure.
 TERMINAL_PACKAGES := $(BUILD_PACKAGES) tmux screen xvfb openbox xterm stterm rxvt-unicode \
@@ -35,13 +48,14 @@ FUZZ_SECONDS     ?= 60
 # existing build directory has (empty; a new one then gets none).
 TESTING ?=
 
-.PHONY: run test install package bench fuzz e2e-terminals build program configure deps clean
+.PHONY: run test install uninstall package check-package bench fuzz e2e-terminals build program configure deps clean
 
 run: PACKAGES := $(BUILD_PACKAGES)
 run: deps program
 	./$(BUILD)/mero
 
 test: TESTING := ON
+test: PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES)
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $$(nproc)
 
@@ -51,17 +65,31 @@ install: deps program
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 	cmake -DPROGRAM="$(DESTDIR)$(PREFIX)/bin/mero" -P packaging/strip_program.cmake
 
-# Every time in the package is the last commit's (a fixed date outside git),
-# so that the same sources give the same package in any folder.
-SOURCE_DATE_EPOCH ?= $(or $(shell git log -1 --format=%ct 2>/dev/null),1798059600)
-export SOURCE_DATE_EPOCH
+# Removes every file the last `make install` from $(BUILD) put in place
+# (cmake lists them in install_manifest.txt), and mero's doc folder.
+uninstall:
+	@manifest=$(BUILD)/install_manifest.txt; \
+	if [ ! -f $$manifest ]; then echo "nothing to remove: no $$manifest (make install writes it)"; exit 0; fi; \
+	while IFS= read -r file || [ -n "$$file" ]; do rm -fv "$$file"; done < $$manifest; \
+	docs=$$(grep -m1 '/share/doc/mero/' $$manifest); \
+	if [ -n "$$docs" ]; then rmdir --ignore-fail-on-non-empty "$${docs%/*}"; fi; \
+	rm -f $$manifest
 
-package: PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
-package: deps program
-	cd $(BUILD) && cpack -G DEB
+# Built by dpkg-buildpackage from debian/, which runs the tests too (not with
+# DEB_BUILD_OPTIONS=nocheck).
+package: PACKAGES := $(BUILD_PACKAGES) $(DEBIAN_PACKAGES) \
+  $(if $(filter nocheck,$(DEB_BUILD_OPTIONS)),,$(TEST_PACKAGES))
+package: deps
+	packaging/build-package $(BUILD)
+
+# The package in $(BUILD) as CI checks it (.ci/check-package).
+check-package: PACKAGES := $(BUILD_PACKAGES) $(CHECK_PACKAGES)
+check-package: deps program
+	.ci/check-package $(BUILD)
 
 # Configured again, so that a build directory made before Google Benchmark was
 # installed finds it.
+bench: PACKAGES := $(BUILD_PACKAGES) $(BENCH_PACKAGES) libgtest-dev libvterm-dev pkg-config
 bench: deps build
 	cmake $(BUILD) >/dev/null
 	cmake --build $(BUILD) --target run_benches
@@ -83,8 +111,15 @@ build: configure
 program: configure
 	cmake --build $(BUILD) --target mero
 
+# A build folder copied or moved from elsewhere is configured anew: cmake
+# refuses a cache made for another folder.
 configure:
 	@cache=$(BUILD)/CMakeCache.txt; want="$(TESTING)"; testing=""; \
+	made=$$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' $$cache 2>/dev/null); \
+	if [ -n "$$made" ] && [ "$$(realpath -m "$$made")" != "$$(realpath $(BUILD))" ]; then \
+	  echo "$(BUILD)/ was configured in $$made: configuring it anew"; \
+	  rm -rf $$cache $(BUILD)/CMakeFiles $(BUILD)/build.ninja; \
+	fi; \
 	if [ ! -f $(BUILD)/build.ninja ]; then testing="-DBUILD_TESTING=$${want:-OFF}"; \
 	elif [ -n "$(TESTING)" ] && ! grep -qx 'BUILD_TESTING:BOOL=$(TESTING)' $$cache; then \
 	  testing="-DBUILD_TESTING=$(TESTING)"; \
@@ -101,7 +136,8 @@ deps:
 	    echo "installing:$$missing"; \
 	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	  else \
-	    echo "missing packages:$$missing (install them, or run make as root)"; exit 1; \
+	    echo "missing packages:$$missing"; \
+	    echo "install them with: sudo apt-get install$$missing (or run make as root)"; exit 1; \
 	  fi; \
 	fi
 

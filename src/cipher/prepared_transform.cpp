@@ -107,7 +107,7 @@ void look_up(const std::uint8_t* tables, const std::uint16_t* starts, const unsi
 // every later one from the offset the turn before ended with, so the later
 // turns repeat with both cycles together.
 PreparedTransform::PreparedTransform(Direction direction, const Text& passphrase,
-                                     const Text& passkey)
+                                     const Text& passkey, Listing listing)
     : tables_(move_tables(direction)) {
   if (passkey.empty()) throw std::invalid_argument("an empty passkey");
   for (std::size_t i = 0; i < passkey.size(); ++i) {
@@ -151,6 +151,18 @@ PreparedTransform::PreparedTransform(Direction direction, const Text& passphrase
       starts_[k] = static_cast<std::uint16_t>(starts_[k] + way);
     }
   }
+  if (listing == Listing::EveryPosition) {
+    // The later positions repeat after as many as are listed of them; the
+    // longest passphrase has none, and what its last group reaches past the
+    // longest text may use any table.
+    const std::size_t later_length = count - first_turn_;
+    tables_by_position_.resize(Text::kMaxLength + Positions::kGroup - 1, tables_);
+    for (std::size_t k = 0; k < tables_by_position_.size(); ++k) {
+      if (k >= count && later_length == 0) break;
+      const std::size_t listed = k < count ? k : first_turn_ + (k - first_turn_) % later_length;
+      tables_by_position_[k] = tables_ + starts_[listed];
+    }
+  }
 }
 
 void PreparedTransform::transform(std::string_view text, char* out) const {
@@ -163,6 +175,11 @@ void PreparedTransform::transform(std::string_view text, char* out) const {
   for (std::size_t i = first; i < text.size(); i += later_length) {
     look_up(tables_, later_turns, in + i, out + i, std::min(later_length, text.size() - i));
   }
+}
+
+PreparedTransform::Positions PreparedTransform::every_position() const {
+  if (tables_by_position_.empty()) throw std::logic_error("not every position listed");
+  return {tables_by_position_.data()};
 }
 
 }  // namespace mero

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "cli/options.h"
 #include "cli/shown.h"
 
 namespace mero::cli {
@@ -20,14 +22,17 @@ constexpr std::string_view kUsage =
     "\n"
     "Without options mero runs its full-screen dialogue on the terminal: it asks\n"
     "for the text, the passphrase and the passkey, and for the name of a file\n"
-    "when one is to be read or saved.\n"
+    "when one is to be read or saved. The passphrase ignores case and the\n"
+    "passkey repeats: NIGHT and 10 encode as night and 1010 do. A new file is\n"
+    "saved under its name in lower case (Note.TXT as note.txt).\n"
     "\n"
     "With -e or -d mero is a filter for scripts. Each line of the FILEs in turn\n"
     "(standard input when there is none, or for -) is one text, encoded or\n"
     "decoded as the dialogue does it, and written to standard output with the\n"
-    "line end it had. The passphrase and the passkey are asked on the terminal,\n"
-    "or read as one line each from a descriptor or a file, never from the\n"
-    "command line:\n"
+    "line end it had (the dialogue, encoding a file, joins its lines into one\n"
+    "text with \", \"). The passphrase and the passkey are asked on the\n"
+    "terminal, or read as one line each from a descriptor or a file, never from\n"
+    "the command line:\n"
     "  mero -e --passphrase-fd 3 --passkey-fd 4 3<phrase.txt 4<key.txt <in >out\n"
     "\n"
     "Options:\n"
@@ -62,32 +67,29 @@ constexpr std::string_view kVersionNotice =
 
 constexpr std::string_view kTryHelp = "Try 'mero --help' for more information.\n";
 
-// What getopt_long gives for each option: the short options their letter,
-// the long-only ones a value past every byte.
-enum OptionValue : int {
-  kEncode = 'e',
-  kDecode = 'd',
-  kHelp = 'h',
-  kVersion = 'V',
-  kPassphraseFd = 256,
-  kPasskeyFd,
-  kPassphraseFile,
-  kPasskeyFile,
-};
+// getopt_long's view of kOptions: the short ones as ":edhV" (the colon
+// makes a missing argument its own answer), the long ones ended by a row of
+// zeros.
+constexpr std::array<char, kOptions.size() + 2> kShortOptions = [] {
+  std::array<char, kOptions.size() + 2> letters{':'};
+  std::size_t next = 1;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.letter != 0) letters[next++] = spec.letter;
+  }
+  return letters;
+}();
 
-constexpr std::string_view kShortOptions = ":edhV";
-
-constexpr std::array<option, 9> kLongOptions{{
-    {"encode", no_argument, nullptr, kEncode},
-    {"decode", no_argument, nullptr, kDecode},
-    {"passphrase-fd", required_argument, nullptr, kPassphraseFd},
-    {"passkey-fd", required_argument, nullptr, kPasskeyFd},
-    {"passphrase-file", required_argument, nullptr, kPassphraseFile},
-    {"passkey-file", required_argument, nullptr, kPasskeyFile},
-    {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},
-    {nullptr, 0, nullptr, 0},
-}};
+constexpr std::array<option, kOptions.size() + 1> kLongOptions = [] {
+  std::array<option, kOptions.size() + 1> table{};
+  std::size_t next = 0;
+  for (const OptionSpec& spec : kOptions) {
+    table[next++] = {spec.name,
+                     spec.argument == OptionArgument::None ? no_argument : required_argument,
+                     nullptr, spec.id};
+  }
+  table.back() = {nullptr, 0, nullptr, 0};
+  return table;
+}();
 
 CommandLineAnswer refused_line(const std::string& line) {
   CommandLineAnswer answer;

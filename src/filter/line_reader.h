@@ -3,14 +3,12 @@
 // CR LF, or none at the very end), read in large chunks into one buffer
 // that never holds more than the longest line allowed and one chunk.
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "filter/line_feeds.h"
 #include "text/text.h"
 #include "text/wiped_string.h"
 
@@ -39,9 +37,19 @@ struct Line {
   std::string_view end;   // "\n", "\r\n" or "" (the last line, unended)
 };
 
+// Lines as they came, their ends with them: every line that waits whole,
+// the last byte a LF; or, unended, the bytes of one line that has no end yet
+// and will have none or is longer than any line allowed already.
+struct Lines {
+  std::string_view bytes;
+  bool ended;
+};
+
 class LineReader {
  public:
-  static constexpr std::size_t kChunk = std::size_t{64} * 1024;
+  // The most a read takes: as much as the filter writes at a time, so that
+  // a read's lines go out in one write or two.
+  static constexpr std::size_t kChunk = std::size_t{48} * 1024;
 
   explicit LineReader(ByteSource& source);
 
@@ -51,7 +59,7 @@ class LineReader {
   // may be a few bytes long, and each costs what this takes.
   std::optional<Line> next() {
     const char* const data = buffer_.data();
-    const std::size_t at = line_feed_at(data, scanned_, end_);
+    const std::size_t at = line_feeds::first(data, scanned_, end_);
     if (at == end_) return next_read();
     std::size_t text_end = at;
     if (text_end > begin_ && data[text_end - 1] == '\r') --text_end;
@@ -62,34 +70,17 @@ class LineReader {
     return line;
   }
 
- private:
-  // Where the first LF of data[from, to) is, or `to`. The first words are
-  // looked at here, eight bytes at a time, and the rest by memchr: a short
-  // line is found without a call.
-  static std::size_t line_feed_at(const char* data, std::size_t from, std::size_t to) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kLows = 0x7f7f7f7f7f7f7f7f;
-    for (int word = 0; word < kWordsLookedAt && to - from >= 8; ++word, from += 8) {
-      std::uint64_t bytes;
-      std::memcpy(&bytes, data + from, 8);
-      const std::uint64_t feeds = bytes ^ (kOnes * '\n');
-      // The high bit of each byte that is 0 here, that is, a LF there: the
-      // low seven bits carried into it, or the bit itself, say it is not.
-      const std::uint64_t found = ~(((feeds & kLows) + kLows) | feeds | kLows);
-      if (found != 0) return from + first_byte(found);
-    }
-    const void* lf = std::memchr(data + from, '\n', to - from);
-    return lf == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-  }
-  static std::size_t first_byte(std::uint64_t found) {
-    if constexpr (std::endian::native == std::endian::little) {
-      return static_cast<std::size_t>(std::countr_zero(found)) / 8;
-    } else {
-      return static_cast<std::size_t>(std::countl_zero(found)) / 8;
-    }
-  }
-  static constexpr int kWordsLookedAt = 2;
+  // The lines that wait whole, at least one, after reads where none does;
+  // then the last line unended; nothing at the end of the input. The view
+  // stays valid until the next call; the caller splits the lines and keeps
+  // them within the limit. Throws InputError from the source.
+  std::optional<Lines> next_lines();
+  // So many bytes after those next_lines() gives may be read, though they
+  // are none of the lines: a search for a LF a word at a time need not stop
+  // before the last word.
+  static constexpr std::size_t kReadable = 8;
 
+ private:
   // The next line where none waits whole: after more reads, or the last.
   std::optional<Line> next_read();
   // Reads one more chunk behind what is waiting; false at the end.

@@ -21,11 +21,13 @@ struct OutputError {
   int error;  // errno
 };
 
-// Writes are at most kSize bytes: a pipe holds 64 KiB, and a larger write
-// waits there for the reader to take turns with it.
+// Writes are at most kSize bytes: a pipe holds 64 KiB, and a write that
+// fills it waits there for the reader to take all of it, where one of three
+// quarters leaves room for the next while the reader takes the last. It
+// holds the longest line, with room to spare.
 class OutputBuffer {
  public:
-  static constexpr std::size_t kSize = std::size_t{64} * 1024;
+  static constexpr std::size_t kSize = std::size_t{48} * 1024;
 
   explicit OutputBuffer(ByteSink& sink) : sink_(sink), buffer_(kSize) {}
 
@@ -36,6 +38,8 @@ class OutputBuffer {
     return buffer_.data() + used_;
   }
   void commit(std::size_t size) { used_ += size; }
+  // How many bytes there is room for behind what is collected.
+  std::size_t left() const { return buffer_.size() - used_; }
   // Hands everything collected to the sink.
   void flush();
 

@@ -29,6 +29,19 @@ std::string prepared(Direction direction, const std::string& text, const std::st
   return out;
 }
 
+// The same through the listing of every position, in whole groups: the
+// bytes read and written past the text are kept apart from it.
+std::string in_groups(Direction direction, const std::string& text, const std::string& passphrase,
+                      const std::string& passkey) {
+  const PreparedTransform transform(direction, Text(passphrase), Text(passkey),
+                                    PreparedTransform::Listing::EveryPosition);
+  const std::size_t group = PreparedTransform::Positions::kGroup;
+  const std::string in = text + std::string(group, 'a');
+  std::string out(text.size() + group, '\0');
+  transform.every_position().in_groups(in.data(), text.size(), out.data());
+  return out.substr(0, text.size());
+}
+
 std::string reference(Direction direction, const std::string& text,
                       const std::string& passphrase, const std::string& passkey) {
   return (direction == Direction::Encode
@@ -89,8 +102,9 @@ TEST(PreparedTransform, AgreesWithTheTransformOnChosenCases) {
   for (const auto& c : cases) {
     for (const Direction direction : {Direction::Encode, Direction::Decode}) {
       SCOPED_TRACE(c.text.substr(0, 40) + " / " + c.passphrase.substr(0, 40) + " / " + c.passkey);
-      EXPECT_EQ(prepared(direction, c.text, c.passphrase, c.passkey),
-                reference(direction, c.text, c.passphrase, c.passkey));
+      const std::string expected = reference(direction, c.text, c.passphrase, c.passkey);
+      EXPECT_EQ(prepared(direction, c.text, c.passphrase, c.passkey), expected);
+      EXPECT_EQ(in_groups(direction, c.text, c.passphrase, c.passkey), expected);
     }
   }
 }
@@ -109,9 +123,9 @@ TEST(PreparedTransform, AgreesWithTheTransformOnRandomInputs) {
     std::string passkey = bytes(9, '0', '1');
     if (passkey.empty()) passkey = "1";
     const Direction direction = round % 2 == 0 ? Direction::Encode : Direction::Decode;
-    ASSERT_EQ(prepared(direction, text, passphrase, passkey),
-              reference(direction, text, passphrase, passkey))
-        << "round " << round;
+    const std::string expected = reference(direction, text, passphrase, passkey);
+    ASSERT_EQ(prepared(direction, text, passphrase, passkey), expected) << "round " << round;
+    ASSERT_EQ(in_groups(direction, text, passphrase, passkey), expected) << "round " << round;
   }
 }
 
@@ -153,6 +167,8 @@ TEST(PreparedTransform, TakesOnlyAnAcceptedPasskeyAndATextsLength) {
   const PreparedTransform transform(Direction::Decode, Text("a"), Text("1"));
   std::string longer(32768, 'a');
   EXPECT_THROW(transform.transform(longer, longer.data()), std::length_error);
+  // Its positions were listed only for one text at a time.
+  EXPECT_THROW(transform.every_position(), std::logic_error);
 }
 
 }  // namespace

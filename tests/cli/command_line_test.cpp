@@ -263,14 +263,17 @@ Encode or decode short texts with a passphrase and a passkey of 0s and 1s.
 
 Without options mero runs its full-screen dialogue on the terminal: it asks
 for the text, the passphrase and the passkey, and for the name of a file
-when one is to be read or saved.
+when one is to be read or saved. The passphrase ignores case and the
+passkey repeats: NIGHT and 10 encode as night and 1010 do. A new file is
+saved under its name in lower case (Note.TXT as note.txt).
 
 With -e or -d mero is a filter for scripts. Each line of the FILEs in turn
 (standard input when there is none, or for -) is one text, encoded or
 decoded as the dialogue does it, and written to standard output with the
-line end it had. The passphrase and the passkey are asked on the terminal,
-or read as one line each from a descriptor or a file, never from the
-command line:
+line end it had (the dialogue, encoding a file, joins its lines into one
+text with ", "). The passphrase and the passkey are asked on the
+terminal, or read as one line each from a descriptor or a file, never from
+the command line:
   mero -e --passphrase-fd 3 --passkey-fd 4 3<phrase.txt 4<key.txt <in >out
 
 Options:

@@ -219,13 +219,17 @@ TEST_F(PosixFileSystemTest, AnOwnerIsGivenOnlyWhereTheProcessMay) {
   FileSystem::Handle fresh = -1;
   std::string made;
   ASSERT_EQ(file_system.create_hidden(place.folder, fresh, made), Refusal::None);
-  const Refusal given = file_system.give_attributes(fresh, 0644, 65534, 65534);
+  // An owner and group that are not the process's own, also when the tests
+  // run as nobody.
+  const uid_t owner = ::geteuid() == 65534 ? 4242 : 65534;
+  const gid_t group = ::getegid() == 65534 ? 4242 : 65534;
+  const Refusal given = file_system.give_attributes(fresh, 0644, owner, group);
   struct stat status {};
   ASSERT_EQ(::fstat(fresh, &status), 0);
   if (::geteuid() == 0) {
     EXPECT_EQ(given, Refusal::None);
-    EXPECT_EQ(status.st_uid, 65534u);
-    EXPECT_EQ(status.st_gid, 65534u);
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, group);
   } else {
     EXPECT_EQ(given, Refusal::AccessDenied);
     EXPECT_EQ(status.st_uid, ::geteuid());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,52 @@ class CountingSource final : public ByteSource {
   StringSource source_;
   const std::string* out_;
 };
+
+// What the filter gives for `input`: each line (LF, CR LF, or unended at the
+// end) transformed as one text, with its line end.
+std::string transformed_lines(const std::string& input, cli::Direction direction,
+                              const Text& passphrase, const Text& passkey) {
+  std::string out;
+  for (std::size_t start = 0; start < input.size();) {
+    std::size_t lf = input.find('\n', start);
+    std::string end = "\n";
+    if (lf == std::string::npos) {
+      lf = input.size();
+      end = "";
+    }
+    std::string text = input.substr(start, lf - start);
+    if (!end.empty() && !text.empty() && text.back() == '\r') {
+      text.pop_back();
+      end = "\r\n";
+    }
+    const Text line(text);
+    out += (direction == cli::Direction::Encode ? encode_text(line, passphrase, passkey)
+                                                : decode_text(line, passphrase, passkey))
+               .str() +
+           end;
+    start = lf + 1;
+  }
+  return out;
+}
+
+// Runs the filter over `input` in reads of `step` bytes; gives what it
+// wrote and the number of the line it refused (0 for none).
+std::pair<std::string, std::size_t> filtered(const std::string& input, std::size_t step,
+                                             cli::Direction direction, const Text& passphrase,
+                                             const Text& passkey) {
+  RecordingSink sink;
+  OutputBuffer output(sink);
+  LineFilter filter(direction, passphrase, passkey, output);
+  StringSource source(input, step);
+  std::size_t refused = 0;
+  try {
+    filter.run(source);
+  } catch (const LineTooLong& too_long) {
+    refused = too_long.line;
+  }
+  output.flush();
+  return {sink.written, refused};
+}
 
 TEST(LineFilter, EachLineIsOneTextWithItsEnd) {
   const Text passphrase("Secret");
@@ -125,6 +172,80 @@ TEST(LineFilter, EachReadsLinesAreOutBeforeTheNextRead) {
         ended += encode_text(Text(text), passphrase, passkey).str() + end;
       }
       EXPECT_EQ(source.out_at_read[read], ended) << "read " << read;
+    }
+  }
+}
+
+// Lines of every short length, a few of some hundred bytes and some of
+// nearly the longest, every line end, bytes
+// next to LF and CR in value, read in pieces that split them anywhere; under
+// passphrases whose turns the lines reach past or never leave (the longest).
+TEST(LineFilter, EveryLineAsTheTransformGivesIt) {
+  std::mt19937 random(7);
+  const std::string bytes = std::string("aZ9 !=-,.\x8a\x0b\x09\x0c\x8d\r\xff\0", 18);
+  std::string input;
+  for (int i = 0; i < 3000; ++i) {
+    const std::size_t length = i % 200 == 0  ? 32000 + random() % 768
+                               : i % 20 == 1 ? 200 + random() % 120
+                                             : random() % 40;
+    for (std::size_t j = 0; j < length; ++j) input += bytes[random() % bytes.size()];
+    input += i % 3 == 0 ? "\r\n" : "\n";
+  }
+  std::string longest(Text::kMaxLength, 'k');
+  longest[5] = '!';
+  // Ended, the last read short behind the bytes of earlier reads; or not.
+  for (const std::string& all : {input + "\n\na\n", input + "unended\r"}) {
+    for (const std::string& passphrase : {std::string(), std::string("Sec ret"),
+                                          std::string(300, 'q') + "a", longest}) {
+      for (const cli::Direction direction : {cli::Direction::Encode, cli::Direction::Decode}) {
+        const Text phrase(passphrase);
+        const Text passkey("1101100");
+        const std::string expected = transformed_lines(all, direction, phrase, passkey);
+        for (const std::size_t step : {std::size_t{1} << 20, std::size_t{4093}, std::size_t{7}}) {
+          SCOPED_TRACE(passphrase.substr(0, 20) + ", reads of " + std::to_string(step));
+          const auto [out, refused] = filtered(all, step, direction, phrase, passkey);
+          EXPECT_EQ(refused, 0u);
+          EXPECT_TRUE(out == expected);
+        }
+      }
+    }
+  }
+}
+
+// Lines up to the limit go out, and a longer one ends the run with the lines
+// before it out: wherever its bytes are when it is found, in the read that
+// holds its LF or long before it comes.
+TEST(LineFilter, LinesUpToTheLimitPassALongerOneEndsTheRun) {
+  const std::string longest(Text::kMaxLength, 'x');
+  const struct {
+    const char* name;
+    std::string input;
+    std::size_t given;    // the bytes of the lines that go out
+    std::size_t refused;  // the number of the refused line, 0 for none
+  } cases[] = {
+      {"the longest line with LF", longest + "\n", 32768, 0},
+      {"the longest line with CR LF", longest + "\r\n", 32769, 0},
+      {"the longest line unended", "a\n" + longest, 32770, 0},
+      {"one less and a CR, unended", longest.substr(1) + "\r", 32767, 0},
+      {"one byte more, with LF", "a\n" + longest + "y\nb\n", 2, 2},
+      {"the longest, then one byte more", longest + "\n" + longest + "y\n", 32768, 2},
+      {"one byte more, with CR LF", longest + "y\r\n", 0, 1},
+      {"a CR more before the CR LF", "a\r\n" + longest + "\r\r\n", 3, 2},
+      {"one byte more, unended", "a\nb\n" + longest + "y", 4, 3},
+      {"the longest and a CR, unended", longest + "\r", 0, 1},
+      {"far longer, its LF in a later read", "a\n" + std::string(40000, 'z') + "\nb\n", 2, 2},
+      {"far more", std::string(std::size_t{1} << 20, 'z') + "\n", 0, 1},
+  };
+  const Text passphrase("Secret");
+  const Text passkey("10");
+  for (const auto& c : cases) {
+    for (const std::size_t step : {std::size_t{1} << 20, std::size_t{30000}, std::size_t{4093}}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(step));
+      const auto [out, refused] =
+          filtered(c.input, step, cli::Direction::Encode, passphrase, passkey);
+      EXPECT_EQ(refused, c.refused);
+      EXPECT_TRUE(out == transformed_lines(c.input.substr(0, c.given), cli::Direction::Encode,
+                                           passphrase, passkey));
     }
   }
 }

@@ -1,5 +1,5 @@
-// The filter's reads and writes on descriptors: a signal that interrupts one
-// while it waits (a stop and continue, a handled signal) is no error.
+// The filter's reads and writes on descriptors: a signal whose handler does
+// not restart the call, interrupting one while it waits, is no error.
 
 #include "filter/fd_io.h"
 

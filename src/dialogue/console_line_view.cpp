@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dialogue/line_place.h"
+
 namespace mero {
 
 ConsoleLineView::ConsoleLineView(Screen& screen, Display& display, Echo echo)
@@ -36,9 +38,9 @@ void ConsoleLineView::show_end(std::string_view chars) {
 }
 
 ConsoleLineView::Place ConsoleLineView::place(std::size_t index) {
-  const int width = screen_.width();
-  const int offset = start_offset_ + static_cast<int>(index);
-  Place at{start_row_ + offset / width, offset % width + 1};
+  const LinePlace cell = line_place(index, static_cast<std::size_t>(screen_.width()),
+                                    static_cast<std::size_t>(start_offset_));
+  Place at{start_row_ + static_cast<int>(cell.row), static_cast<int>(cell.column) + 1};
   while (at.row > screen_.view_bottom()) {
     screen_.scroll_viewport();
     --start_row_;

@@ -1,6 +1,6 @@
 #pragma once
-// The filter's own system calls: its inputs read from descriptors and its
-// output written to one, each error raised with its errno.
+// The filter's descriptors: its inputs read from descriptors and its output
+// written to one, through the Os, each error raised with its errno.
 
 #include <cstddef>
 #include <string_view>

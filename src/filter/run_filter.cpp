@@ -24,7 +24,7 @@
 #include "host/secrecy.h"
 #include "host/start.h"
 #include "host/write_error.h"
-#include "terminal/wait_report.h"
+#include "os/os.h"
 
 namespace mero::filter {
 namespace {
@@ -157,10 +157,10 @@ int run_filter(const cli::FilterRequest& request) {
   if (host::is_closed(kOutput)) return host::report_write_error(EBADF);
   try {
     host::open_missing_standard_descriptors();
-    terminal::open_wait_report();
+    os::open_system();
     host::keep_secrets_private();
     // A reader that goes away gives EPIPE, which ends the run quietly.
-    (void)std::signal(SIGPIPE, SIG_IGN);
+    os::system().ignore_signal(SIGPIPE);
     Asking asking{request.direction, nullptr};
     const Text passphrase =
         take_secret(asking, request.passphrase, Secret::Passphrase, Text());

@@ -1,10 +1,5 @@
 #include "filter/terminal_prompt.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <functional>
@@ -18,8 +13,10 @@
 #include "host/fatal_signals.h"
 #include "host/signal_table.h"
 #include "host/signals.h"
+#include "os/os.h"
 #include "terminal/interrupts.h"
 #include "terminal/line_feed.h"
+#include "terminal/masked_line.h"
 #include "terminal/raw_mode.h"
 #include "terminal/tty_keyboard.h"
 #include "terminal/write_all.h"
@@ -27,104 +24,13 @@
 namespace mero::filter {
 namespace {
 
-// The answer, masked, drawn with the few controls every terminal has: CR,
-// cursor up, down and forward, and blanks over stars no longer there. It
-// starts in column 1 and may wrap over several rows of `width` columns;
-// after a star in the last column the terminal waits to wrap, still on
-// that row. Only the answer's length and cursor are kept, never its
-// characters.
-class MaskedLine final : public LineView {
- public:
-  // `sudden_end` hears, before each write, the bytes that would end the
-  // answer from what the terminal then shows: for a fatal signal's handler.
-  MaskedLine(int fd, int width, std::string_view line_end,
-             std::function<void(std::string_view)> sudden_end)
-      : fd_(fd),
-        width_(static_cast<std::size_t>(width)),
-        line_end_(line_end),
-        sudden_end_(std::move(sudden_end)) {
-    sudden_end_(end_bytes());
-  }
-
-  void draw(std::string_view chars, std::size_t cursor, bool, std::size_t,
-            std::size_t old_length) override {
-    length_ = chars.size();
-    cursor_ = cursor;
-    put(old_length);
-  }
-  void bell() override { pending_ += '\a'; }
-  void toggle_labels() override {}
-  void flush() override {
-    sudden_end_(end_bytes());
-    terminal::write_all(fd_, pending_);
-    pending_.clear();
-  }
-
-  // The answer drawn again from column 1 of the row the cursor is on.
-  void redraw() {
-    row_ = 0;
-    put(0);
-    flush();
-  }
-  // The cursor to the start of a line of its own below the answer, unless
-  // it is there already.
-  void leave() {
-    if (left_) return;
-    left_ = true;
-    pending_ += end_bytes();
-    row_ = 0;
-    sudden_end_("");
-    terminal::write_all(fd_, pending_);
-    pending_.clear();
-  }
-
- private:
-  void put(std::size_t old_length) {
-    left_ = false;
-    to_row(0);
-    pending_.append(length_, '*');
-    const std::size_t end = std::max(length_, old_length);
-    pending_.append(end - length_, ' ');
-    row_ = last_row(end);
-    // The cursor after the last character stays where writing left it.
-    if (cursor_ == end) return;
-    to_row(cursor_ / width_);
-    if (cursor_ % width_ > 0) pending_ += "\x1b[" + std::to_string(cursor_ % width_) + "C";
-  }
-  std::size_t last_row(std::size_t length) const {
-    return length == 0 ? 0 : (length - 1) / width_;
-  }
-  // From the cursor's row down past the answer's last row.
-  std::string end_bytes() const {
-    const std::size_t below = last_row(length_) > row_ ? last_row(length_) - row_ : 0;
-    std::string bytes = below > 0 ? "\x1b[" + std::to_string(below) + "B" : "";
-    return bytes.append(line_end_);
-  }
-  // To column 1 of row `row` of the answer, from the row the cursor is on.
-  void to_row(std::size_t row) {
-    pending_ += '\r';
-    if (row_ > row) pending_ += "\x1b[" + std::to_string(row_ - row) + "A";
-    row_ = row;
-  }
-
-  int fd_;
-  std::size_t width_;
-  std::string_view line_end_;
-  std::function<void(std::string_view)> sudden_end_;
-  std::size_t length_ = 0;  // of the answer
-  std::size_t cursor_ = 0;
-  std::size_t row_ = 0;  // the answer's row the cursor is on
-  bool left_ = false;    // the cursor is on the line below the answer
-  std::string pending_;
-};
-
 // The signals while an answer is typed, as the signal table says: a stop
 // gives the terminal back as found below the answer, and once the run goes
 // on (a continue, also after a stop from outside) the question and the
 // answer are drawn again on fresh lines.
 class PromptInterrupts final : public terminal::Interrupts, private host::SignalResponses {
  public:
-  PromptInterrupts(host::Signals& signals, terminal::RawMode& raw_mode, MaskedLine& line,
+  PromptInterrupts(host::Signals& signals, terminal::RawMode& raw_mode, terminal::MaskedLine& line,
                    std::function<void()> ask_again)
       : signals_(signals), raw_mode_(raw_mode), line_(line), ask_again_(std::move(ask_again)) {}
 
@@ -154,7 +60,7 @@ class PromptInterrupts final : public terminal::Interrupts, private host::Signal
 
   host::Signals& signals_;
   terminal::RawMode& raw_mode_;
-  MaskedLine& line_;
+  terminal::MaskedLine& line_;
   std::function<void()> ask_again_;
 };
 
@@ -179,14 +85,14 @@ class InstalledSignals {
 }  // namespace
 
 std::unique_ptr<TerminalPrompt> TerminalPrompt::open() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  const int fd = os::system().open_controlling_terminal();
   if (fd < 0) return nullptr;
   return on(fd);
 }
 
 std::unique_ptr<TerminalPrompt> TerminalPrompt::on(int fd) {
-  if (isatty(fd) != 1) {
-    (void)::close(fd);
+  if (!os::system().is_terminal(fd)) {
+    os::system().close(fd);
     return nullptr;
   }
   // The modes of the answer keep the terminal's output processing: where it
@@ -195,12 +101,11 @@ std::unique_ptr<TerminalPrompt> TerminalPrompt::on(int fd) {
       new TerminalPrompt(fd, terminal::line_feed_returns(fd) ? "\n" : "\r\n"));
 }
 
-TerminalPrompt::~TerminalPrompt() { (void)::close(fd_); }
+TerminalPrompt::~TerminalPrompt() { os::system().close(fd_); }
 
 int TerminalPrompt::width() const {
-  winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  const auto size = os::system().window_size(fd_);
+  return size && size->columns > 0 ? size->columns : 80;
 }
 
 Text TerminalPrompt::ask(std::string_view question) {
@@ -211,7 +116,7 @@ Text TerminalPrompt::ask(std::string_view question) {
     throw std::system_error(errno, std::generic_category(), "cannot set the terminal's modes");
   }
   fatal.keep_modes(fd_, *raw_mode.saved());
-  MaskedLine line(fd_, width(), line_end_,
+  terminal::MaskedLine line(fd_, width(), line_end_,
                   [&fatal](std::string_view bytes) { fatal.set_end_bytes(bytes); });
   // Asked once the terminal no longer echoes: keys typed at once stay hidden.
   say(question);
@@ -220,7 +125,7 @@ Text TerminalPrompt::ask(std::string_view question) {
   LineEditor editor(keyboard, line);
   // However the answer ends, the cursor goes to a line of its own below it.
   struct EndOfAnswer {
-    MaskedLine& line;
+    terminal::MaskedLine& line;
     ~EndOfAnswer() {
       line.flush();
       line.leave();

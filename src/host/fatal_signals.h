@@ -4,12 +4,10 @@
 // SIGTRAP, SIGSYS), gives the terminal back and then dies by the same signal,
 // so that the shell sees how it ended and gets a usable terminal.
 
-#include <termios.h>
-
-#include <csignal>
+#include <memory>
 #include <string_view>
-#include <utility>
-#include <vector>
+
+#include "os/signal_catch.h"
 
 namespace mero::host {
 
@@ -19,21 +17,17 @@ class FatalSignals {
   // terminal drawn on, or -1 when there is none; it is sent the bytes of
   // set_end_bytes().
   explicit FatalSignals(int terminal_output);
-  ~FatalSignals();
-  FatalSignals(const FatalSignals&) = delete;
-  FatalSignals& operator=(const FatalSignals&) = delete;
 
   // From now on the handler also puts `modes` back on the terminal `fd`.
-  void keep_modes(int fd, const termios& modes);
+  void keep_modes(int fd, const os::Modes& modes) { catch_->keep_modes(fd, modes); }
   // From now on the handler sends `bytes` (at most 128) to the terminal:
   // what ends the run from the frame last shown. Nothing until then.
-  void set_end_bytes(std::string_view bytes);
+  void set_end_bytes(std::string_view bytes) { catch_->set_end_bytes(bytes); }
   // The handlers found back. Safe to call more than once.
-  void restore();
+  void restore() { catch_->restore(); }
 
  private:
-  bool installed_ = false;
-  std::vector<std::pair<int, struct sigaction>> found_;
+  std::unique_ptr<os::FatalCatch> catch_;
 };
 
 }  // namespace mero::host

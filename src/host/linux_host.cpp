@@ -1,22 +1,18 @@
 #include "host/linux_host.h"
 
-#include <poll.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "failure/failure.h"
 #include "host/error_line.h"
+#include "os/os.h"
 #include "terminal/line_feed.h"
 #include "terminal/pipe_keyboard.h"
-#include "terminal/wait_report.h"
 #include "terminal/write_all.h"
 
 namespace mero::host {
@@ -30,23 +26,9 @@ TerminalSize console_size(TerminalSize terminal, bool screens) {
   return {std::max(terminal.width, kSmallestWidth), std::max(terminal.height, kSmallestHeight)};
 }
 
-// Asked when the run takes a terminal it draws on: the cursor style (DECRQSS
-// for DECSCUSR), to give it back at the end, then the primary device
-// attributes, which every terminal answers, after the first answer if there
-// is one: so a terminal that does not know the first question is known at
-// once, and the run never waits for an answer.
-constexpr std::string_view kQuestions = "\x1bP$q q\x1b\\\x1b[c";
-
-// The Linux console has no control strings: it would print the question.
-bool knows_control_strings() {
-  const char* term = std::getenv("TERM");
-  return term == nullptr || !std::string_view(term).starts_with("linux");
-}
-
 bool same_terminal(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_rdev == second.st_rdev;
+  const auto first = os::system().character_device(a);
+  return first && first == os::system().character_device(b);
 }
 
 }  // namespace
@@ -82,7 +64,7 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
                                                             raw_mode_.typed_ahead(), charset_.typed);
     tty_keyboard_ = keyboard.get();
     keyboard_ = std::move(keyboard);
-    if (tty_display_ && same_terminal(kInput, kOutput) && knows_control_strings()) {
+    if (tty_display_ && same_terminal(kInput, kOutput) && terminal::knows_control_strings(os::system().environment("TERM"))) {
       ask_cursor_style();
     }
   } else {
@@ -90,9 +72,10 @@ LinuxHost::LinuxHost(bool input_is_tty, bool output_is_tty, bool screens, Termin
   }
 }
 
+// Asked when the run takes a terminal it draws on: its cursor style, to give
+// it back at the end.
 void LinuxHost::ask_cursor_style() {
-  terminal::write_all(kOutput, kQuestions);
-  tty_keyboard_->await_replies([this](std::uint8_t style) {
+  tty_keyboard_->ask_for_replies(kOutput, [this](std::uint8_t style) {
     tty_display_->keep_found_style(style);
   });
 }
@@ -118,34 +101,32 @@ bool LinuxHost::until_ready(int fd, short events) {
     watch(fd, events, -1);
     return true;
   }
-  pollfd ready{fd, events, 0};
-  return poll(&ready, 1, 0) > 0;
+  os::Watch ready{fd, events};
+  return os::system().wait(os::Wait::None, &ready, 1, 0) > 0;
 }
 
 void LinuxHost::watch(int fd, short events, int timeout_ms) {
   for (;;) {
     // A standard input on a pipe holds the input to come, not keys typed
     // meanwhile: it is not read ahead.
-    pollfd fds[3] = {
-        {events != 0 ? fd : -1, events, 0}, {signals_.fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    os::Watch fds[3] = {
+        {events != 0 ? fd : -1, events}, {signals_.fd(), os::kReadable}, {-1, os::kReadable}};
     if (tty_keyboard_ && !is_the_keyboard(fd)) fds[2].fd = kInput;
-    const int ready = terminal::reported_poll(terminal::Wait::File, fds, 3, timeout_ms);
+    const int ready = os::system().wait(os::Wait::File, fds, 3, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
-    // poll itself failing leaves nothing to watch with: the transfer then
+    // The wait itself failing leaves nothing to watch with: the transfer then
     // waits or fails on its own.
     if (ready <= 0) return;
     // SIGINT gives Ctrl-Break: a break here as at a line input.
-    if (fds[1].revents != 0 && handle()) throw Break{};
-    if (fds[2].revents != 0 && tty_keyboard_->take_typed_break()) throw Break{};
-    if (events == 0 || fds[0].revents != 0) return;
+    if (fds[1].ready != 0 && handle()) throw Break{};
+    if (fds[2].ready != 0 && tty_keyboard_->take_typed_break()) throw Break{};
+    if (events == 0 || fds[0].ready != 0) return;
   }
 }
 
 bool LinuxHost::is_the_keyboard(int fd) const {
-  struct stat file {};
-  struct stat keyboard {};
-  return fd >= 0 && fstat(fd, &file) == 0 && S_ISCHR(file.st_mode) &&
-         fstat(kInput, &keyboard) == 0 && file.st_rdev == keyboard.st_rdev;
+  const auto file = os::system().character_device(fd);
+  return file && file == os::system().character_device(kInput);
 }
 
 std::optional<Key> LinuxHost::handle() {

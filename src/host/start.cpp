@@ -1,10 +1,6 @@
 #include "host/start.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <new>
 #include <string>
 #include <string_view>
@@ -14,8 +10,8 @@
 #include "host/error_line.h"
 #include "host/linux_host.h"
 #include "host/secrecy.h"
+#include "os/os.h"
 #include "terminal/locale_charset.h"
-#include "terminal/wait_report.h"
 
 namespace mero::host {
 namespace {
@@ -39,7 +35,7 @@ TerminalSize size_at_start(bool screens) {
 // A terminal that cannot move its cursor (TERM=dumb, as in an editor's
 // shell buffer) is written the transcript instead of screens.
 bool draws_screens() {
-  const char* term = std::getenv("TERM");
+  const char* term = os::system().environment("TERM");
   return term == nullptr || std::string_view(term) != "dumb";
 }
 
@@ -49,24 +45,24 @@ bool too_small(TerminalSize size) {
 
 }  // namespace
 
-bool is_closed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+bool is_closed(int fd) { return os::system().is_closed(fd); }
 
 void open_missing_standard_descriptors() {
   for (int fd = 0; fd <= kErrors; ++fd) {
     if (!is_closed(fd)) continue;
     // open() takes the lowest free descriptor: this one.
-    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    const int opened = os::system().open_null(fd != 0);
     if (opened < 0) throw StartRefused(system_message("cannot open /dev/null", errno));
     if (opened != fd) {
-      close(opened);
+      os::system().close(opened);
       throw StartRefused("cannot open /dev/null in place of a closed descriptor");
     }
   }
 }
 
 std::unique_ptr<Host> Host::open() {
-  const bool input_is_tty = isatty(kInput) == 1;
-  const bool output_is_tty = isatty(kOutput) == 1;
+  const bool input_is_tty = os::system().is_terminal(kInput);
+  const bool output_is_tty = os::system().is_terminal(kOutput);
   const bool screens = output_is_tty && draws_screens();
   const TerminalSize terminal = size_at_start(screens);
   if (screens && too_small(terminal)) {
@@ -88,7 +84,7 @@ std::unique_ptr<Host> Host::open() {
 std::unique_ptr<Host> start_host() {
   try {
     open_missing_standard_descriptors();
-    terminal::open_wait_report();
+    os::open_system();
     keep_secrets_private();
     return Host::open();
   } catch (const StartRefused& refused) {

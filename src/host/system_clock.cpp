@@ -1,11 +1,11 @@
 #include "host/system_clock.h"
 
-#include <thread>
+#include "os/os.h"
 
 namespace mero::host {
 
 void SystemClock::sleep_for(std::chrono::milliseconds duration) {
-  std::this_thread::sleep_for(duration);
+  os::system().sleep_for(duration);
 }
 
 }  // namespace mero::host

@@ -1,14 +1,9 @@
 #include "host/terminal_size.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <ctime>
 
-#include "terminal/wait_report.h"
+#include "os/os.h"
 
 namespace mero::host {
 namespace {
@@ -17,27 +12,18 @@ namespace {
 // console in its top left part.
 constexpr TerminalSize kLargest{1024, 1024};
 
-sigset_t only_sigwinch() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGWINCH);
-  return set;
-}
-
 }  // namespace
 
 std::optional<TerminalSize> terminal_size(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return std::nullopt;
-  }
-  return TerminalSize{std::min<int>(size.ws_col, kLargest.width),
-                      std::min<int>(size.ws_row, kLargest.height)};
+  const auto size = os::system().window_size(fd);
+  if (!size || size->columns == 0 || size->rows == 0) return std::nullopt;
+  return TerminalSize{std::min(size->columns, kLargest.width),
+                      std::min(size->rows, kLargest.height)};
 }
 
 bool reports_no_size(int fd) {
-  winsize size{};
-  return ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col == 0 && size.ws_row == 0;
+  const auto size = os::system().window_size(fd);
+  return size && size->columns == 0 && size->rows == 0;
 }
 
 std::optional<TerminalSize> late_size(ResizeWatch& watch) {
@@ -49,30 +35,22 @@ std::optional<TerminalSize> late_size(ResizeWatch& watch) {
   }
 }
 
-SignalResizeWatch::SignalResizeWatch(int fd) : fd_(fd) {
-  const sigset_t winch = only_sigwinch();
-  sigset_t old;
-  pthread_sigmask(SIG_BLOCK, &winch, &old);
-  unblock_ = sigismember(&old, SIGWINCH) == 0;
-}
+SignalResizeWatch::SignalResizeWatch(int fd)
+    : fd_(fd), unblock_(!os::system().block_signal(SIGWINCH)) {}
 
 SignalResizeWatch::~SignalResizeWatch() {
   if (!unblock_) return;
-  const sigset_t winch = only_sigwinch();
-  pthread_sigmask(SIG_UNBLOCK, &winch, nullptr);
+  os::system().unblock_signal(SIGWINCH);
 }
+
+ResizeWatch::Time SignalResizeWatch::now() { return os::system().now(); }
 
 bool SignalResizeWatch::wait_for_resize(Time deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now());
   if (left.count() <= 0) return false;
-  timespec timeout{};
-  timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
-  timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
-  const sigset_t winch = only_sigwinch();
-  // EINTR: a signal with a handler of its own (none is installed yet); the
-  // size is read again all the same.
-  return terminal::reported_sigtimedwait(terminal::Wait::Size, &winch, &timeout) == SIGWINCH ||
-         errno == EINTR;
+  // Interrupted by a signal with a handler of its own (none is installed
+  // yet): the size is read again all the same.
+  return os::system().wait_for_signal(os::Wait::Size, SIGWINCH, left);
 }
 
 }  // namespace mero::host

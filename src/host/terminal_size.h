@@ -42,7 +42,7 @@ std::optional<TerminalSize> late_size(ResizeWatch& watch);
 
 // A ResizeWatch on the terminal `fd`, before the run has any handlers:
 // SIGWINCH is held back from its construction, so none is missed between
-// the size read and the wait, and waited for with sigtimedwait. Other
+// the size read and the wait, and waited for alone. Other
 // signals keep their actions meanwhile: a break or a terminating signal
 // ends the wait and the program, which has changed nothing yet.
 class SignalResizeWatch final : public ResizeWatch {
@@ -52,7 +52,7 @@ class SignalResizeWatch final : public ResizeWatch {
   SignalResizeWatch(const SignalResizeWatch&) = delete;
   SignalResizeWatch& operator=(const SignalResizeWatch&) = delete;
 
-  Time now() override { return std::chrono::steady_clock::now(); }
+  Time now() override;
   std::optional<TerminalSize> size() override { return terminal_size(fd_); }
   bool wait_for_resize(Time deadline) override;
 

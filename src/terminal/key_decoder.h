@@ -57,9 +57,14 @@ class KeyDecoder {
   // the one being read.
   void refuse_paste(std::uint8_t paste);
 
-  // The terminal was asked for its cursor style and then for its device
-  // attributes. Until the attributes come, both answers are taken silently
-  // and give no key.
+  // The questions whose answers await_replies() takes: the cursor style
+  // (DECRQSS for DECSCUSR), then the primary device attributes, which every
+  // terminal answers, after the first answer if there is one: so a terminal
+  // that does not know the first question is known at once, and the run
+  // never waits for an answer.
+  static constexpr std::string_view kReplyQuestions = "\x1bP$q q\x1b\\\x1b[c";
+  // The terminal was asked kReplyQuestions. Until the attributes come, both
+  // answers are taken silently and give no key.
   void await_replies();
   bool awaiting_replies() const { return awaiting_replies_; }
   // The cursor style (the parameter of DECSCUSR) the terminal reported.

@@ -1,13 +1,12 @@
 #include "terminal/line_feed.h"
 
-#include <termios.h>
+#include "os/os.h"
 
 namespace mero::terminal {
 
 bool line_feed_returns(int fd) {
-  termios modes{};
-  return tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) != 0 &&
-         (modes.c_oflag & ONLCR) != 0;
+  os::Modes modes{};
+  return os::system().get_modes(fd, modes) && os::line_feed_returns(modes);
 }
 
 }  // namespace mero::terminal

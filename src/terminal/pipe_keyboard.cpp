@@ -1,11 +1,8 @@
 #include "terminal/pipe_keyboard.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "terminal/wait_report.h"
+#include "os/os.h"
 #include "text/ascii.h"
 
 namespace mero::terminal {
@@ -30,18 +27,18 @@ std::optional<Key> PipeKeyboard::next(bool wait) {
       return key;
     }
     if (ended_) return Key::end_of_input();
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {interrupts_ ? interrupts_->fd() : -1, POLLIN, 0}};
-    const int ready = reported_poll(Wait::Keys, fds, interrupts_ ? 2 : 1, wait ? -1 : 0);
+    os::Watch fds[2] = {{fd_, os::kReadable}, {interrupts_ ? interrupts_->fd() : -1, os::kReadable}};
+    const int ready = os::system().wait(os::Wait::Keys, fds, interrupts_ ? 2 : 1, wait ? -1 : 0);
     if (ready < 0 && errno != EINTR) {
       ended_ = true;  // the stream cannot be watched: nothing more comes
       continue;
     }
-    if (ready > 0 && interrupts_ && fds[1].revents != 0) {
+    if (ready > 0 && interrupts_ && fds[1].ready != 0) {
       if (const auto key = interrupts_->handle()) keys_.push_back(*key);
       continue;
     }
     Key key;
-    if (ready > 0 && fds[0].revents != 0 && read_byte(key)) return key;
+    if (ready > 0 && fds[0].ready != 0 && read_byte(key)) return key;
     if (ready == 0 && !wait) return std::nullopt;
   }
 }
@@ -50,7 +47,7 @@ bool PipeKeyboard::read_byte(Key& key) {
   // One byte per read: what follows the last key used stays in the stream
   // for whoever reads it next.
   unsigned char byte;
-  const ssize_t count = read(fd_, &byte, 1);
+  const os::Count count = os::system().read(os::Wait::None, fd_, &byte, 1);
   if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
   if (count <= 0) {
     ended_ = true;

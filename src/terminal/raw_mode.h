@@ -3,9 +3,9 @@
 // signal keys, so that every key reaches the program at once; and back again
 // exactly as it was found.
 
-#include <termios.h>
-
 #include <cstddef>
+
+#include "os/modes.h"
 
 namespace mero::terminal {
 
@@ -26,7 +26,7 @@ class RawMode {
   bool restore();
 
   // The state found by the first enter(); null before.
-  const termios* saved() const { return saved_ ? &original_ : nullptr; }
+  const os::Modes* saved() const { return saved_ ? &original_ : nullptr; }
 
   // The bytes already waiting when raw mode was first entered. They were
   // typed under the terminal's own settings, which may have turned the
@@ -37,14 +37,11 @@ class RawMode {
   };
   const TypedAhead& typed_ahead() const { return typed_ahead_; }
 
-  // The raw form of `found`: what enter() sets.
-  static termios raw_from(const termios& found);
-
  private:
   int fd_;
   bool saved_ = false;
   bool active_ = false;
-  termios original_{};
+  os::Modes original_{};
   TypedAhead typed_ahead_;
 };
 

@@ -44,6 +44,9 @@ class TtyKeyboard : public Keyboard {
   // silent one costs at most this, and only to a run shorter than it.
   static constexpr std::chrono::milliseconds kAnswerTime{500};
 
+  // Asks the terminal on `output` (this keyboard's own) the questions of
+  // KeyDecoder::kReplyQuestions, then awaits their answers.
+  void ask_for_replies(int output, std::function<void(std::uint8_t)> style_found);
   // The terminal has just been asked for its cursor style, then for its
   // device attributes. Their answers give no key; `style_found` hears the
   // style once the terminal has told it.
@@ -74,5 +77,9 @@ class TtyKeyboard : public Keyboard {
   // the poll it spares and by every other intake of bytes.
   bool lone_key_read_ = false;
 };
+
+// Whether the terminal that TERM names takes control strings; the Linux
+// console has none and would print the questions. Null: no TERM, taken as yes.
+bool knows_control_strings(const char* term);
 
 }  // namespace mero::terminal

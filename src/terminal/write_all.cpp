@@ -1,13 +1,10 @@
 #include "terminal/write_all.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 
-#include "terminal/wait_report.h"
+#include "os/ending.h"
+#include "os/os.h"
 
 namespace mero::terminal {
 namespace {
@@ -15,9 +12,6 @@ namespace {
 // Once the run is ending, a write is never bigger than what a terminal or a
 // pipe that reports room takes without blocking.
 constexpr std::size_t kEndingChunk = 256;
-
-int g_ending_fd = -1;
-volatile std::sig_atomic_t g_ending = 0;
 
 }  // namespace
 
@@ -30,23 +24,23 @@ volatile std::sig_atomic_t g_ending = 0;
 // (A signal in the instant between that check and the write leaves the
 // write waiting until the output takes something or another signal comes.)
 int write_all(int fd, std::string_view bytes) {
-  if (fd < 0) return 0;  // poll would wait on nothing, for ever
-  bool wait_first = g_ending != 0;
+  if (fd < 0) return 0;  // the wait would be on nothing, for ever
+  bool wait_first = os::ending_noted();
   while (!bytes.empty()) {
     bool ending = false;
     if (wait_first) {
-      pollfd fds[2] = {{fd, POLLOUT, 0}, {g_ending_fd, POLLIN, 0}};
-      const int ready = reported_poll(Wait::Output, fds, 2, -1);
+      os::Watch fds[2] = {{fd, os::kWritable}, {os::ending_fd(), os::kReadable}};
+      const int ready = os::system().wait(os::Wait::Output, fds, 2, -1);
       if (ready < 0) {
         if (errno == EINTR) continue;
         return errno;
       }
-      if (fds[0].revents == 0) return 0;  // ending, and no room
-      ending = fds[1].revents != 0;
+      if (fds[0].ready == 0) return 0;  // ending, and no room
+      ending = fds[1].ready != 0;
     }
     wait_first = true;
     const std::size_t size = ending ? std::min(bytes.size(), kEndingChunk) : bytes.size();
-    const ssize_t n = reported_write(Wait::Output, fd, bytes.data(), size);
+    const os::Count n = os::system().write(os::Wait::Output, fd, bytes.data(), size);
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -57,12 +51,5 @@ int write_all(int fd, std::string_view bytes) {
   }
   return 0;
 }
-
-void watch_for_ending(int fd) {
-  g_ending_fd = fd;
-  g_ending = 0;
-}
-
-void note_ending() noexcept { g_ending = 1; }
 
 }  // namespace mero::terminal

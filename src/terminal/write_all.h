@@ -14,14 +14,8 @@ namespace mero::terminal {
 // the refusal.
 int write_all(int fd, std::string_view bytes);
 
-// From now on the waits for room also watch `fd`, which becomes readable once
-// a terminating signal or SIGINT has come and stays so: the output then
-// takes only what it has room for. -1 (the start) watches nothing.
-void watch_for_ending(int fd);
-
-// Called by the handler of a terminating signal or SIGINT
-// (async-signal-safe): from then on a write waits for room before it is
-// tried, so that none blocks.
-void note_ending() noexcept;
+// The waits for room also watch the run's ending (os/ending.h): once it has
+// come, the output takes only what it has room for, and every write waits
+// for room before it is tried, so that none blocks.
 
 }  // namespace mero::terminal

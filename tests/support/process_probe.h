@@ -19,7 +19,7 @@ char process_state(pid_t pid);
 // any as root); for others, being asleep counts.
 bool waits_for_input(pid_t pid);
 
-// The test's end of mero's wait report (terminal/wait_report.h): a socket
+// The test's end of mero's wait report (os/wait_report.h): a socket
 // pair whose other end the program gets as descriptor kProgramFd, switched on
 // by kEnvironment in its environment.
 class WaitReport {

@@ -63,7 +63,7 @@ TEST(RawMode, EnteringAgainStartsFromTheFirstSavedState) {
   ASSERT_TRUE(raw.enter());
   raw.restore();
   // Meanwhile someone (a shell after a stop) leaves the terminal raw.
-  const termios raw_state = RawMode::raw_from(before);
+  const termios raw_state = os::raw_from(before);
   ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &raw_state), 0);
   ASSERT_TRUE(raw.enter());
   raw.restore();

@@ -1,4 +1,4 @@
-#include "terminal/wait_report.h"
+#include "os/wait_report.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -8,9 +8,10 @@
 
 #include <string>
 
+#include "os/posix_os.h"
 #include "support/pipe.h"
 
-namespace mero::terminal {
+namespace mero::os {
 namespace {
 
 // A socket pair: the program's end and the end a test reads the report from.
@@ -39,22 +40,17 @@ class ReportSocket {
   int ends_[2] = {-1, -1};
 };
 
-// Switches the report as the environment `value` says (null: unset).
-void start_with(const char* value) {
-  if (value == nullptr) {
-    unsetenv("MERO_WAIT_REPORT");
-  } else {
-    setenv("MERO_WAIT_REPORT", value, 1);
-  }
-  open_wait_report();
-}
+PosixOs g_posix;
+
+// The report as the environment's `value` names its socket (null: unset).
+WaitReport report_on(const char* value) { return WaitReport(g_posix, wait_report_socket(value)); }
 
 // A wait with no time limit on a pipe that has a byte: it ends at once.
-void wait_on_ready_pipe() {
+void wait_on_ready_pipe(Os& os) {
   Pipe pipe;
   pipe.write("x");
-  pollfd fd{pipe.read_end(), POLLIN, 0};
-  EXPECT_EQ(reported_poll(Wait::Keys, &fd, 1, -1), 1);
+  Watch fd{pipe.read_end(), kReadable};
+  EXPECT_EQ(os.wait(Wait::Keys, &fd, 1, -1), 1);
 }
 
 // Only a socket the starting process passed on switches the report on: the
@@ -81,42 +77,45 @@ TEST(WaitReport, OnlyAPassedSocketSwitchesItOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    start_with(c.value);
-    wait_on_ready_pipe();
+    WaitReport report = report_on(c.value);
+    wait_on_ready_pipe(report);
     EXPECT_EQ(socket.received(), c.reported);
   }
   fcntl(pipe.read_end(), F_SETFL, O_NONBLOCK);
   char byte;
   EXPECT_EQ(read(pipe.read_end(), &byte, 1), -1) << "a report went into the pipe";
-  start_with(nullptr);
 }
 
 // A wait with a time limit (the short one after a lone Esc, a look at what
 // has come) is no wait for the tests: the program is not done.
 TEST(WaitReport, OnlyWaitsWithoutATimeLimitAreReported) {
   ReportSocket socket;
-  start_with(std::to_string(socket.program_end()).c_str());
+  WaitReport report = report_on(std::to_string(socket.program_end()).c_str());
   Pipe pipe;
-  pollfd fd{pipe.read_end(), POLLIN, 0};
-  EXPECT_EQ(reported_poll(Wait::Keys, &fd, 1, 0), 0);
-  EXPECT_EQ(reported_poll(Wait::File, &fd, 1, 1), 0);
+  Watch fd{pipe.read_end(), kReadable};
+  EXPECT_EQ(report.wait(Wait::Keys, &fd, 1, 0), 0);
+  EXPECT_EQ(report.wait(Wait::File, &fd, 1, 1), 0);
+  EXPECT_EQ(report.wait(Wait::None, &fd, 1, 1), 0);
   EXPECT_EQ(socket.received(), "");
   pipe.write("x");
-  EXPECT_EQ(reported_poll(Wait::Output, &fd, 1, -1), 1);
+  EXPECT_EQ(report.wait(Wait::Output, &fd, 1, -1), 1);
   EXPECT_EQ(socket.received(), "o.");
-  start_with(nullptr);
+  char byte = 0;
+  EXPECT_EQ(report.read(Wait::None, pipe.read_end(), &byte, 1), 1);
+  EXPECT_EQ(socket.received(), "") << "a read that cannot block is no wait";
+  EXPECT_EQ(report.write(Wait::Output, pipe.write_end(), "y", 1), 1);
+  EXPECT_EQ(socket.received(), "o.") << "a write that may block is a wait";
 }
 
 // A reader that went away ends the report, without a SIGPIPE that would end
 // the program.
 TEST(WaitReport, AReaderGoneEndsItQuietly) {
   ReportSocket socket;
-  start_with(std::to_string(socket.program_end()).c_str());
+  WaitReport report = report_on(std::to_string(socket.program_end()).c_str());
   socket.close_reader();
-  wait_on_ready_pipe();
-  wait_on_ready_pipe();
-  start_with(nullptr);
+  wait_on_ready_pipe(report);
+  wait_on_ready_pipe(report);
 }
 
 }  // namespace
-}  // namespace mero::terminal
+}  // namespace mero::os

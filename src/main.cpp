@@ -13,7 +13,6 @@
 #include "dialogue/dialogue.h"
 #include "dialogue/ending.h"
 #include "failure/exit_status.h"
-#include "files/posix_file_system.h"
 #include "files/text_files.h"
 #include "filter/run_filter.h"
 #include "host/end_lines.h"
@@ -22,6 +21,7 @@
 #include "host/start.h"
 #include "host/system_clock.h"
 #include "host/write_error.h"
+#include "os/posix_file_system.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   Console console(the_host->display(), the_host->keyboard(), the_host->width(), the_host->height());
   // File transfers wait through the host, so that signals and a break act
   // while they wait.
-  files::PosixFileSystem file_system(the_host.get());
+  os::PosixFileSystem file_system(the_host.get());
   files::TextFiles text_files(file_system);
 
   const RunEnd end = host::run_to_end([&] { run_dialogue(console, text_files); });

@@ -40,7 +40,8 @@ struct Key {
 };
 
 // The character Ctrl-C types. A terminal's keyboard reads it as the break
-// key; from a pipe it is a plain byte for the line editor.
+// key itself; from a pipe it comes as this character, which the line
+// editor's key table also takes as the break.
 inline constexpr std::uint8_t kCtrlC = 3;
 
 // PC scan codes of the keys without a character. Runs of codes are named by

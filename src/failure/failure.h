@@ -1,6 +1,7 @@
 #pragma once
 // A failure ends the program with a one-line report; a break ends it with "*Break*".
-// Both are raised where the work fails and caught in one place (main), which ends the run.
+// Both are raised where the work fails and caught where a run ends
+// (host::run_to_end for the dialogue, run_filter for the filter), which reports them.
 
 #include <cstdint>
 

@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, 22> kSourceFiles = {
     "src/files/file_layer.cpp",  // gone; its number stays taken
     "src/files/file_items.cpp",
     "src/files/branches.cpp",  // gone; its number stays taken
-    "src/files/posix_file_system.cpp",
+    "src/files/posix_file_system.cpp",  // gone; its number stays taken
     "src/host/linux_host.cpp",
     "src/main.cpp",
     "src/dialogue/ending.cpp",

@@ -1,14 +1,14 @@
 #include "files/save_rules.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 namespace mero::files {
 namespace {
 
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+using os::kOthersWriteBit;
+using os::kPermissionBits;
+using os::kStickyBit;
+using os::kWriteBits;
 constexpr mode_t kNewFileMode = 0666;
 
 // A replacement belongs to the process user and its group until it is
@@ -24,14 +24,14 @@ bool owner_can_be_given(const EntryFacts& old, const ProcessFacts& process) {
 }  // namespace
 
 bool is_shared_folder(const EntryFacts& folder) {
-  return (folder.mode & S_ISVTX) != 0 && (folder.mode & S_IWOTH) != 0;
+  return (folder.mode & kStickyBit) != 0 && (folder.mode & kOthersWriteBit) != 0;
 }
 
 bool link_may_be_followed(uid_t user, const EntryFacts& link, const EntryFacts& folder) {
   return link.owner == user || !is_shared_folder(folder) || link.owner == folder.owner;
 }
 
-bool is_read_only(const EntryFacts& file) { return (file.mode & kAnyWriteBit) == 0; }
+bool is_read_only(const EntryFacts& file) { return (file.mode & kWriteBits) == 0; }
 
 SaveChoice choose_save(const EntryFacts& entry, const EntryFacts& folder,
                        const ProcessFacts& process) {

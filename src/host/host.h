@@ -9,7 +9,7 @@
 
 #include "dialogue/display.h"
 #include "dialogue/keyboard.h"
-#include "files/posix_file_system.h"
+#include "os/posix_file_system.h"
 
 namespace mero::host {
 
@@ -26,7 +26,14 @@ class StartRefused : public std::runtime_error {
 inline constexpr int kSmallestWidth = 20;
 inline constexpr int kSmallestHeight = 5;
 
-class Host : public files::TransferWaits {
+// The host is also where a file transfer waits (os::TransferWaits): until
+// `fd` is ready it acts on the signals and watches the keyboard, unless `fd`
+// is that very terminal (its typed bytes are then the file's). It throws
+// Break for SIGINT or a Ctrl-C typed at the terminal (the other keys typed
+// stay queued for the next input), and Terminated for a terminating signal.
+// After enter_end(), until_ready returns false at once when `fd` is not
+// ready, and check does nothing.
+class Host : public os::TransferWaits {
  public:
   virtual ~Host() = default;
 
@@ -51,13 +58,6 @@ class Host : public files::TransferWaits {
   // The errno value of the write that the transcript on a file or a pipe
   // refused, which ended the run; 0 when none was.
   virtual int output_refusal() const = 0;
-  // The waits of a file transfer (TransferWaits): until `fd` is ready, the
-  // host acts on the signals and watches the keyboard, unless `fd` is that
-  // very terminal (its typed bytes are then the file's). Throws Break for
-  // SIGINT or a Ctrl-C typed at the terminal (the other keys typed stay
-  // queued for the next input), and Terminated for a terminating signal.
-  // After enter_end(), until_ready returns false at once when `fd` is not
-  // ready, and check does nothing.
   // The run has ended and its end begins (the report, the files closed, the
   // key wait): from now on a file transfer neither waits nor acts on
   // signals, so that a file nobody reads cannot hold the end up. The

@@ -31,6 +31,7 @@
 #include "support/folder_entries.h"
 #include "support/report_location.h"
 #include "support/run_program.h"
+#include "support/sanitizer.h"
 
 namespace mero {
 namespace {
@@ -400,6 +401,9 @@ TEST_F(SaveCrash, AKillDuringAWriteInPlaceLeavesWholeBlocks) {
 // and the run ends with the signal's status. A fault's signal takes the new
 // file away before the program dies by it.
 TEST_F(SaveCrash, ASignalDuringASaveLetsItFinishOrUndo) {
+  // The sanitizer's runtime writes to a pipe of its own before the program
+  // takes its signals, so the counted writes are no longer the program's.
+  if (kSanitized) GTEST_SKIP() << "a sanitizer build makes writes of its own";
   const struct {
     const char* signal;
     int status;  // the exit code, or else the signal it dies by

@@ -15,7 +15,7 @@
 #include "failure/failure_numbers.h"
 #include "files/file_session.h"
 #include "files/path.h"
-#include "files/posix_file_system.h"
+#include "os/posix_file_system.h"
 #include "support/memory_file_system.h"
 #include "support/run_program.h"
 
@@ -104,7 +104,7 @@ TEST(HostPath, TypedNamesReachTheirHostPath) {
 class ScratchTree : public ::testing::Test {
  protected:
   // A host whose working directory is the scratch directory.
-  class ScratchFileSystem : public PosixFileSystem {
+  class ScratchFileSystem : public os::PosixFileSystem {
    public:
     explicit ScratchFileSystem(std::string directory) : directory_(std::move(directory)) {}
     std::optional<std::string> working_directory() override { return directory_; }
@@ -390,7 +390,7 @@ TEST(HostPath, NamesAtTheRoot) {
 TEST(HostPath, AFileMissingAtTheRootIsNotFound) {
   const char* typed = "\\mero-abs.ent";
   ASSERT_FALSE(std::filesystem::exists("/mero-abs.ent"));
-  BasicFileSession<PosixFileSystem> session(typed);
+  BasicFileSession<os::PosixFileSystem> session(typed);
   EXPECT_EQ(session.decode(), failure_outcome(failure::kFileNotFound));
 }
 

@@ -16,7 +16,7 @@
 
 #include "failure/failure_numbers.h"
 #include "files/file_session.h"
-#include "files/posix_file_system.h"
+#include "os/posix_file_system.h"
 #include "support/run_program.h"
 #include "support/scratch_device.h"
 
@@ -322,7 +322,7 @@ TEST(TextFiles, ATerminalIsNeitherASaveTargetNorASource) {
 
 TEST(FileFaults, EachEndsWithItsFailureOrLosesNothing) {
   const auto at = [](Call call, int nth, int error) {
-    return [=](MemoryFileSystem& fs) { fs.inject_at(call, nth, refusal_for_errno(error)); };
+    return [=](MemoryFileSystem& fs) { fs.inject_at(call, nth, os::refusal_for_errno(error)); };
   };
   const struct {
     const char* what;
@@ -392,8 +392,8 @@ TEST(FileFaults, EachEndsWithItsFailureOrLosesNothing) {
        failure_outcome(failure::kPathFileAccessError)},
       {"the new file cannot be taken away", Branch::Save,
        [](auto& fs) {
-         fs.inject_at(Call::Write, 1, refusal_for_errno(ENOSPC));
-         fs.inject_at(Call::Remove, 1, refusal_for_errno(EIO));
+         fs.inject_at(Call::Write, 1, os::refusal_for_errno(ENOSPC));
+         fs.inject_at(Call::Remove, 1, os::refusal_for_errno(EIO));
        },
        failure_outcome(failure::kDiskFull), true},
       {"no fault", Branch::Save, [](auto&) {}, kSaved},
@@ -455,7 +455,7 @@ TEST(FileFaults, OnTheHostNoDescriptorIsLeft) {
     SCOPED_TRACE(c.typed);
     if (c.on_a_device && !devices) continue;
     const std::size_t before = open_descriptors();
-    BasicFileSession<PosixFileSystem> session(c.typed);
+    BasicFileSession<os::PosixFileSystem> session(c.typed);
     EXPECT_EQ(run_branch(session, c.branch, "r"), c.outcome);
     EXPECT_EQ(open_descriptors(), before);
   }

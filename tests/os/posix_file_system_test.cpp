@@ -1,4 +1,4 @@
-#include "files/posix_file_system.h"
+#include "os/posix_file_system.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -35,6 +35,10 @@
 
 namespace mero::files {
 namespace {
+
+using os::PosixFileSystem;
+using os::refusal_for_errno;
+using os::TransferWaits;
 
 // The message that a host error gives in each step of opening and transfer.
 TEST(HostErrors, Messages) {

@@ -2,11 +2,18 @@
 // EntryFacts and ProcessFacts: what the host says about an entry and about
 // the process that saves, the inputs of every rule of a save.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <vector>
 
-namespace mero::files {
+namespace mero::os {
+
+// The bits of a mode that the rules of a save read, by name.
+inline constexpr mode_t kStickyBit = S_ISVTX;
+inline constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+inline constexpr mode_t kOthersWriteBit = S_IWOTH;
+inline constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
 
 enum class EntryKind { Missing, Directory, Regular, Fifo, CharacterDevice, Link, Other };
 
@@ -34,4 +41,4 @@ struct ProcessFacts {
   mode_t umask = 022;
 };
 
-}  // namespace mero::files
+}  // namespace mero::os

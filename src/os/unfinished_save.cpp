@@ -1,4 +1,4 @@
-#include "files/unfinished_save.h"
+#include "os/unfinished_save.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <cstring>
 
-namespace mero::files {
+namespace mero::os {
 namespace {
 
 // A hidden name is short (see create_hidden); a longer one is not kept.
@@ -35,4 +35,4 @@ void undo_unfinished_save() noexcept {
   unlinkat(folder, g_name, 0);
 }
 
-}  // namespace mero::files
+}  // namespace mero::os

@@ -1,4 +1,4 @@
-#include "files/posix_file_system.h"
+#include "os/posix_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "files/unfinished_save.h"
+#include "os/unfinished_save.h"
 
-namespace mero::files {
+namespace mero::os {
 namespace {
 
 // A new file of a save is the process user's alone until it is whole.
@@ -464,4 +464,4 @@ std::vector<std::string> PosixFileSystem::list_directory(const std::string& path
   return names;
 }
 
-}  // namespace mero::files
+}  // namespace mero::os

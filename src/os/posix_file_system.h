@@ -1,14 +1,14 @@
 #pragma once
-// PosixFileSystem: FileSystem on the POSIX calls of the host, the only place
-// in the file layer that makes system calls.
+// PosixFileSystem: FileSystem on the POSIX calls of the host, every system
+// call that the files of a run make; the rules that use it are in files/.
 
 #include <sys/types.h>
 
 #include <map>
 
-#include "files/file_system.h"
+#include "os/file_system.h"
 
-namespace mero::files {
+namespace mero::os {
 
 // How a transfer waits, so that the run is never stuck in one: the host
 // watches its signals and its keyboard meanwhile.
@@ -78,4 +78,4 @@ class PosixFileSystem : public FileSystem {
 // file here; opening tells a missing directory apart by looking at it.
 Refusal refusal_for_errno(int error);
 
-}  // namespace mero::files
+}  // namespace mero::os

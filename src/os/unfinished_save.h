@@ -2,7 +2,7 @@
 // The new file of a save under way, kept where a signal handler that ends
 // the run can take it away, so that no half-written file is left behind.
 
-namespace mero::files {
+namespace mero::os {
 
 // The new file `name` in the folder open as `folder` is being written.
 void note_unfinished_save(int folder, const char* name) noexcept;
@@ -12,4 +12,4 @@ void forget_unfinished_save() noexcept;
 // handler: one unlinkat, no memory touched but its own.
 void undo_unfinished_save() noexcept;
 
-}  // namespace mero::files
+}  // namespace mero::os

@@ -24,7 +24,9 @@ TEST(ReleasedMemory, EveryFormOfDeleteZeroesTheBlock) {
     void (*release)(void*);
   } cases[] = {
       {"unsized", [](void* block) { ::operator delete(block); }},
+#ifdef __cpp_sized_deallocation  // not every compiler's default
       {"sized", [](void* block) { ::operator delete(block, kSize); }},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,12 +4,17 @@
 #include "cipher/prepared_transform.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
 
 #include "cipher/transform.h"
+#include "support/sanitizer.h"
 
 namespace mero {
 namespace {
@@ -59,6 +64,13 @@ std::string longest_passphrase() {
   return passphrase;
 }
 
+// A passkey of `length` digits, 1 and 0 in turn.
+std::string alternating(std::size_t length) {
+  std::string passkey(length, '0');
+  for (std::size_t i = 0; i < length; i += 2) passkey[i] = '1';
+  return passkey;
+}
+
 // The cases where the offset carries over: a passphrase with no coded symbol,
 // one whose coded symbols come late, capitals, and the cycle of n + 1; the
 // offsets at either end of their range ("!" is the highest), a passphrase
@@ -83,6 +95,9 @@ TEST(PreparedTransform, AgreesWithTheTransformOnChosenCases) {
       {every_byte() + every_byte(), "#z", "1"},
       {std::string(32767, 'q'), longest_passphrase(), "0110"},
       {std::string(700, 'q'), std::string(299, 'k'), "1"},
+      // Both cycles together are longer than a text: the later positions
+      // are listed up to the longest text, their last turn cut short.
+      {std::string(32767, 'q'), longest_passphrase().substr(0, 999), alternating(999)},
   };
   for (const auto& c : cases) {
     for (const Direction direction : {Direction::Encode, Direction::Decode}) {
@@ -112,6 +127,35 @@ TEST(PreparedTransform, AgreesWithTheTransformOnRandomInputs) {
     ASSERT_EQ(prepared(direction, text, passphrase, passkey), expected) << "round " << round;
     ASSERT_EQ(in_groups(direction, text, passphrase, passkey), expected) << "round " << round;
   }
+}
+
+// The longest passphrase with the longest passkey of an odd length: the
+// later turns start past every text, so nothing of them is listed (their
+// period would be about 2^30 positions).
+TEST(PreparedTransform, TheLongestPassphraseAndPasskeyTakeLittleMemory) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer reserves address space of its own";
+  const std::string passphrase = longest_passphrase();
+  const std::string passkey = alternating(Text::kMaxLength);
+  const std::string text(Text::kMaxLength, 'q');
+  const std::string expected = reference(Direction::Encode, text, passphrase, passkey);
+  rlimit found{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &found), 0);
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  ASSERT_GT(pages, 0);
+  rlimit bounded = found;
+  bounded.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                     (rlim_t{256} << 20);
+  if (found.rlim_cur != RLIM_INFINITY && found.rlim_cur < bounded.rlim_cur) GTEST_SKIP();
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &bounded), 0);
+  std::string got;
+  try {
+    got = prepared(Direction::Encode, text, passphrase, passkey);
+  } catch (const std::bad_alloc&) {
+    got = "out of memory";
+  }
+  setrlimit(RLIMIT_AS, &found);
+  EXPECT_TRUE(got == expected) << got.substr(0, 40);
 }
 
 TEST(PreparedTransform, TakesOnlyAnAcceptedPasskeyAndATextsLength) {

@@ -467,6 +467,31 @@ TEST(LineEditorGroups, OneDrawPerGroup) {
   }
 }
 
+// Right switches insert mode off also where its blank is refused: as part
+// of a group that does not fit, or waiting behind one and refused with it.
+TEST(LineEditorGroups, ARefusedRightStillEndsInsertMode) {
+  const struct {
+    const char* name;
+    std::vector<Key> batch;
+  } cases[] = {
+      {"in the refused group", {ch('b'), ch('c'), ch('d'), ch('e'), ch('f'), ch('g'), kRight}},
+      {"behind the refused group",
+       {ch('b'), ch('c'), ch('d'), ch('e'), ch('f'), ch('g'), ch('h'), ch('i'), ch('j'), ch('k'),
+        ch('l'), ch('m'), ch('n'), ch('o'), ch('p'), ch('q'), kRight}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editing e;
+    for (Key key : typed_keys(std::string(250, 'a'))) e.keyboard.then({key});
+    e.keyboard.then({kIns});
+    e.keyboard.then(c.batch);
+    ASSERT_EQ(e.edit_to_end_of_input(), failure::kInputPastEndOfFile);
+    EXPECT_EQ(e.view.shown(), std::string(250, 'a'));
+    EXPECT_EQ(e.view.bells(), 1);
+    EXPECT_FALSE(e.view.insert());
+  }
+}
+
 TEST(LineEditorGroups, APasteOf255CharactersGivesExactlyThose) {
   std::string paste;
   for (int i = 0; i < 255; ++i) paste += static_cast<char>(' ' + i % 95);

@@ -20,6 +20,7 @@
 #include "support/sanitizer.h"
 #include "support/terminal_size.h"
 #include "support/wait_until.h"
+#include "support/write_bytes.h"
 
 namespace mero {
 namespace {
@@ -235,6 +236,38 @@ TEST(TerminalSize, TheWaitForTheSizeIsBreakable) {
     EXPECT_EQ(session.wait_exit(), ExitStatus::killed_by(signo));
     EXPECT_EQ(session.output(), "");
     EXPECT_TRUE(same_terminal_modes(session.modes_before(), session.modes_now()));
+  }
+}
+
+// A resize repaints the whole screen, at the size the run started with:
+// whatever another program wrote over it meanwhile is gone, on a terminal
+// grown larger as on one made smaller.
+TEST(TerminalSize, AResizeRepaintsTheScreen) {
+  const struct {
+    const char* name;
+    Size size;
+    int rows;  // compared from the top
+  } cases[] = {
+      {"larger", {30, 90}, 25},
+      {"smaller", {12, 60}, 11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession session(25, 80);
+    ASSERT_TRUE(session.wait_until_idle());
+    for (const char* keys : {"1\r", "n\r", "hello"}) ASSERT_TRUE(session.type(keys));
+    std::vector<std::string> shown;
+    for (int row = 1; row <= c.rows; ++row) shown.push_back(session.screen().row_trimmed(row));
+    ASSERT_EQ(shown[1], "hello");
+    write_bytes(session.terminal(), "\x1b[H\x1b[2Jscribbled");
+    ASSERT_TRUE(session.wait_until_idle());
+    ASSERT_EQ(session.screen().row_trimmed(1), "scribbled") << session.screen().dump();
+    session.resize(c.size.rows, c.size.columns);
+    ASSERT_TRUE(session.wait_until_idle());
+    for (int row = 1; row <= c.rows; ++row) {
+      EXPECT_EQ(session.screen().row_trimmed(row), shown[static_cast<std::size_t>(row - 1)])
+          << "row " << row << "\n" << session.screen().dump();
+    }
   }
 }
 

@@ -123,5 +123,23 @@ TEST(NonUtf8Locale, ShowsOneBytePerCellAndReadsTypedLatin1) {
   }
 }
 
+// Keys typed at a terminal that is given the transcript (TERM=dumb) are in
+// the terminal's charset too: in the C locale, Latin-1, as on a screen. The
+// transcript itself is UTF-8 whatever the locale.
+TEST(NonUtf8Locale, KeysTypedForATranscriptAreReadInTheLocale) {
+  PtyStart start;
+  start.term = "dumb";
+  start.environment = {"LANG=C"};
+  PtySession session(kRows, kColumns, nullptr, start);
+  ASSERT_TRUE(session.wait_until_idle());
+  for (const std::string_view keys : {"1\r", "n\r"}) ASSERT_TRUE(session.type(keys));
+  ASSERT_TRUE(session.type(kTypedText));
+  for (const std::string_view keys : {"\r", "a\r", "1\r", "y\r"}) ASSERT_TRUE(session.type(keys));
+  session.send("out.txt\r");
+  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(0));
+  EXPECT_EQ(session.directory().read("out.txt"), kSaved);
+  EXPECT_NE(session.output().find("caf\u00E9 \u00B1!"), std::string::npos) << visible(session.output());
+}
+
 }  // namespace
 }  // namespace mero

@@ -3,15 +3,21 @@
 // end when the terminal tells it, no shape is ever sent when it does not, a terminal
 // that answers nothing costs the start nothing, and no answer is ever typed.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include <string>
 #include <string_view>
 
+#include "support/pipe.h"
+#include "support/process_probe.h"
+#include "support/pty.h"
 #include "support/pty_session.h"
 #include "support/run_program.h"
+#include "support/wait_until.h"
 
 namespace mero {
 namespace {
@@ -81,16 +87,60 @@ TEST(TerminalAnswers, LateAnswersAmongTypedKeysAreNeverTyped) {
 }
 
 // The Linux console has no control strings: it would print the question, so
-// it is not asked, and is sent no cursor shape.
+// it is not asked, and is sent no cursor shape; under any of its names.
 TEST(TerminalAnswers, TheLinuxConsoleIsNotAsked) {
-  PtySession session(25, 80, nullptr, {.term = "linux"});
-  ASSERT_TRUE(session.wait_until_idle());
-  session.type("\x03");
-  session.send(" ");
-  EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
-  EXPECT_EQ(session.output().find("\x1bP"), std::string::npos) << visible(session.output());
-  EXPECT_EQ(session.screen().replies(), "");
-  EXPECT_EQ(cursor_shapes_sent(session.output()), 0) << visible(session.output());
+  for (const char* term : {"linux", "linux-16color"}) {
+    SCOPED_TRACE(term);
+    PtySession session(25, 80, nullptr, {.term = term});
+    ASSERT_TRUE(session.wait_until_idle());
+    session.type("\x03");
+    session.send(" ");
+    EXPECT_EQ(session.wait_exit(), ExitStatus::exited(130));
+    EXPECT_EQ(session.output().find("\x1bP"), std::string::npos) << visible(session.output());
+    EXPECT_EQ(session.screen().replies(), "");
+    EXPECT_EQ(cursor_shapes_sent(session.output()), 0) << visible(session.output());
+  }
+}
+
+// Keys from one terminal, the screens drawn on another: the answers would
+// come to the other terminal's keyboard, never to this run, so nothing is
+// asked there.
+TEST(TerminalAnswers, OutputOnAnotherTerminalIsNotAsked) {
+  Pty keyboard;
+  Pty screen;
+  Pipe errors;
+  WaitReport waits;
+  TempDir directory;
+  ChildSetup setup;
+  setup.input = keyboard.slave();
+  setup.output = screen.slave();
+  setup.errors = errors.write_end();
+  setup.directory = directory.path();
+  setup.controlling_terminal = keyboard.slave();
+  setup.wait_report = waits.program_end();
+  const pid_t pid = start_program(setup);
+  waits.close_program_end();
+  errors.close_write_end();
+  const int flags = fcntl(screen.master(), F_GETFL);
+  fcntl(screen.master(), F_SETFL, flags | O_NONBLOCK);
+  std::string shown;
+  const auto read_screen = [&] {
+    char bytes[4096];
+    for (ssize_t got; (got = read(screen.master(), bytes, sizeof bytes)) > 0;) {
+      shown.append(bytes, static_cast<std::size_t>(got));
+    }
+  };
+  const bool asked_for_keys = wait_until([&] {
+    read_screen();
+    return sleeps_in(waits, pid, 'k');
+  });
+  kill(pid, SIGTERM);
+  EXPECT_EQ(wait_for_exit(pid), ExitStatus::exited(128 + SIGTERM));
+  read_screen();
+  ASSERT_TRUE(asked_for_keys);
+  EXPECT_NE(shown.find(kModeQuestion), std::string::npos) << visible(shown);
+  EXPECT_EQ(shown.find("\x1bP"), std::string::npos) << visible(shown);
+  EXPECT_EQ(shown.find("\x1b[c"), std::string::npos) << visible(shown);
 }
 
 // Without screens there is no cursor style to give back: nothing is asked.

@@ -44,6 +44,11 @@ TEST(FailureLocation, UnlistedFilesGetAStableNumberOfTheirOwn) {
   EXPECT_NE(source_file_number("/work/main/src/dialogue/new_parts.cpp"), number);
   // A name that only ends like a listed one is another file.
   EXPECT_FALSE(is_listed_source_file("/work/main/notsrc/main.cpp"));
+  // A folder whose name only ends in "src" is no source root: the whole
+  // path counts there, as for a file outside any.
+  EXPECT_NE(source_file_number("/work/mysrc/dialogue/new_part.cpp"), number);
+  EXPECT_NE(source_file_number("/one/mysrc/new_part.cpp"),
+            source_file_number("/two/mysrc/new_part.cpp"));
 }
 
 // The C strings of the .rodata sections of an ELF image of one class (its

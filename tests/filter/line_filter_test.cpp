@@ -239,7 +239,9 @@ TEST(LineFilter, LinesUpToTheLimitPassALongerOneEndsTheRun) {
   const Text passphrase("Secret");
   const Text passkey("10");
   for (const auto& c : cases) {
-    for (const std::size_t step : {std::size_t{1} << 20, std::size_t{30000}, std::size_t{4093}}) {
+    // Reads of 32768 end the longest line's first read between its CR and its LF.
+    for (const std::size_t step :
+         {std::size_t{1} << 20, std::size_t{30000}, std::size_t{4093}, std::size_t{32768}}) {
       SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(step));
       const auto [out, refused] =
           filtered(c.input, step, cli::Direction::Encode, passphrase, passkey);

@@ -110,7 +110,8 @@ TEST(LineReader, LinesUpToTheLimitPassLongerOnesAreRefused) {
       {"far more", std::string(1 << 20, 'z') + "\n", {}, 1},
   };
   for (const auto& c : cases) {
-    for (const std::size_t step : {std::size_t{1000}, std::size_t{1} << 20}) {
+    // Reads of 32768 end the longest line's first read between its CR and its LF.
+    for (const std::size_t step : {std::size_t{1000}, std::size_t{32768}, std::size_t{1} << 20}) {
       SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(step));
       StringSource source(c.input, step);
       LineReader reader(source);

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <optional>
 #include <utility>
+#include <string>
 #include <vector>
+
+#include "support/pty.h"
 
 namespace mero::host {
 namespace {
@@ -88,6 +97,82 @@ TEST(LateSize, ASizeThereAtOnceNeedsNoWait) {
   const auto size = late_size(sized);
   ASSERT_TRUE(size.has_value());
   EXPECT_EQ(size->width, 58);
+}
+
+// The size a terminal reports is taken only with both dimensions; one of
+// them 0 is no size (the console then gets its own), and only 0x0 is the
+// size a terminal emulator sets a moment later.
+TEST(TerminalSize, BothDimensionsOrNone) {
+  const struct {
+    int rows;
+    int columns;
+    std::optional<TerminalSize> size;
+    bool none_yet;
+  } cases[] = {
+      {25, 80, TerminalSize{80, 25}, false},
+      {24, 0, std::nullopt, false},
+      {0, 80, std::nullopt, false},
+      {0, 0, std::nullopt, true},
+      {2000, 3000, TerminalSize{1024, 1024}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    Pty pty(c.rows, c.columns);
+    const auto size = terminal_size(pty.slave());
+    ASSERT_EQ(size.has_value(), c.size.has_value());
+    if (size) {
+      EXPECT_EQ(size->width, c.size->width);
+      EXPECT_EQ(size->height, c.size->height);
+    }
+    EXPECT_EQ(reports_no_size(pty.slave()), c.none_yet);
+  }
+}
+
+// A terminal that announces a resize every 300 ms, never with a size, and a
+// watch that reports each one even once the deadline has passed: the start
+// still goes on at the deadline.
+TEST(LateSize, EndlessResizesStopAtTheDeadline) {
+  class Restless final : public ResizeWatch {
+   public:
+    Time now() override { return now_; }
+    std::optional<TerminalSize> size() override { return std::nullopt; }
+    bool wait_for_resize(Time) override {
+      now_ += 300ms;
+      if (++waits_ < 100) return true;
+      ADD_FAILURE() << "still waiting " << (now_ - kStart) / 1ms << " ms after the start";
+      return false;
+    }
+    int waits_ = 0;
+
+   private:
+    Time now_ = kStart;
+  } terminal;
+  EXPECT_FALSE(late_size(terminal).has_value());
+  EXPECT_EQ(terminal.waits_, 2);
+}
+
+// A signal that interrupts the wait for the size (as a continue after a stop
+// does) is no answer that the size will not come: it is read again.
+TEST(LateSize, AnInterruptedWaitLooksAgain) {
+  struct sigaction noted {};
+  noted.sa_handler = [](int) {};
+  struct sigaction found {};
+  ASSERT_EQ(sigaction(SIGUSR2, &noted, &found), 0);
+  SignalResizeWatch watch(-1);
+  std::atomic<bool> done{false};
+  const pthread_t waiting = pthread_self();
+  // Sent until the wait has ended: one of them comes while it waits.
+  std::thread interrupter([&] {
+    while (!done) {
+      pthread_kill(waiting, SIGUSR2);
+      sched_yield();
+    }
+  });
+  const bool resized = watch.wait_for_resize(watch.now() + 60s);
+  done = true;
+  interrupter.join();
+  sigaction(SIGUSR2, &found, nullptr);
+  EXPECT_TRUE(resized);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace mero::terminal {
@@ -52,6 +53,22 @@ TEST(Cp437, EveryGlyphMapsBackToItsByte) {
 TEST(Cp437, CodepointsWithoutAGlyph) {
   for (char32_t c : {U'\0', U'\x1B', U'\x7F', U'\u20AC', U'\u4E2D', U'\U0001F600'}) {
     EXPECT_FALSE(cp437_from_codepoint(c).has_value()) << std::hex << unsigned(c);
+  }
+}
+
+// A glyph typed (as UTF-8, or in the terminal's charset) is its byte only
+// where that byte is no control code: the glyphs of 1 to 31 would act as
+// Ctrl-A to Ctrl-_ (31 moves the cursor in the console), so they are no key.
+TEST(Cp437, TypedGlyphsOfControlCodesAreNone) {
+  const struct {
+    char32_t typed;
+    std::optional<std::uint8_t> byte;
+  } cases[] = {
+      {U'\u263A', std::nullopt}, {U'\u2190', std::nullopt}, {U'\u25B2', std::nullopt},
+      {U'\u25BC', std::nullopt}, {U' ', 0x20},               {U'\u00C7', 0x80},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(cp437_typed(c.typed), c.byte) << std::hex << unsigned(c.typed);
   }
 }
 

@@ -220,6 +220,7 @@ const std::vector<Case>& cases() {
       {"utf8", "\xa9", {kUnknown}},
       {"utf8", "\xc3" "a", {kUnknown, ch('a')}},
       {"utf8", "\xc0\xaf", {kUnknown, kUnknown}},
+      {"utf8", "\xe0\x83\xa9", {kUnknown, kUnknown, kUnknown}},  // é, overlong
       {"utf8", "\xed\xa0\x80", {kUnknown, kUnknown, kUnknown}},
       {"utf8", "\xc3\x1b[A", {kUnknown, sc(72)}},
       // sequences without a meaning are consumed whole

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +88,8 @@ TEST(LocaleCharset, TypedBytesStandForTheCodePageByteOfTheirCharacter) {
       {kLatin1, 0x85, Kind::Lacking, 0},       // a C1 control
       // The C locale: what terminals send there is ISO-8859-1.
       {kAscii, 0xE9, Kind::Character, 0x82},
+      // No codeset at all (the locale could not be set): as the C locale.
+      {"", 0xE9, Kind::Character, 0x82},
       {"KOI8-R", 0x80, Kind::Character, 0xC4},  // ─
       {"KOI8-R", 0xC1, Kind::Lacking, 0},       // а, Cyrillic
       {"EUC-JP", 0xA4, Kind::Lead, 0},          // the first byte of a kana
@@ -121,6 +125,7 @@ TEST(LocaleCharset, TheKeyDecoderReadsTypedBytesInTheCharset) {
       {"a two-byte character", "EUC-JP", "\xA4\xA2z", {unknown, ch('z')}},
       {"ESC cuts a two-byte character short", "EUC-JP", "\xA4\x1b[C", {unknown, sc(77)}},
       {"Ctrl-C is never a second byte", "EUC-JP", "\xA4\x03", {unknown, ch(3)}},
+      {"DEL is never a second byte", "EUC-JP", "\xA4\x7f", {unknown, ch(8)}},
       {"a control string in Latin-1", kLatin1, "\x1b]2;caf\xE9\x07\xE9", {unknown, ch(0x82)}},
       {"a control string in C1 form", kLatin1, "\x9d" "2;t\x9c\xE9", {unknown, ch(0x82)}},
       {"a C1 byte that is a character of the charset", "KOI8-R", "\x90\x9d", {ch(0xB0), ch(0xFD)}},
@@ -133,6 +138,27 @@ TEST(LocaleCharset, TheKeyDecoderReadsTypedBytesInTheCharset) {
     while (auto key = decoder.next(now)) keys.push_back(*key);
     EXPECT_EQ(keys, c.keys) << c.name;
   }
+}
+
+// The charset is taken from the environment's locale once; the program
+// then goes on in the C locale, where no library call reads a byte of a
+// text as part of a multibyte character.
+TEST(LocaleCharset, TheEnvironmentsLocaleIsReadThenLeft) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  std::setlocale(LC_CTYPE, "C");
+  const char* const found = std::getenv("LC_ALL");
+  const std::string before = found != nullptr ? found : "";
+  setenv("LC_ALL", "C.UTF-8", 1);
+  const Charset charset = locale_charset();
+  const std::string left = std::setlocale(LC_CTYPE, nullptr);
+  if (found != nullptr) {
+    setenv("LC_ALL", before.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_EQ(charset.glyphs[0x82], "\u00E9") << "the locale's charset was not read";
+  EXPECT_EQ(left, "C");
 }
 
 }  // namespace

@@ -20,6 +20,11 @@ termios state_of(int fd) {
 
 TEST(RawMode, SwitchesOffEchoLineEditingSignalKeysAndFlowControl) {
   Pty pty;
+  // Every input flag that raw mode takes off is on first: a fresh pty has
+  // ISTRIP and INLCR off, and a test from there would see nothing.
+  termios cooked = state_of(pty.slave());
+  cooked.c_iflag |= IXON | ICRNL | INLCR | IGNCR | ISTRIP;
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &cooked), 0);
   const termios before = state_of(pty.slave());
   ASSERT_TRUE(before.c_lflag & ICANON);  // a fresh pty starts cooked
   RawMode raw(pty.slave());

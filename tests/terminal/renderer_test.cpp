@@ -357,6 +357,31 @@ TEST(Renderer, ScrollsTheRegionByIndexUpToItsHeight) {
   }
 }
 
+// A console of two rows has a viewport of one row: a scroll region of one
+// row is none (terminals ignore it, and the last row would scroll away), so
+// its scrolls are drawn cell by cell. From three rows on a region is set.
+TEST(Renderer, AViewportOfOneRowHasNoScrollRegion) {
+  const struct {
+    int height;
+    bool region;
+  } cases[] = {{2, false}, {3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.height) + " rows");
+    Rig rig(20, c.height);
+    rig.model.clear();
+    for (int r = 1; r < c.height; ++r) rig.write(r, 1, "row " + std::to_string(r));
+    rig.write(c.height, 1, "last row");
+    std::string bytes = rig.show();
+    rig.model.scroll_viewport();
+    rig.write(c.height - 1, 1, "next");
+    bytes += rig.show();
+    EXPECT_TRUE(shows_model(rig.vt, rig.model));
+    EXPECT_EQ(rig.vt.row_trimmed(c.height), "last row");
+    const std::string region = "\x1b[1;" + std::to_string(c.height - 1) + "r";
+    EXPECT_EQ(bytes.find(region) != std::string::npos, c.region) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(Renderer, ClearAfterContent) {
   Rig rig(20, 5);
   rig.model.clear();
@@ -601,6 +626,9 @@ TEST(Renderer, SuddenFinishMovesBelowTheOutputOfTheLastFrame) {
        },
        below("\x1b[4H")},
       {"its second row erased", [](Rig& r) { r.write(3, 1, "  "); }, below("\x1b[3H")},
+      {"a row of control-code glyphs below",
+       [](Rig& r) { r.write(3, 1, std::string(20, '\x01')); }, below("\x1b[4H")},
+      {"and erased again", [](Rig& r) { r.write(3, 1, std::string(20, ' ')); }, below("\x1b[3H")},
       {"the cursor below the output", [](Rig& r) { r.model.set_cursor(5, 4); }, below("\x1b[5H")},
       {"a glyph on the last row", [](Rig& r) { r.write(6, 20, "z"); }, below("\x1b[6H")},
       {"a clear", [](Rig& r) { r.model.clear(); r.model.set_cursor(1, 1); }, below("\x1b[H")},

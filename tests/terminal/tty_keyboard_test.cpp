@@ -4,13 +4,16 @@
 
 #include <sys/ioctl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "failure/failure.h"
 #include "support/keys.h"
+#include "support/pipe.h"
 #include "support/pty.h"
 #include "support/scripted_interrupts.h"
 #include "support/wait_until.h"
@@ -244,6 +247,24 @@ TEST_F(TtyKeyboardTest, HangUpEndsTheRunAsSighup) {
     ADD_FAILURE() << "wait_key returned";
   } catch (const Terminated& terminated) {
     EXPECT_EQ(terminated.signal, SIGHUP);
+  }
+}
+
+// A read that gives the end of the input (as a terminal that has hung up
+// may) is a hangup too, whatever errno held from some earlier call.
+TEST(TtyKeyboardEnd, EndOfInputIsAHangupWhateverErrnoHeld) {
+  for (const int stale : {0, EINTR, EAGAIN}) {
+    SCOPED_TRACE(std::strerror(stale));
+    Pipe pipe;
+    pipe.close_write_end();
+    TtyKeyboard keyboard(pipe.read_end(), nullptr);
+    errno = stale;
+    try {
+      (void)keyboard.poll_key();
+      ADD_FAILURE() << "the end of the input went unseen";
+    } catch (const Terminated& terminated) {
+      EXPECT_EQ(terminated.signal, SIGHUP);
+    }
   }
 }
 

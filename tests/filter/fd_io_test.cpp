@@ -42,7 +42,7 @@ std::string interrupted_once(void (*handler)(int), const std::function<std::stri
   const pid_t waiter = gettid();
   const pthread_t self = pthread_self();
   std::thread interrupter([&] {
-    EXPECT_TRUE(wait_until([&] { return process_state(waiter) == 'S'; }));
+    EXPECT_TRUE(wait_until([&] { return own_thread_state(waiter) == 'S'; }));
     pthread_kill(self, SIGUSR2);
   });
   std::string result;

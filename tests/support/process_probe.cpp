@@ -13,12 +13,23 @@
 
 namespace mero {
 
-char process_state(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+namespace {
+
+// The state letter of a stat file of /proc, after the name in parentheses.
+char state_in(const std::string& path) {
+  std::ifstream stat(path);
   std::string line;
   std::getline(stat, line);
   const std::size_t close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+}  // namespace
+
+char process_state(pid_t pid) { return state_in("/proc/" + std::to_string(pid) + "/stat"); }
+
+char own_thread_state(pid_t tid) {
+  return state_in("/proc/self/task/" + std::to_string(tid) + "/stat");
 }
 
 bool waits_for_input(pid_t pid) {

@@ -12,6 +12,11 @@ namespace mero {
 // cannot be read. Any user may read it, also of a program that is not dumpable.
 char process_state(pid_t pid);
 
+// The same of thread `tid` of this process, read from its task's file: under
+// qemu-user the process's own /proc/PID/stat is the emulator's answer, which
+// never shows a thread asleep, while the task's file is the kernel's.
+char own_thread_state(pid_t tid);
+
 // Whether process `pid` is blocked waiting for input with no time limit: in
 // read(), or in poll/select with an endless wait. A wait with a time limit
 // (such as the short one after a lone Esc) does not count. Only for programs

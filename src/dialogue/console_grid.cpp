@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dialogue/line_place.h"
 #include "dialogue/tab_stop.h"
 #include "text/ascii.h"
 
@@ -101,11 +102,17 @@ void ConsoleGrid::line_end() {
   display_.line_end();
 }
 
+// A glyph is the next character of a line that goes on from the cursor: it
+// lands where the line rule puts it, on the next row when the cursor waits
+// past the last column to wrap.
 void ConsoleGrid::put_glyph(std::uint8_t byte) {
-  if (screen_.wrap_pending()) new_line();
-  const Screen::Cursor at = screen_.cursor();
-  screen_.put(at.row, at.column, byte);
-  screen_.set_cursor(at.row, at.column + 1);
+  const LinePlace cell = line_place(0, static_cast<std::size_t>(screen_.width()),
+                                    static_cast<std::size_t>(screen_.cursor().column - 1));
+  if (cell.row != 0) new_line();
+  const int row = screen_.cursor().row;
+  const int column = static_cast<int>(cell.column) + 1;
+  screen_.put(row, column, byte);
+  screen_.set_cursor(row, column + 1);
 }
 
 // Blanks up to the next column that follows a tab stop, at least one,

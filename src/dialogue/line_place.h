@@ -1,7 +1,7 @@
 #pragma once
 // Where the characters of a line land on rows of a given width, one cell
-// each, wrapping at the last column: the one rule for the dialogue's line
-// on the grid and the filter's masked line on the terminal.
+// each, wrapping at the last column: the one rule for the console's glyphs,
+// the dialogue's line on the grid and the filter's masked line.
 
 #include <cstddef>
 

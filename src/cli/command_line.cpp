@@ -15,7 +15,7 @@
 namespace mero::cli {
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kHelpStart =
     "Usage: mero [-h | -V]\n"
     "  or:  mero -e|-d [SECRET OPTION]... [FILE]...\n"
     "Encode or decode short texts with a passphrase and a passkey of 0s and 1s.\n"
@@ -45,15 +45,28 @@ constexpr std::string_view kUsage =
     "  -h, --help                  show this help and exit\n"
     "  -V, --version               show the version and exit\n"
     "\n"
-    "Exit status:\n"
-    "  0      a normal end, or the result saved\n"
-    "  1      a failure reported (for example \"File not found\"), an input that\n"
-    "         could not be read, a line too long, an output that could not be\n"
-    "         written, or a terminal too small for the dialogue\n"
-    "  2      a command line that mero does not take, or a secret it refuses\n"
-    "  130    Ctrl-C at a line input\n"
-    "  141    the reader of standard output went away\n"
-    "  128+N  ended by signal N\n"
+    "Exit status:\n";
+
+// The statuses the help lists, in its order; the numbers come from the one
+// table of run ends. A meaning of several lines carries its own indent.
+struct StatusMeaning {
+  Ending ending;
+  std::string_view meaning;
+};
+constexpr std::array kStatusMeanings = {
+    StatusMeaning{Ending::Normal, "a normal end, or the result saved\n"},
+    StatusMeaning{Ending::Failed,
+                  "a failure reported (for example \"File not found\"), an input that\n"
+                  "         could not be read, a line too long, an output that could not be\n"
+                  "         written, or a terminal too small for the dialogue\n"},
+    StatusMeaning{Ending::Refused, "a command line that mero does not take, or a secret it refuses\n"},
+    StatusMeaning{Ending::Broken, "Ctrl-C at a line input\n"},
+    StatusMeaning{Ending::ReaderGone, "the reader of standard output went away\n"},
+    StatusMeaning{Ending::Signalled, "ended by signal N\n"},
+};
+constexpr std::size_t kStatusColumn = 7;
+
+constexpr std::string_view kHelpEnd =
     "\n"
     "See mero(1) for the editing keys, the file names and what the cipher protects.\n"
     "\n"
@@ -106,6 +119,19 @@ CommandLineAnswer replied(std::string output) {
   CommandLineAnswer answer;
   answer.output = std::move(output);
   return answer;
+}
+
+std::string help_text() {
+  std::string text(kHelpStart);
+  for (const StatusMeaning& row : kStatusMeanings) {
+    std::string status = std::to_string(exit_status(row.ending));
+    if (row.ending == Ending::Signalled) status += "+N";
+    status.resize(kStatusColumn, ' ');
+    text += "  " + status;
+    text += row.meaning;
+  }
+  text += kHelpEnd;
+  return text;
 }
 
 // The version comes from the build (the project's version in CMake).
@@ -237,7 +263,7 @@ CommandLineAnswer answer_command_line(std::span<const std::string_view> argument
     const std::string_view last = argv[optind - 1];
     switch (value) {
       case kHelp:
-        return replied(std::string(kUsage));
+        return replied(help_text());
       case kVersion:
         return replied(version_text());
       case kEncode:

@@ -8,7 +8,8 @@
 namespace mero {
 
 // Returns when the run has ended normally (after the key wait or a save).
-// Failures and breaks leave it as exceptions (failure/failure.h).
+// Failures, breaks, terminating signals and a refused output leave it as
+// exceptions (failure/failure.h).
 void run_dialogue(Console& console, FileBranches& files);
 
 }  // namespace mero

@@ -39,9 +39,10 @@ struct Key {
   friend constexpr bool operator==(const Key&, const Key&) = default;
 };
 
-// The character Ctrl-C types. A terminal's keyboard reads it as the break
-// key itself; from a pipe it comes as this character, which the line
-// editor's key table also takes as the break.
+// The character Ctrl-C types, at a terminal as from a pipe; the line
+// editor's key table takes it as the break. A terminal's keyboard never
+// swallows it into a sequence, a string or a paste. SIGINT gives
+// Key::ctrl_break() instead.
 inline constexpr std::uint8_t kCtrlC = 3;
 
 // PC scan codes of the keys without a character. Runs of codes are named by

@@ -1,6 +1,7 @@
 #pragma once
-// Transcript: standard output when it is no terminal. It gets the stream of
-// what the console printed, line ends included, rather than a grid.
+// Transcript: standard output when it is no terminal, or one that cannot move
+// its cursor (TERM=dumb). It gets the stream of what the console printed,
+// line ends included, rather than a grid.
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A failure ends the program with a one-line report; a break ends it with "*Break*".
-// Both are raised where the work fails and caught where a run ends
-// (host::run_to_end for the dialogue, run_filter for the filter), which reports them.
+// Both are raised where the work fails and caught once where a run ends: for the
+// dialogue by host::run_to_end, reported by end_run; for the filter by run_filter.
 
 #include <cstdint>
 

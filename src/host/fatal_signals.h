@@ -1,8 +1,9 @@
 #pragma once
 // FatalSignals: when the program aborts or faults (the signals that the
 // signal table makes deadly: SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// SIGTRAP, SIGSYS), gives the terminal back and then dies by the same signal,
-// so that the shell sees how it ended and gets a usable terminal.
+// SIGTRAP, SIGSYS), takes an unfinished save's new file away, gives the
+// terminal back and then dies by the same signal, so that the shell sees how
+// it ended and gets a usable terminal.
 
 #include <memory>
 #include <string_view>

@@ -1,8 +1,8 @@
 #pragma once
 // Signals: the signal pipe of a run, taking each signal as the signal table
-// says. Its handler only records the signal; the keyboards watch the pipe
-// while they wait and act on the signals outside the handler, where
-// anything is safe.
+// says. Its handler only records the signal; the keyboards and the host's
+// file-transfer waits watch the pipe while they wait and act on the signals
+// outside the handler, where anything is safe.
 
 #include <memory>
 #include <vector>

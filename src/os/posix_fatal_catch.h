@@ -1,7 +1,7 @@
 #pragma once
-// PosixFatalCatch: the fatal catch of a real run. Its handler gives the
-// terminal back and dies by the same signal, with async-signal-safe calls
-// alone.
+// PosixFatalCatch: the fatal catch of a real run. Its handler does the run's
+// last words first (an unfinished save taken away), gives the terminal back
+// and dies by the same signal, with async-signal-safe calls alone.
 
 #include <signal.h>
 

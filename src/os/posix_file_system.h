@@ -1,6 +1,7 @@
 #pragma once
 // PosixFileSystem: FileSystem on the POSIX calls of the host, every system
 // call that the files of a run make; the rules that use it are in files/.
+// TransferWaits: where its transfers wait, the host in a run.
 
 #include <sys/types.h>
 

@@ -1,6 +1,7 @@
 #pragma once
 // PosixSignalPipe: the signal pipe of a real run. Its handler only writes
-// the signal's number into the pipe (async-signal-safe calls alone).
+// the signal's number into the pipe, and for a signal that ends the run into
+// the ending pipe too, noting the ending (async-signal-safe calls alone).
 
 #include <signal.h>
 

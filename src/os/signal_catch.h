@@ -1,8 +1,9 @@
 #pragma once
 // How the run catches signals, as the system gives them: the signal pipe,
 // which records the signals that the run acts on outside any handler, and
-// the fatal catch, whose handler gives the terminal back before the process
-// dies by an abort or a fault. The host says which signal is taken how.
+// the fatal catch, whose handler does the run's last words and gives the
+// terminal back before the process dies by an abort or a fault. The host says
+// which signal is taken how.
 
 #include <string_view>
 #include <vector>

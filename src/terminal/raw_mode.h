@@ -1,7 +1,7 @@
 #pragma once
-// RawMode: the terminal on standard input without echo, line editing or the
-// signal keys, so that every key reaches the program at once; and back again
-// exactly as it was found.
+// RawMode: a terminal (the dialogue's standard input, the filter's /dev/tty)
+// without echo, line editing or the signal keys, so that every key reaches
+// the program at once; and back again exactly as it was found.
 
 #include <cstddef>
 

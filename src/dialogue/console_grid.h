@@ -1,7 +1,8 @@
 #pragma once
 // ConsoleGrid: the console's screen model: what writing a text or output
 // bytes does to the Screen's grid, its cursor (with the pending wrap state)
-// and its viewport. The display hears the glyph runs, bells and line ends.
+// and its viewport. The display hears the glyph runs, bells, line ends and
+// the output bytes as written.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,6 @@
 // 0s and 1s, through a full-screen dialogue on the terminal.
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "host/system_clock.h"
 #include "host/write_error.h"
 #include "os/posix_file_system.h"
+#include "terminal/write_all.h"
 
 namespace {
 
@@ -29,9 +28,11 @@ namespace {
 // reply that cannot be written (a full disk) is a failure, as for every other
 // output: a script must not take a missing help text for a good one.
 int reply(const mero::cli::CommandLineAnswer& answer) {
-  (void)std::fputs(answer.errors.c_str(), stderr);
-  if (std::fputs(answer.output.c_str(), stdout) == EOF || std::fflush(stdout) == EOF) {
-    return mero::host::report_write_error(errno);
+  constexpr int kStandardOutput = 1;
+  constexpr int kStandardError = 2;
+  (void)mero::terminal::write_all(kStandardError, answer.errors);
+  if (const int error = mero::terminal::write_all(kStandardOutput, answer.output); error != 0) {
+    return mero::host::report_write_error(error);
   }
   return answer.status;
 }

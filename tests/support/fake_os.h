@@ -31,14 +31,23 @@ class FakeOs final : public os::Os {
   void resize(int fd, os::WindowSize size) { fds_[fd].size = size; }
   // `bytes` arrive on `fd` `after` the start.
   void arrive(int fd, Ms after, std::string bytes);
+  // The input of `fd` ends `at` the start, once what arrives before is read:
+  // a terminal hangs up then; a pipe's writer, open until then, closes.
+  // Without it a pipe ends once its last bytes are read, a terminal never.
+  void end_input(int fd, Ms at) { fds_[fd].ends_at = start_ + at; }
+  // The output `fd` has no room until `at` the start (a pipe nobody reads,
+  // a terminal whose output is suspended): a write blocks until then, and
+  // counts as a wait, which a signal that ends the run interrupts (EINTR).
+  void no_room_until(int fd, Ms at) { fds_[fd].room_at = start_ + at; }
   // The next write to `fd` is refused with `error`, or (error 0) takes at
   // most `takes` bytes.
   void script_write(int fd, int error, std::size_t takes = 0);
   // Wait number `wait` (from 1) for a signal ends `after` it begins with a
   // SIGWINCH, the terminal on `fd` having the size `size` from then on.
   void resize_at_signal_wait(std::size_t wait, Ms after, int fd, os::WindowSize size);
-  // The next read of `fd` is refused with `error`.
-  void script_read(int fd, int error);
+  // The first read of `fd` made `at` the start or later is refused with
+  // `error`; refusals come one a read, in the order scripted.
+  void script_read(int fd, int error, Ms at = Ms(0));
   // Signal `signo` arrives as wait number `wait` (from 1) begins.
   void signal_at_wait(std::size_t wait, int signo);
   void set_environment(std::string name, std::string value);
@@ -108,14 +117,22 @@ class FakeOs final : public os::Os {
     os::WindowSize size{};
     std::uint64_t device = 0;
     std::deque<Arrival> to_come;
+    std::optional<os::Time> ends_at;
+    std::optional<os::Time> room_at;
     std::string arrived;
     std::string written;
     std::deque<WriteStep> writes;
-    std::deque<int> read_errors;
+    std::deque<std::pair<os::Time, int>> read_errors;
   };
 
   // Moves what has arrived by now into the descriptors' input.
   void settle();
+  // Whether nothing more will ever be read from `fd` (after settle()).
+  bool ended(int fd, const Descriptor& d) const;
+  bool has_room(const Descriptor& d) const { return !d.room_at || *d.room_at <= now_; }
+  // Counts a wait; the signal scripted for it, if any, comes. True when it
+  // interrupts the call.
+  bool begin_wait(os::Wait why, int timeout_ms);
   // Delivers `signo` as the kernel would to the handlers in place; true when
   // a blocking call is interrupted by it.
   bool deliver(int signo);

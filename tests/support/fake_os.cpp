@@ -155,6 +155,7 @@ os::Count FakeOs::read(os::Wait, int fd, void* into, std::size_t room) {
   const std::size_t count = std::min(room, d.arrived.size());
   std::memcpy(into, d.arrived.data(), count);
   d.arrived.erase(0, count);
+  d.taken += count;
   return static_cast<os::Count>(count);
 }
 
@@ -185,6 +186,13 @@ bool FakeOs::begin_wait(os::Wait why, int timeout_ms) {
   waits_.push_back({why, timeout_ms});
   // A loop that waits without letting time pass would spin for ever.
   if (waits_.size() > kMostWaits) throw std::logic_error("waits that let no time pass");
+  for (auto after = signals_after_reading_.begin(); after != signals_after_reading_.end(); ++after) {
+    if (fds_[after->fd].taken >= after->bytes) {
+      const int signo = after->signo;
+      signals_after_reading_.erase(after);
+      return deliver(signo);
+    }
+  }
   const auto signal = signals_at_.find(waits_.size());
   return signal != signals_at_.end() && deliver(signal->second);
 }

@@ -35,10 +35,14 @@ class FakeOs final : public os::Os {
   // a terminal hangs up then; a pipe's writer, open until then, closes.
   // Without it a pipe ends once its last bytes are read, a terminal never.
   void end_input(int fd, Ms at) { fds_[fd].ends_at = start_ + at; }
-  // The output `fd` has no room until `at` the start (a pipe nobody reads,
-  // a terminal whose output is suspended): a write blocks until then, and
-  // counts as a wait, which a signal that ends the run interrupts (EINTR).
-  void no_room_until(int fd, Ms at) { fds_[fd].room_at = start_ + at; }
+  // The output `fd` has no room from `from` the start until `until` (a pipe
+  // nobody reads, a terminal whose output is suspended): a write meanwhile
+  // blocks until then, and counts as a wait, which a signal that ends the
+  // run interrupts (EINTR).
+  void no_room(int fd, Ms from, Ms until) {
+    fds_[fd].no_room_from = start_ + from;
+    fds_[fd].room_at = start_ + until;
+  }
   // The next write to `fd` is refused with `error`, or (error 0) takes at
   // most `takes` bytes.
   void script_write(int fd, int error, std::size_t takes = 0);
@@ -50,6 +54,11 @@ class FakeOs final : public os::Os {
   void script_read(int fd, int error, Ms at = Ms(0));
   // Signal `signo` arrives as wait number `wait` (from 1) begins.
   void signal_at_wait(std::size_t wait, int signo);
+  // Signal `signo` arrives as the first wait begins that comes once `bytes`
+  // bytes of `fd` have been read: at the question those bytes answer.
+  void signal_after_reading(int fd, std::size_t bytes, int signo) {
+    signals_after_reading_.push_back({fd, bytes, signo});
+  }
   void set_environment(std::string name, std::string value);
 
   struct WaitSeen {
@@ -118,8 +127,10 @@ class FakeOs final : public os::Os {
     std::uint64_t device = 0;
     std::deque<Arrival> to_come;
     std::optional<os::Time> ends_at;
+    std::optional<os::Time> no_room_from;
     std::optional<os::Time> room_at;
     std::string arrived;
+    std::size_t taken = 0;  // bytes read so far
     std::string written;
     std::deque<WriteStep> writes;
     std::deque<std::pair<os::Time, int>> read_errors;
@@ -129,7 +140,9 @@ class FakeOs final : public os::Os {
   void settle();
   // Whether nothing more will ever be read from `fd` (after settle()).
   bool ended(int fd, const Descriptor& d) const;
-  bool has_room(const Descriptor& d) const { return !d.room_at || *d.room_at <= now_; }
+  bool has_room(const Descriptor& d) const {
+    return !d.room_at || now_ < *d.no_room_from || *d.room_at <= now_;
+  }
   // Counts a wait; the signal scripted for it, if any, comes. True when it
   // interrupts the call.
   bool begin_wait(os::Wait why, int timeout_ms);
@@ -141,6 +154,12 @@ class FakeOs final : public os::Os {
   os::Time now_;
   std::map<int, Descriptor> fds_;
   std::map<std::size_t, int> signals_at_;
+  struct SignalAfterReading {
+    int fd;
+    std::size_t bytes;
+    int signo;
+  };
+  std::vector<SignalAfterReading> signals_after_reading_;
   struct Resize {
     Ms after;
     int fd;

@@ -1,0 +1,166 @@
+// Whole runs of the dialogue on the fake Os, wired as the program wires
+// them: a signal at each question, an output that takes nothing, the
+// terminal given back after each.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "dialogue/console.h"
+#include "dialogue/dialogue.h"
+#include "dialogue/ending.h"
+#include "failure/exit_status.h"
+#include "files/text_files.h"
+#include "host/host.h"
+#include "host/run_end.h"
+#include "host/system_clock.h"
+#include "support/fake_os.h"
+#include "support/memory_file_system.h"
+#include "terminal/terminal_modes.h"
+
+namespace mero {
+namespace {
+
+using Ms = FakeOs::Ms;
+
+// The terminal's answer to the start's questions, at once.
+constexpr std::string_view kAnswer = "\x1b[?62c";
+
+// Standard input and output one terminal, as in a shell.
+void make_terminal(FakeOs& fake) {
+  fake.set_environment("TERM", "xterm");
+  fake.make_terminal(0);
+  fake.make_terminal(1);
+  fake.arrive(0, Ms(1), std::string(kAnswer));
+}
+
+// One run from the start to its exit status, as the program runs it.
+int run_on(files::MemoryFileSystem& file_system) {
+  const auto host = host::Host::open();
+  Console console(host->display(), host->keyboard(), host->width(), host->height());
+  files::TextFiles text_files(file_system);
+  const RunEnd end = host::run_to_end([&] { run_dialogue(console, text_files); });
+  host->enter_end();
+  host::SystemClock clock;
+  const int status = end_run(end, console, text_files, host->interactive(), clock);
+  host->restore();
+  return status;
+}
+
+// What a terminal is left with after a run: its modes as found, keypad
+// mode and bracketed paste off after the last time they were put on.
+void expect_given_back(FakeOs& fake, const os::Modes& found) {
+  EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+  EXPECT_EQ(fake.modes(0).c_iflag, found.c_iflag);
+  const std::string& shown = fake.written(1);
+  const auto given_back = shown.rfind(terminal::kModesGivenBack);
+  ASSERT_NE(given_back, std::string::npos) << "keypad mode left on";
+  EXPECT_GT(given_back, shown.rfind(terminal::kModesTaken));
+}
+
+// A signal at each question of both paths ends the run with its status and
+// gives the terminal back; SIGINT is a break at a question (its key wait
+// answered later), and nothing at the last key wait, which goes on.
+TEST(SeamRun, ASignalAtEachQuestion) {
+  const struct {
+    const char* question;
+    const char* keys;  // typed to reach it, one line at a time
+    int signo;
+    int status;
+    const char* shown;  // drawn at the question
+  } cases[] = {
+      {"mode question", "", SIGTERM, 128 + SIGTERM, "encode(1) or decode(2)?"},
+      {"encode: read from file", "1\r", SIGHUP, 128 + SIGHUP, "Read from file? Y/N"},
+      {"encode: file name", "1\ry\r", SIGQUIT, 128 + SIGQUIT, "Enter filename."},
+      {"encode: text", "1\rn\r", SIGUSR2, 128 + SIGUSR2, "your text to encode"},
+      {"encode: passphrase", "1\rn\rhello\r", SIGALRM, 128 + SIGALRM, "Assign a passphrase"},
+      {"encode: passkey", "1\rn\rhello\rabc\r", SIGTERM, 128 + SIGTERM, "digit passkey"},
+      {"decode: read from file", "2\r", SIGXCPU, 128 + SIGXCPU, "Read from file? Y/N"},
+      {"decode: file name", "2\ry\r", SIGPROF, 128 + SIGPROF, "Enter filename."},
+      {"decode: text", "2\rn\r", SIGHUP, 128 + SIGHUP, "your text to decode."},
+      {"decode: passphrase", "2\rn\rabc\r", SIGRTMIN + 2, 128 + SIGRTMIN + 2,
+       "Enter the passphrase."},
+      {"decode: passkey", "2\rn\rabc\rkey\r", SIGTERM, 128 + SIGTERM, "Enter the passkey."},
+      {"save to file", "2\rn\rabc\rkey\r1\r", SIGHUP, 128 + SIGHUP, "Save to file? Y/N"},
+      {"file name to save", "2\rn\rabc\rkey\r1\ry\r", SIGQUIT, 128 + SIGQUIT, "Enter filename."},
+      {"encode: text, break", "1\rn\r", SIGINT, 130, "*Break*"},
+      {"the last key wait", "2\rn\rabc\rkey\r1\rn\r", SIGINT, 0, "Press any key"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.question);
+    FakeOs fake;
+    const os::Use use(fake);
+    make_terminal(fake);
+    const os::Modes found = fake.modes(0);
+    const std::string keys = c.keys;
+    int at = 10;
+    for (std::size_t from = 0; from < keys.size(); at += 10) {
+      const std::size_t end = keys.find('\r', from) + 1;
+      fake.arrive(0, Ms(at), keys.substr(from, end - from));
+      from = end;
+    }
+    fake.signal_after_reading(0, kAnswer.size() + keys.size(), c.signo);
+    fake.arrive(0, Ms(60000), " ");  // for a key wait after a break
+    files::MemoryFileSystem file_system;
+    EXPECT_EQ(run_on(file_system), c.status);
+    EXPECT_EQ(fake.died_by(), 0);
+    EXPECT_NE(fake.written(1).find(c.shown), std::string::npos) << "not at the question";
+    if (c.status == 0) {
+      EXPECT_EQ(fake.written(1).find("Break"), std::string::npos);
+    }
+    expect_given_back(fake, found);
+  }
+}
+
+// Standard output that takes nothing more (a terminal whose output is
+// suspended, a pipe nobody reads) while the echo of typed keys waits for
+// room: a terminating signal ends the run with its status, SIGINT breaks it,
+// neither waiting for the room that never comes, and the terminal gets its
+// modes back.
+TEST(SeamRun, ASignalWhileTheOutputTakesNothing) {
+  const struct {
+    const char* name;
+    bool terminal;  // else standard input and output are pipes
+    int signo;
+    int status;
+  } cases[] = {
+      {"suspended terminal, SIGTERM", true, SIGTERM, 128 + SIGTERM},
+      {"suspended terminal, SIGHUP", true, SIGHUP, 128 + SIGHUP},
+      {"suspended terminal, SIGINT", true, SIGINT, 130},
+      {"full pipe, SIGTERM", false, SIGTERM, 128 + SIGTERM},
+      {"full pipe, SIGQUIT", false, SIGQUIT, 128 + SIGQUIT},
+      {"full pipe, SIGINT", false, SIGINT, 130},
+  };
+  const Ms never(3600000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    std::string keys;
+    if (c.terminal) {
+      make_terminal(fake);
+      keys = kAnswer;
+    }
+    const os::Modes found = fake.modes(0);
+    int at = 10;
+    for (const char* line : {"1\r", "n\r", "hello\r", "cdefgh\r"}) {
+      keys += line;
+      fake.arrive(0, Ms(at += 10), line);
+    }
+    if (c.terminal) fake.arrive(0, Ms(60000), " ");  // for the key wait after a break
+    fake.no_room(1, Ms(45), never);
+    fake.signal_after_reading(0, keys.size(), c.signo);
+    files::MemoryFileSystem file_system;
+    EXPECT_EQ(run_on(file_system), c.status);
+    EXPECT_LT(fake.elapsed(), never) << "waited for room";
+    EXPECT_EQ(fake.died_by(), 0);
+    if (c.terminal) {
+      EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+      EXPECT_EQ(fake.modes(0).c_iflag, found.c_iflag);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mero

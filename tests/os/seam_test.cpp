@@ -443,5 +443,140 @@ TEST(SeamFilterPrompt, AStopGivesTheTerminalBackAndAsksAgain) {
   EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
 }
 
+// After a stop from outside (SIGTSTP), and after a stop the run never saw
+// (SIGSTOP) once the shell has put its own modes back, a continue takes raw
+// mode again and draws the screen anew.
+TEST(SeamHost, AContinueTakesTheTerminalAgainAndRepaints) {
+  const struct {
+    const char* name;
+    int signo;
+    bool shell_modes;  // the shell gave the terminal its own modes meanwhile
+  } cases[] = {
+      {"a stop from outside", SIGTSTP, false},
+      {"a continue after a stop unseen", SIGCONT, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    make_dialogue_terminal(fake);
+    const os::Modes found = fake.modes(0);
+    fake.signal_at_wait(1, c.signo);
+    fake.arrive(0, Ms(10), "k");
+    const auto host = host::Host::open();
+    const std::size_t drawn = draw_question(*host, fake);
+    if (c.shell_modes) fake.set_modes(0, found);
+    EXPECT_EQ(host->keyboard().wait_key(), ch('k'));
+    EXPECT_EQ(fake.modes(0).c_lflag & (ICANON | ECHO | ISIG), 0u) << "not raw again";
+    const std::string again = fake.written(1).substr(drawn);
+    EXPECT_NE(again.find("Passphrase?"), std::string::npos) << "not repainted";
+    EXPECT_NE(again.find(terminal::kModesTaken), std::string::npos) << "keypad mode not on again";
+    host->restore();
+    EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+  }
+}
+
+// The cursor shapes sent in `shown`: "\x1b[N q" for N 0 to 6.
+std::vector<char> shapes_sent(const std::string& shown) {
+  std::vector<char> shapes;
+  for (std::size_t at = shown.find("\x1b["); at != std::string::npos;
+       at = shown.find("\x1b[", at + 1)) {
+    if (at + 4 < shown.size() && shown[at + 2] >= '0' && shown[at + 2] <= '6' &&
+        shown.compare(at + 3, 2, " q") == 0) {
+      shapes.push_back(shown[at + 2]);
+    }
+  }
+  return shapes;
+}
+
+// The terminal's answers to the start's questions, however late or cut
+// within their time, among typed keys or after them: no byte of them is a
+// key, and the cursor style they tell is given back at the end. A terminal
+// that tells none is never sent a shape.
+TEST(SeamHost, TheStartsAnswersAreNeverKeysAndTheStyleFoundIsGivenBack) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, const char*>> arrivals;  // ms after the start, bytes
+    bool style;  // the steady block (2) given back at the end
+  } cases[] = {
+      {"at once, before the keys", {{1, "\x1bP1$r2 q\x1b\\\x1b[?62c"}, {10, "ab"}}, true},
+      {"cut among the keys on a slow link",
+       {{1, "\x1bP1$r"}, {400, "2 q"}, {800, "\x1b\\a"}, {1200, "\x1b"}, {1500, "[?6"},
+        {1900, "2cb"}},
+       true},
+      {"after the keys, within their time", {{10, "ab"}, {450, "\x1bP1$r2 q\x1b\\\x1b[?62c"}}, true},
+      {"no style told", {{1, "\x1b[?62c"}, {10, "ab"}}, false},
+      {"the style too late", {{10, "ab"}, {600, "\x1bP1$r2 q\x1b\\\x1b[?62c"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.set_environment("TERM", "xterm");
+    fake.make_terminal(0);
+    fake.make_terminal(1);
+    for (const auto& [after, bytes] : c.arrivals) fake.arrive(0, Ms(after), bytes);
+    {
+      const auto host = host::Host::open();
+      draw_question(*host, fake);
+      EXPECT_EQ(host->keyboard().wait_key(), ch('a'));
+      EXPECT_EQ(host->keyboard().wait_key(), ch('b'));
+      host->restore();
+    }
+    const std::string& shown = fake.written(1);
+    EXPECT_EQ(shapes_sent(shown).empty(), !c.style);
+    if (c.style) {
+      EXPECT_TRUE(shown.ends_with("\x1b[2 q" + std::string(terminal::kModesGivenBack)))
+          << testing::PrintToString(shown.substr(shown.size() - 30));
+    }
+  }
+}
+
+// A file transfer's wait acts on the signals: a termination ends it, SIGINT
+// breaks it, a resize repaints and it goes on. A standard input on a pipe is
+// the input to come, not keys: its Ctrl-C byte is not read there.
+TEST(SeamHost, ATransfersWaitActsOnSignals) {
+  constexpr int kFile = 3;
+  const struct {
+    const char* name;
+    bool piped;  // standard input and output pipes
+    int signo;   // at the wait; 0: none
+    const char* typed;
+    const char* ends;  // "ready", "break" or the status
+    std::size_t unread;
+  } cases[] = {
+      {"SIGTERM", false, SIGTERM, "", "143", 0},
+      {"SIGHUP", false, SIGHUP, "", "129", 0},
+      {"SIGINT", false, SIGINT, "", "break", 0},
+      {"a resize", false, SIGWINCH, "", "ready", 0},
+      {"piped, SIGTERM", true, SIGTERM, "", "143", 0},
+      {"piped, SIGINT", true, SIGINT, "", "break", 0},
+      {"piped, Ctrl-C in the input", true, 0, "\x03", "ready", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    if (!c.piped) make_dialogue_terminal(fake);
+    fake.arrive(0, Ms(0), c.typed);
+    fake.arrive(0, Ms(100000), "");  // a pipe stays open
+    fake.arrive(kFile, Ms(50), "bytes");
+    const auto host = host::Host::open();
+    if (!c.piped) draw_question(*host, fake);
+    if (c.signo != 0) fake.signal_at_wait(fake.waits().size() + 1, c.signo);
+    std::string ends = "ready";
+    try {
+      EXPECT_TRUE(host->until_ready(kFile, os::kReadable));
+    } catch (const Break&) {
+      ends = "break";
+    } catch (const Terminated& terminated) {
+      ends = std::to_string(exit_status(Ending::Signalled, terminated.signal));
+    }
+    EXPECT_EQ(ends, c.ends);
+    host->restore();
+    EXPECT_EQ(fake.unread(0), c.unread);
+  }
+}
+
 }  // namespace
 }  // namespace mero

@@ -1,9 +1,11 @@
 // Whole runs of the dialogue on the fake Os, wired as the program wires
-// them: a signal at each question, an output that takes nothing, the
+// them: a signal at each question, an output that takes nothing or refuses,
+// the ends of a piped run and of a terminal that gets the transcript, the
 // terminal given back after each.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "dialogue/ending.h"
 #include "failure/exit_status.h"
 #include "files/text_files.h"
+#include "host/end_lines.h"
 #include "host/host.h"
 #include "host/run_end.h"
 #include "host/system_clock.h"
@@ -45,7 +48,8 @@ int run_on(files::MemoryFileSystem& file_system) {
   host::SystemClock clock;
   const int status = end_run(end, console, text_files, host->interactive(), clock);
   host->restore();
-  return status;
+  return host::tell_standard_error(end, status, host->output_is_terminal(),
+                                   host->output_refusal());
 }
 
 // What a terminal is left with after a run: its modes as found, keypad
@@ -159,6 +163,85 @@ TEST(SeamRun, ASignalWhileTheOutputTakesNothing) {
       EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
       EXPECT_EQ(fake.modes(0).c_iflag, found.c_iflag);
     }
+  }
+}
+
+// A run on pipes ends with a line end, however it ends, and names a failure
+// or a break on standard error; a refused output ends it with the refusal's
+// status, quietly when the reader has gone.
+TEST(SeamRun, APipedRunsEnd) {
+  const struct {
+    const char* name;
+    const char* input;
+    int write_error;  // of the first write; 0: none
+    int sigint_after;  // bytes read; -1: none
+    int status;
+    const char* transcript_end;
+    const char* said;
+  } cases[] = {
+      {"the end of the input inside a line", "1\nn\nhel", 0, -1, 1, "\r\n",
+       "mero: Input past end of file\n"},
+      {"Ctrl-C from the pipe", "1\nn\nhel\x03", 0, -1, 130, "\nhel*Break*\n",
+       "mero: *Break*\n"},
+      {"SIGINT", "1\nn\nhel", 0, 7, 130, "*Break*\n", "mero: *Break*\n"},
+      {"a normal end", "1\nn\nhi\nsecret\n1\nn\nx", 0, -1, 0, "Press any key to continue...\n",
+       ""},
+      {"the reader gone", "1\n", EPIPE, -1, 141, "", ""},
+      {"a full disk", "1\n", ENOSPC, -1, 1, "", "mero: write error: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.arrive(0, Ms(10), c.input);
+    if (c.sigint_after >= 0) {
+      fake.signal_after_reading(0, static_cast<std::size_t>(c.sigint_after), SIGINT);
+      fake.end_input(0, Ms(60000));
+    }
+    if (c.write_error != 0) fake.script_write(1, c.write_error);
+    files::MemoryFileSystem file_system;
+    EXPECT_EQ(run_on(file_system), c.status);
+    EXPECT_TRUE(fake.written(1).ends_with(c.transcript_end))
+        << testing::PrintToString(fake.written(1));
+    EXPECT_EQ(fake.written(2), c.said);
+  }
+}
+
+// A terminal that cannot move its cursor (TERM=dumb) gets the transcript,
+// each line end as its output processing needs it: LF alone where it adds
+// the CR itself, CR LF where it does not; never CR CR LF. A failure's
+// report is on it alone, not on standard error too.
+TEST(SeamRun, ADumbTerminalsLineEnds) {
+  for (const bool processing : {true, false}) {
+    SCOPED_TRACE(processing ? "output processing on" : "output processing off");
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.set_environment("TERM", "dumb");
+    fake.make_terminal(0);
+    fake.make_terminal(1);
+    if (!processing) {
+      os::Modes modes = fake.modes(1);
+      modes.c_oflag = 0;
+      fake.set_modes(1, modes);
+    }
+    const os::Modes found = fake.modes(0);
+    fake.arrive(0, Ms(10), "1\r");
+    fake.arrive(0, Ms(20), "y\r");
+    fake.arrive(0, Ms(30), "missing.txt\r");
+    fake.arrive(0, Ms(60000), " ");
+    files::MemoryFileSystem file_system;
+    EXPECT_EQ(run_on(file_system), 1);
+    const std::string& shown = fake.written(1);
+    const std::string line_end = processing ? "\n" : "\r\n";
+    EXPECT_EQ(shown.find("\r\r"), std::string::npos) << testing::PrintToString(shown);
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << testing::PrintToString(shown);
+    EXPECT_NE(shown.find("missing.txt" + line_end + line_end + "File not found in module "),
+              std::string::npos)
+        << testing::PrintToString(shown);
+    EXPECT_TRUE(shown.ends_with(line_end + line_end + "Hit any key to return to system" + line_end))
+        << testing::PrintToString(shown);
+    EXPECT_EQ(fake.written(2), "");
+    EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
   }
 }
 

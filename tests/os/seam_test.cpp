@@ -578,5 +578,46 @@ TEST(SeamHost, ATransfersWaitActsOnSignals) {
   }
 }
 
+// What an abort or a fault sends the terminal from its handler follows the
+// last frame: the scroll region reset, the cursor on the row below the
+// output, the cursor style found given back (none where none was told),
+// keypad mode and bracketed paste off. Before the first frame nothing was
+// drawn, and it sends nothing.
+TEST(SeamHost, AFaultsEndFollowsTheLastFrame) {
+  const std::string given_back(terminal::kModesGivenBack);
+  const struct {
+    const char* name;
+    const char* answers;
+    int lines;  // printed below the question; -1: nothing drawn
+    std::string end;
+  } cases[] = {
+      {"nothing drawn", "\x1bP1$r2 q\x1b\\\x1b[?62c", -1, ""},
+      {"the question", "\x1bP1$r2 q\x1b\\\x1b[?62c", 0, "\x1b[r\x1b[2H\x1b[2 q" + given_back},
+      {"three lines below", "\x1bP1$r2 q\x1b\\\x1b[?62c", 3, "\x1b[r\x1b[5H\x1b[2 q" + given_back},
+      {"no style told", "\x1b[?62c", 0, "\x1b[r\x1b[2H" + given_back},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.set_environment("TERM", "xterm");
+    fake.make_terminal(0);
+    fake.make_terminal(1);
+    fake.arrive(0, Ms(0), c.answers);
+    fake.arrive(0, Ms(10), "k");
+    const auto host = host::Host::open();
+    EXPECT_EQ(host->keyboard().wait_key(), ch('k'));  // the answers are in
+    if (c.lines >= 0) {
+      Console console(host->display(), host->keyboard(), host->width(), host->height());
+      console.clear_screen();
+      console.print_line("Passphrase?");
+      for (int line = 0; line < c.lines; ++line) console.print_line("*");
+      console.flush();
+    }
+    EXPECT_EQ(fake.fatal_end_bytes(), c.end);
+    host->restore();
+  }
+}
+
 }  // namespace
 }  // namespace mero

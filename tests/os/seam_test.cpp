@@ -619,5 +619,27 @@ TEST(SeamHost, AFaultsEndFollowsTheLastFrame) {
   }
 }
 
+// The wait for the size of a terminal of 0x0 comes before anything is
+// drawn or changed: a signal meanwhile ends the process by its default
+// action, the terminal exactly as found.
+TEST(SeamHost, ASignalDuringTheSizeWait) {
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.set_environment("TERM", "xterm");
+    fake.make_terminal(0);
+    fake.make_terminal(1, {0, 0});
+    const os::Modes found = fake.modes(0);
+    fake.signal_at_wait(1, signo);
+    EXPECT_THROW((void)host::Host::open(), std::runtime_error);
+    EXPECT_EQ(fake.died_by(), signo);
+    ASSERT_EQ(fake.waits().size(), 1u);
+    EXPECT_EQ(fake.waits()[0].why, os::Wait::Size);
+    EXPECT_EQ(fake.written(1), "");
+    EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+  }
+}
+
 }  // namespace
 }  // namespace mero

@@ -307,8 +307,7 @@ const char* FakeOs::environment(const char* name) {
 
 bool FakeOs::wait_for_signal(os::Wait why, int, std::chrono::nanoseconds timeout) {
   const Ms limit = std::chrono::ceil<Ms>(timeout);
-  waits_.push_back({why, static_cast<int>(limit.count())});
-  if (waits_.size() > kMostWaits) throw std::logic_error("waits that let no time pass");
+  if (begin_wait(why, static_cast<int>(limit.count()))) return true;
   const auto resize = resizes_at_.find(++signal_waits_);
   if (resize == resizes_at_.end() || resize->second.after > limit) {
     now_ += limit;

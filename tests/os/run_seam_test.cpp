@@ -18,25 +18,14 @@
 #include "host/host.h"
 #include "host/run_end.h"
 #include "host/system_clock.h"
+#include "os/fake_terminal.h"
 #include "support/fake_os.h"
 #include "support/memory_file_system.h"
-#include "terminal/terminal_modes.h"
 
 namespace mero {
 namespace {
 
 using Ms = FakeOs::Ms;
-
-// The terminal's answer to the start's questions, at once.
-constexpr std::string_view kAnswer = "\x1b[?62c";
-
-// Standard input and output one terminal, as in a shell.
-void make_terminal(FakeOs& fake) {
-  fake.set_environment("TERM", "xterm");
-  fake.make_terminal(0);
-  fake.make_terminal(1);
-  fake.arrive(0, Ms(1), std::string(kAnswer));
-}
 
 // One run from the start to its exit status, as the program runs it.
 int run_on(files::MemoryFileSystem& file_system) {
@@ -50,17 +39,6 @@ int run_on(files::MemoryFileSystem& file_system) {
   host->restore();
   return host::tell_standard_error(end, status, host->output_is_terminal(),
                                    host->output_refusal());
-}
-
-// What a terminal is left with after a run: its modes as found, keypad
-// mode and bracketed paste off after the last time they were put on.
-void expect_given_back(FakeOs& fake, const os::Modes& found) {
-  EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
-  EXPECT_EQ(fake.modes(0).c_iflag, found.c_iflag);
-  const std::string& shown = fake.written(1);
-  const auto given_back = shown.rfind(terminal::kModesGivenBack);
-  ASSERT_NE(given_back, std::string::npos) << "keypad mode left on";
-  EXPECT_GT(given_back, shown.rfind(terminal::kModesTaken));
 }
 
 // A signal at each question of both paths ends the run with its status and
@@ -95,7 +73,7 @@ TEST(SeamRun, ASignalAtEachQuestion) {
     SCOPED_TRACE(c.question);
     FakeOs fake;
     const os::Use use(fake);
-    make_terminal(fake);
+    make_dialogue_terminal(fake);
     const os::Modes found = fake.modes(0);
     const std::string keys = c.keys;
     int at = 10;
@@ -104,7 +82,7 @@ TEST(SeamRun, ASignalAtEachQuestion) {
       fake.arrive(0, Ms(at), keys.substr(from, end - from));
       from = end;
     }
-    fake.signal_after_reading(0, kAnswer.size() + keys.size(), c.signo);
+    fake.signal_after_reading(0, kDeviceAttributes.size() + keys.size(), c.signo);
     fake.arrive(0, Ms(60000), " ");  // for a key wait after a break
     files::MemoryFileSystem file_system;
     EXPECT_EQ(run_on(file_system), c.status);
@@ -143,8 +121,8 @@ TEST(SeamRun, ASignalWhileTheOutputTakesNothing) {
     const os::Use use(fake);
     std::string keys;
     if (c.terminal) {
-      make_terminal(fake);
-      keys = kAnswer;
+      make_dialogue_terminal(fake);
+      keys = kDeviceAttributes;
     }
     const os::Modes found = fake.modes(0);
     int at = 10;

@@ -18,6 +18,7 @@
 #include "filter/fd_io.h"
 #include "filter/terminal_prompt.h"
 #include "host/host.h"
+#include "os/fake_terminal.h"
 #include "support/fake_os.h"
 #include "support/keys.h"
 #include "terminal/terminal_modes.h"
@@ -106,14 +107,6 @@ TEST(SeamTtyKeyboard, WaitsLastUpToTheDecodersDeadline) {
   }
 }
 
-// A dialogue's terminal on the fake: standard input and output, one
-// terminal, which answers the start's questions at once.
-void make_dialogue_terminal(FakeOs& fake) {
-  fake.set_environment("TERM", "xterm");
-  fake.make_terminal(0);
-  fake.make_terminal(1);
-  fake.arrive(0, Ms(1), "\x1b[?62c");
-}
 
 // The run's first screen: a question on a cleared screen. Gives how much the
 // terminal has been sent by then.
@@ -181,12 +174,7 @@ TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
         host->restore();
       }
       EXPECT_EQ(status, 128 + signo);
-      EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
-      EXPECT_EQ(fake.modes(0).c_iflag, found.c_iflag);
-      const std::string& shown = fake.written(1);
-      const auto given_back = shown.rfind(terminal::kModesGivenBack);
-      ASSERT_NE(given_back, std::string::npos) << "keypad mode left on";
-      EXPECT_GT(given_back, shown.rfind(terminal::kModesTaken));
+      expect_given_back(fake, found);
     }
   }
 }
@@ -512,9 +500,7 @@ TEST(SeamHost, TheStartsAnswersAreNeverKeysAndTheStyleFoundIsGivenBack) {
     SCOPED_TRACE(c.name);
     FakeOs fake;
     const os::Use use(fake);
-    fake.set_environment("TERM", "xterm");
-    fake.make_terminal(0);
-    fake.make_terminal(1);
+    make_dialogue_terminal(fake, "");
     for (const auto& [after, bytes] : c.arrivals) fake.arrive(0, Ms(after), bytes);
     {
       const auto host = host::Host::open();
@@ -600,10 +586,7 @@ TEST(SeamHost, AFaultsEndFollowsTheLastFrame) {
     SCOPED_TRACE(c.name);
     FakeOs fake;
     const os::Use use(fake);
-    fake.set_environment("TERM", "xterm");
-    fake.make_terminal(0);
-    fake.make_terminal(1);
-    fake.arrive(0, Ms(0), c.answers);
+    make_dialogue_terminal(fake, c.answers);
     fake.arrive(0, Ms(10), "k");
     const auto host = host::Host::open();
     EXPECT_EQ(host->keyboard().wait_key(), ch('k'));  // the answers are in

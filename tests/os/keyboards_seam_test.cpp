@@ -5,11 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "failure/failure.h"
 #include "failure/failure_numbers.h"
 #include "filter/terminal_prompt.h"
+#include "os/fake_terminal.h"
 #include "support/fake_os.h"
 #include "support/keys.h"
 #include "terminal/key_decoder.h"
@@ -27,51 +26,6 @@ namespace mero {
 namespace {
 
 using Ms = FakeOs::Ms;
-
-struct Arrival {
-  int after_ms;
-  std::string bytes;
-};
-
-void arrive_all(FakeOs& fake, int fd, const std::vector<Arrival>& arrivals) {
-  for (const Arrival& arrival : arrivals) fake.arrive(fd, Ms(arrival.after_ms), arrival.bytes);
-}
-
-// `bytes` cut at `cuts` (ascending positions inside it), each piece as late
-// after the one before as a slow link may make it without a time-out: just
-// short of the lone Esc's time after an ESC, else just short of the time a
-// begun sequence waits for its next byte.
-std::vector<Arrival> slow_pieces(const std::string& bytes, const std::vector<std::size_t>& cuts,
-                                 int first_ms = 0) {
-  std::vector<Arrival> pieces;
-  int at = first_ms;
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    pieces.push_back({at, bytes.substr(from, cut - from)});
-    const bool after_esc = bytes[cut - 1] == '\x1b';
-    at += static_cast<int>(after_esc ? terminal::KeyDecoder::kLoneEscTime.count() - 1
-                                     : terminal::KeyDecoder::kSequenceByteTime.count() - 1);
-    from = cut;
-  }
-  pieces.push_back({at, bytes.substr(from)});
-  return pieces;
-}
-
-// Every way to cut `bytes` into two or three pieces.
-std::vector<std::vector<std::size_t>> every_cut(const std::string& bytes) {
-  std::vector<std::vector<std::size_t>> cuts;
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    cuts.push_back({i});
-    for (std::size_t j = i + 1; j < bytes.size(); ++j) cuts.push_back({i, j});
-  }
-  return cuts;
-}
-
-std::string described_cuts(const std::vector<std::size_t>& cuts) {
-  std::string text = "cut at";
-  for (std::size_t cut : cuts) text += " " + std::to_string(cut);
-  return text;
-}
 
 // A piped standard input read one byte a key: the pieces it comes in change
 // no key, a CR LF split between them still counts once, and nothing is read
@@ -84,7 +38,7 @@ TEST(SeamPipeKeyboard, PiecesChangeNoKey) {
     SCOPED_TRACE(described_cuts(cuts));
     FakeOs fake;
     const os::Use use(fake);
-    std::vector<Arrival> pieces;
+    std::vector<Piece> pieces;
     std::size_t from = 0;
     for (std::size_t cut : cuts) {
       pieces.push_back({static_cast<int>(10 * (pieces.size() + 1)), bytes.substr(from, cut - from)});
@@ -148,7 +102,7 @@ LineEnd edit_line(Keyboard& keyboard, LineView& view) {
 TEST(SeamPipeKeyboard, ALineInputOnAPipe) {
   const struct {
     const char* name;
-    std::vector<Arrival> arrivals;
+    std::vector<Piece> arrivals;
     int read_error;  // refused at 5 ms; 0: none
     LineEnd end;
     std::size_t unread;  // bytes left in the stream
@@ -204,7 +158,7 @@ TEST(SeamTtyKeyboard, APasteArrivingLaterThanTheDeadlines) {
   const Key unknown = Key::unknown();
   const struct {
     const char* name;
-    std::vector<Arrival> arrivals;
+    std::vector<Piece> arrivals;
     int hang_up_ms;  // -1: the terminal stays
     std::vector<Key> keys;
     bool goes_on;  // the paste still goes on after them

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "dialogue/console.h"
 #include "dialogue/dialogue.h"
@@ -220,6 +221,31 @@ TEST(SeamRun, ADumbTerminalsLineEnds) {
         << testing::PrintToString(shown);
     EXPECT_EQ(fake.written(2), "");
     EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+  }
+}
+
+// The dialogue's masked passphrase given by a bracketed paste cut anywhere,
+// each piece as late as a slow link may bring it: the passphrase is exactly
+// what was pasted, so the text encodes to its known result, and it is never
+// shown in clear.
+TEST(SeamRun, APastedPassphraseIsExactlyThePaste) {
+  const std::string paste = "\x1b[200~secret\x1b[201~";
+  for (const auto& cuts : every_cut(paste)) {
+    SCOPED_TRACE(described_cuts(cuts));
+    FakeOs fake;
+    const os::Use use(fake);
+    make_dialogue_terminal(fake);
+    int at = 10;
+    for (const char* line : {"1\r", "n\r", "hello\r"}) fake.arrive(0, Ms(at += 10), line);
+    const std::vector<Piece> pieces = slow_pieces(paste, cuts, at + 10);
+    arrive_all(fake, 0, pieces);
+    at = pieces.back().after_ms;
+    for (const char* line : {"\r", "1\r", "n\r", " "}) fake.arrive(0, Ms(at += 10), line);
+    files::MemoryFileSystem file_system;
+    EXPECT_EQ(run_on(file_system), 0);
+    const std::string& shown = fake.written(1);
+    EXPECT_NE(shown.find("11ge'"), std::string::npos) << "not the passphrase pasted";
+    EXPECT_EQ(shown.find("secret"), std::string::npos) << "shown in clear";
   }
 }
 

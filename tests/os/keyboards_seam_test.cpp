@@ -152,8 +152,10 @@ TEST(SeamTtyKeyboard, APasteCutAnywhereOnASlowLinkIsThePaste) {
 
 // What comes later than that: a lone ESC is the Esc key after its time, a
 // begun mark that stalls for its time is a key without a meaning, and what
-// follows either is typed. A paste's body has no deadline; Ctrl-C ends a
-// paste whose end never comes, and so does a hangup.
+// follows either is typed. Inside a paste an ESC is never the Esc key: the
+// byte after it is waited for as long as a sequence's, so that a closing
+// mark split after its ESC still ends the paste. A paste's body has no
+// deadline; Ctrl-C ends a paste whose end never comes, and so does a hangup.
 TEST(SeamTtyKeyboard, APasteArrivingLaterThanTheDeadlines) {
   const Key unknown = Key::unknown();
   const struct {
@@ -172,6 +174,11 @@ TEST(SeamTtyKeyboard, APasteArrivingLaterThanTheDeadlines) {
        {{0, "\x1b[20"}, {500, "0~ab\x1b[201~"}},
        -1,
        {unknown, ch('0'), ch('~'), ch('a'), ch('b')},
+       false},
+      {"the closing mark's ESC alone for a while",
+       {{0, "\x1b[200~a\x1b"}, {499, "[201~b"}},
+       -1,
+       {pasted(ch('a')), ch('b')},
        false},
       {"a long pause inside the body",
        {{0, "\x1b[200~a"}, {60000, "b\x1b[201~c"}},

@@ -56,17 +56,14 @@ TEST(SeamPipeKeyboard, PiecesChangeNoKey) {
   }
 }
 
-// A line view that keeps the line as last drawn and counts the bells.
+// A line view that counts the bells.
 class ShownLine : public LineView {
  public:
-  void draw(std::string_view chars, std::size_t, bool, std::size_t, std::size_t) override {
-    shown = chars;
-  }
+  void draw(std::string_view, std::size_t, bool, std::size_t, std::size_t) override {}
   void bell() override { ++bells; }
   void toggle_labels() override {}
   void flush() override {}
 
-  std::string shown;
   int bells = 0;
 };
 

@@ -57,7 +57,8 @@ std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
 }
 
 std::chrono::milliseconds KeyDecoder::time_limit() const {
-  return state_ == State::Escape && !awaiting_replies_ ? kLoneEscTime : kSequenceByteTime;
+  const bool lone_esc = state_ == State::Escape && !awaiting_replies_ && paste_ == 0;
+  return lone_esc ? kLoneEscTime : kSequenceByteTime;
 }
 
 bool KeyDecoder::timed_out(Time now) const {

@@ -31,7 +31,9 @@ class KeyDecoder {
   // How long each further byte of a sequence or control string already
   // begun is waited for, as a slow link may split it anywhere; after that
   // it counts as a key without a meaning. An ESC while the terminal's
-  // answers are awaited waits as long: it may begin one of them.
+  // answers are awaited waits as long, as it may begin one of them; so does
+  // an ESC inside a paste, which is never the Esc key and may begin the
+  // paste's closing mark.
   static constexpr std::chrono::milliseconds kSequenceByteTime{500};
 
   // `typed`: what typed bytes above 127 stand for in the terminal's charset;

@@ -18,6 +18,7 @@
 #include "filter/fd_io.h"
 #include "filter/terminal_prompt.h"
 #include "host/host.h"
+#include "os/fake_terminal.h"
 #include "support/fake_os.h"
 #include "support/keys.h"
 #include "terminal/terminal_modes.h"
@@ -106,14 +107,6 @@ TEST(SeamTtyKeyboard, WaitsLastUpToTheDecodersDeadline) {
   }
 }
 
-// A dialogue's terminal on the fake: standard input and output, one
-// terminal, which answers the start's questions at once.
-void make_dialogue_terminal(FakeOs& fake) {
-  fake.set_environment("TERM", "xterm");
-  fake.make_terminal(0);
-  fake.make_terminal(1);
-  fake.arrive(0, Ms(1), "\x1b[?62c");
-}
 
 // The run's first screen: a question on a cleared screen. Gives how much the
 // terminal has been sent by then.
@@ -181,12 +174,7 @@ TEST(SeamHost, EverySignalThatEndsAProcessGivesTheTerminalBack) {
         host->restore();
       }
       EXPECT_EQ(status, 128 + signo);
-      EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
-      EXPECT_EQ(fake.modes(0).c_iflag, found.c_iflag);
-      const std::string& shown = fake.written(1);
-      const auto given_back = shown.rfind(terminal::kModesGivenBack);
-      ASSERT_NE(given_back, std::string::npos) << "keypad mode left on";
-      EXPECT_GT(given_back, shown.rfind(terminal::kModesTaken));
+      expect_given_back(fake, found);
     }
   }
 }
@@ -441,6 +429,199 @@ TEST(SeamFilterPrompt, AStopGivesTheTerminalBackAndAsksAgain) {
   EXPECT_NE(shown.find("Passphrase?", 1), std::string::npos) << "not asked again";
   EXPECT_TRUE(shown.ends_with("\n"));
   EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+}
+
+// After a stop from outside (SIGTSTP), and after a stop the run never saw
+// (SIGSTOP) once the shell has put its own modes back, a continue takes raw
+// mode again and draws the screen anew.
+TEST(SeamHost, AContinueTakesTheTerminalAgainAndRepaints) {
+  const struct {
+    const char* name;
+    int signo;
+    bool shell_modes;  // the shell gave the terminal its own modes meanwhile
+  } cases[] = {
+      {"a stop from outside", SIGTSTP, false},
+      {"a continue after a stop unseen", SIGCONT, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    make_dialogue_terminal(fake);
+    const os::Modes found = fake.modes(0);
+    fake.signal_at_wait(1, c.signo);
+    fake.arrive(0, Ms(10), "k");
+    const auto host = host::Host::open();
+    const std::size_t drawn = draw_question(*host, fake);
+    if (c.shell_modes) fake.set_modes(0, found);
+    EXPECT_EQ(host->keyboard().wait_key(), ch('k'));
+    EXPECT_EQ(fake.modes(0).c_lflag & (ICANON | ECHO | ISIG), 0u) << "not raw again";
+    const std::string again = fake.written(1).substr(drawn);
+    EXPECT_NE(again.find("Passphrase?"), std::string::npos) << "not repainted";
+    EXPECT_NE(again.find(terminal::kModesTaken), std::string::npos) << "keypad mode not on again";
+    host->restore();
+    EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+  }
+}
+
+// The cursor shapes sent in `shown`: "\x1b[N q" for N 0 to 6.
+std::vector<char> shapes_sent(const std::string& shown) {
+  std::vector<char> shapes;
+  for (std::size_t at = shown.find("\x1b["); at != std::string::npos;
+       at = shown.find("\x1b[", at + 1)) {
+    if (at + 4 < shown.size() && shown[at + 2] >= '0' && shown[at + 2] <= '6' &&
+        shown.compare(at + 3, 2, " q") == 0) {
+      shapes.push_back(shown[at + 2]);
+    }
+  }
+  return shapes;
+}
+
+// The terminal's answers to the start's questions, however late or cut
+// within their time, among typed keys or after them: no byte of them is a
+// key, and the cursor style they tell is given back at the end. A terminal
+// that tells none is never sent a shape.
+TEST(SeamHost, TheStartsAnswersAreNeverKeysAndTheStyleFoundIsGivenBack) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, const char*>> arrivals;  // ms after the start, bytes
+    bool style;  // the steady block (2) given back at the end
+  } cases[] = {
+      {"at once, before the keys", {{1, "\x1bP1$r2 q\x1b\\\x1b[?62c"}, {10, "ab"}}, true},
+      {"cut among the keys on a slow link",
+       {{1, "\x1bP1$r"}, {400, "2 q"}, {800, "\x1b\\a"}, {1200, "\x1b"}, {1500, "[?6"},
+        {1900, "2cb"}},
+       true},
+      {"after the keys, within their time", {{10, "ab"}, {450, "\x1bP1$r2 q\x1b\\\x1b[?62c"}}, true},
+      {"no style told", {{1, "\x1b[?62c"}, {10, "ab"}}, false},
+      {"the style too late", {{10, "ab"}, {600, "\x1bP1$r2 q\x1b\\\x1b[?62c"}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    make_dialogue_terminal(fake, "");
+    for (const auto& [after, bytes] : c.arrivals) fake.arrive(0, Ms(after), bytes);
+    {
+      const auto host = host::Host::open();
+      draw_question(*host, fake);
+      EXPECT_EQ(host->keyboard().wait_key(), ch('a'));
+      EXPECT_EQ(host->keyboard().wait_key(), ch('b'));
+      host->restore();
+    }
+    const std::string& shown = fake.written(1);
+    EXPECT_EQ(shapes_sent(shown).empty(), !c.style);
+    if (c.style) {
+      EXPECT_TRUE(shown.ends_with("\x1b[2 q" + std::string(terminal::kModesGivenBack)))
+          << testing::PrintToString(shown.substr(shown.size() - 30));
+    }
+  }
+}
+
+// A file transfer's wait acts on the signals: a termination ends it, SIGINT
+// breaks it, a resize repaints and it goes on. A standard input on a pipe is
+// the input to come, not keys: its Ctrl-C byte is not read there.
+TEST(SeamHost, ATransfersWaitActsOnSignals) {
+  constexpr int kFile = 3;
+  const struct {
+    const char* name;
+    bool piped;  // standard input and output pipes
+    int signo;   // at the wait; 0: none
+    const char* typed;
+    const char* ends;  // "ready", "break" or the status
+    std::size_t unread;
+  } cases[] = {
+      {"SIGTERM", false, SIGTERM, "", "143", 0},
+      {"SIGHUP", false, SIGHUP, "", "129", 0},
+      {"SIGINT", false, SIGINT, "", "break", 0},
+      {"a resize", false, SIGWINCH, "", "ready", 0},
+      {"piped, SIGTERM", true, SIGTERM, "", "143", 0},
+      {"piped, SIGINT", true, SIGINT, "", "break", 0},
+      {"piped, Ctrl-C in the input", true, 0, "\x03", "ready", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    if (!c.piped) make_dialogue_terminal(fake);
+    fake.arrive(0, Ms(0), c.typed);
+    fake.arrive(0, Ms(100000), "");  // a pipe stays open
+    fake.arrive(kFile, Ms(50), "bytes");
+    const auto host = host::Host::open();
+    if (!c.piped) draw_question(*host, fake);
+    if (c.signo != 0) fake.signal_at_wait(fake.waits().size() + 1, c.signo);
+    std::string ends = "ready";
+    try {
+      EXPECT_TRUE(host->until_ready(kFile, os::kReadable));
+    } catch (const Break&) {
+      ends = "break";
+    } catch (const Terminated& terminated) {
+      ends = std::to_string(exit_status(Ending::Signalled, terminated.signal));
+    }
+    EXPECT_EQ(ends, c.ends);
+    host->restore();
+    EXPECT_EQ(fake.unread(0), c.unread);
+  }
+}
+
+// What an abort or a fault sends the terminal from its handler follows the
+// last frame: the scroll region reset, the cursor on the row below the
+// output, the cursor style found given back (none where none was told),
+// keypad mode and bracketed paste off. Before the first frame nothing was
+// drawn, and it sends nothing.
+TEST(SeamHost, AFaultsEndFollowsTheLastFrame) {
+  const std::string given_back(terminal::kModesGivenBack);
+  const struct {
+    const char* name;
+    const char* answers;
+    int lines;  // printed below the question; -1: nothing drawn
+    std::string end;
+  } cases[] = {
+      {"nothing drawn", "\x1bP1$r2 q\x1b\\\x1b[?62c", -1, ""},
+      {"the question", "\x1bP1$r2 q\x1b\\\x1b[?62c", 0, "\x1b[r\x1b[2H\x1b[2 q" + given_back},
+      {"three lines below", "\x1bP1$r2 q\x1b\\\x1b[?62c", 3, "\x1b[r\x1b[5H\x1b[2 q" + given_back},
+      {"no style told", "\x1b[?62c", 0, "\x1b[r\x1b[2H" + given_back},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeOs fake;
+    const os::Use use(fake);
+    make_dialogue_terminal(fake, c.answers);
+    fake.arrive(0, Ms(10), "k");
+    const auto host = host::Host::open();
+    EXPECT_EQ(host->keyboard().wait_key(), ch('k'));  // the answers are in
+    if (c.lines >= 0) {
+      Console console(host->display(), host->keyboard(), host->width(), host->height());
+      console.clear_screen();
+      console.print_line("Passphrase?");
+      for (int line = 0; line < c.lines; ++line) console.print_line("*");
+      console.flush();
+    }
+    EXPECT_EQ(fake.fatal_end_bytes(), c.end);
+    host->restore();
+  }
+}
+
+// The wait for the size of a terminal of 0x0 comes before anything is
+// drawn or changed: a signal meanwhile ends the process by its default
+// action, the terminal exactly as found.
+TEST(SeamHost, ASignalDuringTheSizeWait) {
+  for (const int signo : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signo);
+    FakeOs fake;
+    const os::Use use(fake);
+    fake.set_environment("TERM", "xterm");
+    fake.make_terminal(0);
+    fake.make_terminal(1, {0, 0});
+    const os::Modes found = fake.modes(0);
+    fake.signal_at_wait(1, signo);
+    EXPECT_THROW((void)host::Host::open(), std::runtime_error);
+    EXPECT_EQ(fake.died_by(), signo);
+    ASSERT_EQ(fake.waits().size(), 1u);
+    EXPECT_EQ(fake.waits()[0].why, os::Wait::Size);
+    EXPECT_EQ(fake.written(1), "");
+    EXPECT_EQ(fake.modes(0).c_lflag, found.c_lflag);
+  }
 }
 
 }  // namespace

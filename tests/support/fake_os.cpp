@@ -93,7 +93,9 @@ void FakeOs::resize_at_signal_wait(std::size_t wait, Ms after, int fd, os::Windo
   resizes_at_[wait] = {after, fd, size};
 }
 
-void FakeOs::script_read(int fd, int error) { fds_[fd].read_errors.push_back(error); }
+void FakeOs::script_read(int fd, int error, Ms at) {
+  fds_[fd].read_errors.emplace_back(start_ + at, error);
+}
 
 void FakeOs::signal_at_wait(std::size_t wait, int signo) { signals_at_[wait] = signo; }
 
@@ -117,6 +119,12 @@ void FakeOs::settle() {
   }
 }
 
+bool FakeOs::ended(int fd, const Descriptor& d) const {
+  if (!d.arrived.empty() || !d.to_come.empty()) return false;
+  if (d.ends_at) return *d.ends_at <= now_;
+  return !d.terminal && fd != kSignalFd && fd != kEndingFd;
+}
+
 bool FakeOs::deliver(int signo) {
   const auto how = pipe_ ? pipe_->how(signo) : std::nullopt;
   if (!how) {
@@ -134,24 +142,32 @@ bool FakeOs::deliver(int signo) {
 os::Count FakeOs::read(os::Wait, int fd, void* into, std::size_t room) {
   settle();
   Descriptor& d = fds_[fd];
-  if (!d.read_errors.empty()) {
-    errno = d.read_errors.front();
+  if (!d.read_errors.empty() && d.read_errors.front().first <= now_) {
+    errno = d.read_errors.front().second;
     d.read_errors.pop_front();
     return -1;
   }
   if (d.arrived.empty()) {
-    if (d.to_come.empty()) return 0;  // the end: nothing more comes
+    if (d.to_come.empty() && (!d.ends_at || *d.ends_at <= now_)) return 0;  // the end
     errno = EAGAIN;
     return -1;
   }
   const std::size_t count = std::min(room, d.arrived.size());
   std::memcpy(into, d.arrived.data(), count);
   d.arrived.erase(0, count);
+  d.taken += count;
   return static_cast<os::Count>(count);
 }
 
-os::Count FakeOs::write(os::Wait, int fd, const void* bytes, std::size_t size) {
+os::Count FakeOs::write(os::Wait why, int fd, const void* bytes, std::size_t size) {
   Descriptor& d = fds_[fd];
+  if (!has_room(d)) {
+    if (begin_wait(why, -1)) {
+      errno = EINTR;
+      return -1;
+    }
+    now_ = *d.room_at;
+  }
   std::size_t takes = size;
   if (!d.writes.empty()) {
     const WriteStep step = d.writes.front();
@@ -166,14 +182,23 @@ os::Count FakeOs::write(os::Wait, int fd, const void* bytes, std::size_t size) {
   return static_cast<os::Count>(takes);
 }
 
-int FakeOs::wait(os::Wait why, os::Watch* watches, std::size_t count, int timeout_ms) {
+bool FakeOs::begin_wait(os::Wait why, int timeout_ms) {
   waits_.push_back({why, timeout_ms});
   // A loop that waits without letting time pass would spin for ever.
   if (waits_.size() > kMostWaits) throw std::logic_error("waits that let no time pass");
-  bool interrupted = false;
-  if (const auto signal = signals_at_.find(waits_.size()); signal != signals_at_.end()) {
-    interrupted = deliver(signal->second);
+  for (auto after = signals_after_reading_.begin(); after != signals_after_reading_.end(); ++after) {
+    if (fds_[after->fd].taken >= after->bytes) {
+      const int signo = after->signo;
+      signals_after_reading_.erase(after);
+      return deliver(signo);
+    }
   }
+  const auto signal = signals_at_.find(waits_.size());
+  return signal != signals_at_.end() && deliver(signal->second);
+}
+
+int FakeOs::wait(os::Wait why, os::Watch* watches, std::size_t count, int timeout_ms) {
+  const bool interrupted = begin_wait(why, timeout_ms);
   const os::Time deadline = now_ + Ms(std::max(timeout_ms, 0));
   for (;;) {
     settle();
@@ -184,14 +209,19 @@ int FakeOs::wait(os::Wait why, os::Watch* watches, std::size_t count, int timeou
       watch.ready = 0;
       if (watch.fd < 0) continue;
       Descriptor& d = fds_[watch.fd];
-      const bool readable = !d.arrived.empty() || (!d.terminal && d.to_come.empty() &&
-                                                   watch.fd != kSignalFd && watch.fd != kEndingFd);
+      const bool readable = !d.arrived.empty() || ended(watch.fd, d);
       if ((watch.events & os::kReadable) && readable) watch.ready |= os::kReadable;
-      if (watch.events & os::kWritable) watch.ready |= os::kWritable;
+      if ((watch.events & os::kWritable) && has_room(d)) watch.ready |= os::kWritable;
       if (watch.ready != 0) ++ready;
-      if (!d.to_come.empty() && (!next || d.to_come.front().at < *next)) {
-        next = d.to_come.front().at;
+      std::optional<os::Time> coming;
+      if ((watch.events & os::kWritable) && !has_room(d)) {
+        coming = d.room_at;
+      } else if (!d.to_come.empty()) {
+        coming = d.to_come.front().at;
+      } else if (d.ends_at && *d.ends_at > now_) {
+        coming = d.ends_at;
       }
+      if (coming && (!next || *coming < *next)) next = coming;
     }
     if (ready > 0) return ready;
     if (interrupted) {
@@ -277,8 +307,7 @@ const char* FakeOs::environment(const char* name) {
 
 bool FakeOs::wait_for_signal(os::Wait why, int, std::chrono::nanoseconds timeout) {
   const Ms limit = std::chrono::ceil<Ms>(timeout);
-  waits_.push_back({why, static_cast<int>(limit.count())});
-  if (waits_.size() > kMostWaits) throw std::logic_error("waits that let no time pass");
+  if (begin_wait(why, static_cast<int>(limit.count()))) return true;
   const auto resize = resizes_at_.find(++signal_waits_);
   if (resize == resizes_at_.end() || resize->second.after > limit) {
     now_ += limit;

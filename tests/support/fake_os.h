@@ -31,16 +31,34 @@ class FakeOs final : public os::Os {
   void resize(int fd, os::WindowSize size) { fds_[fd].size = size; }
   // `bytes` arrive on `fd` `after` the start.
   void arrive(int fd, Ms after, std::string bytes);
+  // The input of `fd` ends `at` the start, once what arrives before is read:
+  // a terminal hangs up then; a pipe's writer, open until then, closes.
+  // Without it a pipe ends once its last bytes are read, a terminal never.
+  void end_input(int fd, Ms at) { fds_[fd].ends_at = start_ + at; }
+  // The output `fd` has no room from `from` the start until `until` (a pipe
+  // nobody reads, a terminal whose output is suspended): a write meanwhile
+  // blocks until then, and counts as a wait, which a signal that ends the
+  // run interrupts (EINTR).
+  void no_room(int fd, Ms from, Ms until) {
+    fds_[fd].no_room_from = start_ + from;
+    fds_[fd].room_at = start_ + until;
+  }
   // The next write to `fd` is refused with `error`, or (error 0) takes at
   // most `takes` bytes.
   void script_write(int fd, int error, std::size_t takes = 0);
   // Wait number `wait` (from 1) for a signal ends `after` it begins with a
   // SIGWINCH, the terminal on `fd` having the size `size` from then on.
   void resize_at_signal_wait(std::size_t wait, Ms after, int fd, os::WindowSize size);
-  // The next read of `fd` is refused with `error`.
-  void script_read(int fd, int error);
+  // The first read of `fd` made `at` the start or later is refused with
+  // `error`; refusals come one a read, in the order scripted.
+  void script_read(int fd, int error, Ms at = Ms(0));
   // Signal `signo` arrives as wait number `wait` (from 1) begins.
   void signal_at_wait(std::size_t wait, int signo);
+  // Signal `signo` arrives as the first wait begins that comes once `bytes`
+  // bytes of `fd` have been read: at the question those bytes answer.
+  void signal_after_reading(int fd, std::size_t bytes, int signo) {
+    signals_after_reading_.push_back({fd, bytes, signo});
+  }
   void set_environment(std::string name, std::string value);
 
   struct WaitSeen {
@@ -108,14 +126,26 @@ class FakeOs final : public os::Os {
     os::WindowSize size{};
     std::uint64_t device = 0;
     std::deque<Arrival> to_come;
+    std::optional<os::Time> ends_at;
+    std::optional<os::Time> no_room_from;
+    std::optional<os::Time> room_at;
     std::string arrived;
+    std::size_t taken = 0;  // bytes read so far
     std::string written;
     std::deque<WriteStep> writes;
-    std::deque<int> read_errors;
+    std::deque<std::pair<os::Time, int>> read_errors;
   };
 
   // Moves what has arrived by now into the descriptors' input.
   void settle();
+  // Whether nothing more will ever be read from `fd` (after settle()).
+  bool ended(int fd, const Descriptor& d) const;
+  bool has_room(const Descriptor& d) const {
+    return !d.room_at || now_ < *d.no_room_from || *d.room_at <= now_;
+  }
+  // Counts a wait; the signal scripted for it, if any, comes. True when it
+  // interrupts the call.
+  bool begin_wait(os::Wait why, int timeout_ms);
   // Delivers `signo` as the kernel would to the handlers in place; true when
   // a blocking call is interrupted by it.
   bool deliver(int signo);
@@ -124,6 +154,12 @@ class FakeOs final : public os::Os {
   os::Time now_;
   std::map<int, Descriptor> fds_;
   std::map<std::size_t, int> signals_at_;
+  struct SignalAfterReading {
+    int fd;
+    std::size_t bytes;
+    int signo;
+  };
+  std::vector<SignalAfterReading> signals_after_reading_;
   struct Resize {
     Ms after;
     int fd;

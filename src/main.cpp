@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "dialogue/console.h"
-#include "dialogue/dialogue.h"
-#include "dialogue/ending.h"
 #include "failure/exit_status.h"
-#include "files/text_files.h"
 #include "filter/run_filter.h"
-#include "host/end_lines.h"
-#include "host/host.h"
-#include "host/run_end.h"
+#include "host/dialogue_run.h"
 #include "host/start.h"
-#include "host/system_clock.h"
 #include "host/write_error.h"
 #include "os/posix_file_system.h"
 #include "terminal/write_all.h"
@@ -51,17 +44,8 @@ int main(int argc, char** argv) {
   constexpr int kCannotStart = exit_status(Ending::Failed);
   const auto the_host = host::start_host();
   if (!the_host) return kCannotStart;
-  Console console(the_host->display(), the_host->keyboard(), the_host->width(), the_host->height());
   // File transfers wait through the host, so that signals and a break act
   // while they wait.
   os::PosixFileSystem file_system(the_host.get());
-  files::TextFiles text_files(file_system);
-
-  const RunEnd end = host::run_to_end([&] { run_dialogue(console, text_files); });
-  the_host->enter_end();
-  host::SystemClock clock;
-  const int status = end_run(end, console, text_files, the_host->interactive(), clock);
-  the_host->restore();
-  return host::tell_standard_error(end, status, the_host->output_is_terminal(),
-                                   the_host->output_refusal());
+  return host::run_dialogue_on(*the_host, file_system);
 }

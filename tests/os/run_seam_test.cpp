@@ -10,15 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/console.h"
-#include "dialogue/dialogue.h"
-#include "dialogue/ending.h"
-#include "failure/exit_status.h"
-#include "files/text_files.h"
-#include "host/end_lines.h"
+#include "host/dialogue_run.h"
 #include "host/host.h"
-#include "host/run_end.h"
-#include "host/system_clock.h"
 #include "os/fake_terminal.h"
 #include "support/fake_os.h"
 #include "support/memory_file_system.h"
@@ -31,15 +24,7 @@ using Ms = FakeOs::Ms;
 // One run from the start to its exit status, as the program runs it.
 int run_on(files::MemoryFileSystem& file_system) {
   const auto host = host::Host::open();
-  Console console(host->display(), host->keyboard(), host->width(), host->height());
-  files::TextFiles text_files(file_system);
-  const RunEnd end = host::run_to_end([&] { run_dialogue(console, text_files); });
-  host->enter_end();
-  host::SystemClock clock;
-  const int status = end_run(end, console, text_files, host->interactive(), clock);
-  host->restore();
-  return host::tell_standard_error(end, status, host->output_is_terminal(),
-                                   host->output_refusal());
+  return host::run_dialogue_on(*host, file_system);
 }
 
 // A signal at each question of both paths ends the run with its status and

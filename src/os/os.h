@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "os/modes.h"
@@ -92,6 +93,10 @@ class Os {
   virtual void lock_memory(void* bytes, std::size_t size) noexcept = 0;
   // The environment variable `name`, null when it is not set.
   virtual const char* environment(const char* name) = 0;
+  // The codeset of the character type locale that the environment names
+  // (LC_ALL, LC_CTYPE, LANG): "" when the system has no such locale. The
+  // process's own locale is left "C".
+  virtual std::string locale_codeset() = 0;
   // Holds `signo` back (it stays pending); true when it was held back already.
   virtual bool block_signal(int signo) = 0;
   virtual void unblock_signal(int signo) = 0;

@@ -1,6 +1,7 @@
 #include "os/posix_os.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -124,6 +126,13 @@ void PosixOs::sleep_for(std::chrono::milliseconds duration) {
 void PosixOs::ignore_signal(int signo) { (void)::signal(signo, SIG_IGN); }
 
 const char* PosixOs::environment(const char* name) { return std::getenv(name); }
+
+std::string PosixOs::locale_codeset() {
+  const bool named = std::setlocale(LC_CTYPE, "") != nullptr;
+  std::string codeset = named ? nl_langinfo(CODESET) : "";
+  (void)std::setlocale(LC_CTYPE, "C");
+  return codeset;
+}
 
 bool PosixOs::block_signal(int signo) {
   const sigset_t set = only(signo);

@@ -31,6 +31,7 @@ class PosixOs final : public Os {
   void make_undumpable() override;
   void lock_memory(void* bytes, std::size_t size) noexcept override;
   const char* environment(const char* name) override;
+  std::string locale_codeset() override;
   bool block_signal(int signo) override;
   void unblock_signal(int signo) override;
   bool wait_for_signal(Wait why, int signo, std::chrono::nanoseconds timeout) override;

@@ -55,6 +55,7 @@ class WaitReport final : public Os {
     inner_.lock_memory(bytes, size);
   }
   const char* environment(const char* name) override { return inner_.environment(name); }
+  std::string locale_codeset() override { return inner_.locale_codeset(); }
   bool block_signal(int signo) override { return inner_.block_signal(signo); }
   void unblock_signal(int signo) override { inner_.unblock_signal(signo); }
   std::unique_ptr<SignalPipe> signal_pipe(std::vector<SignalCatch> plan) override {

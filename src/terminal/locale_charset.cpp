@@ -1,15 +1,14 @@
 #include "terminal/locale_charset.h"
 
 #include <iconv.h>
-#include <langinfo.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "os/os.h"
 #include "terminal/cp437.h"
 
 namespace mero::terminal {
@@ -142,11 +141,6 @@ Charset charset_named(std::string_view codeset) {
   return Charset{glyphs_in(name.c_str()), typed_in(is_ascii(codeset) ? kLatin1 : name.c_str())};
 }
 
-Charset locale_charset() {
-  const bool named = std::setlocale(LC_CTYPE, "") != nullptr;
-  const std::string codeset = named ? nl_langinfo(CODESET) : "";
-  (void)std::setlocale(LC_CTYPE, "C");
-  return charset_named(codeset);
-}
+Charset locale_charset() { return charset_named(os::system().locale_codeset()); }
 
 }  // namespace mero::terminal

@@ -60,6 +60,8 @@ class FakeOs final : public os::Os {
     signals_after_reading_.push_back({fd, bytes, signo});
   }
   void set_environment(std::string name, std::string value);
+  // The codeset the environment's locale names ("UTF-8" unless set).
+  void set_locale_codeset(std::string codeset) { codeset_ = std::move(codeset); }
 
   struct WaitSeen {
     os::Wait why;
@@ -101,6 +103,7 @@ class FakeOs final : public os::Os {
   void make_undumpable() override {}
   void lock_memory(void*, std::size_t) noexcept override {}
   const char* environment(const char* name) override;
+  std::string locale_codeset() override { return codeset_; }
   bool block_signal(int) override { return false; }
   void unblock_signal(int) override {}
   bool wait_for_signal(os::Wait why, int signo, std::chrono::nanoseconds timeout) override;
@@ -168,6 +171,7 @@ class FakeOs final : public os::Os {
   std::map<std::size_t, Resize> resizes_at_;
   std::size_t signal_waits_ = 0;
   std::map<std::string, std::string> environment_;
+  std::string codeset_ = "UTF-8";
   std::vector<WaitSeen> waits_;
   Pipe* pipe_ = nullptr;  // the installed signal pipe, if any
   int died_by_ = 0;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -22,6 +23,17 @@ char state_in(const std::string& path) {
   std::getline(stat, line);
   const std::size_t close = line.rfind(')');
   return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+// Whether descriptor `fd` of `pid` is a file on a disk (or a folder): a read
+// of one waits only for the disk, never for input. A program that loads its
+// libraries reads the head of each, which on a busy machine can sleep for a
+// while before the program has drawn anything. False when it cannot be told.
+bool is_disk_file(pid_t pid, unsigned long long fd) {
+  struct stat facts {};
+  const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+  if (stat(link.c_str(), &facts) != 0) return false;
+  return S_ISREG(facts.st_mode) || S_ISBLK(facts.st_mode) || S_ISDIR(facts.st_mode);
 }
 
 }  // namespace
@@ -52,7 +64,7 @@ bool waits_for_input(pid_t pid) {
   }
   switch (number) {
     case SYS_read:
-      return true;
+      return !is_disk_file(pid, args[0]);
 #ifdef SYS_poll
     case SYS_poll:
       return static_cast<int>(args[2]) < 0;

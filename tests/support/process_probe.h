@@ -18,7 +18,8 @@ char process_state(pid_t pid);
 char own_thread_state(pid_t tid);
 
 // Whether process `pid` is blocked waiting for input with no time limit: in
-// read(), or in poll/select with an endless wait. A wait with a time limit
+// read() of anything but a file on a disk, or in poll/select with an endless
+// wait. A wait with a time limit
 // (such as the short one after a lone Esc) does not count. Only for programs
 // whose /proc/PID/syscall the caller may read (its own dumpable children, or
 // any as root); for others, being asleep counts.

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/os.h"
 #include "os/unfinished_save.h"
 
 namespace mero::os {
@@ -369,8 +369,8 @@ bool PosixFileSystem::check(int fd) {
 
 bool PosixFileSystem::wait_until_ready(int fd, short events) {
   if (waits_) return waits_->until_ready(fd, events);
-  pollfd ready{fd, events, 0};
-  while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  Watch ready{fd, events};
+  while (system().wait(Wait::File, &ready, 1, -1) < 0 && errno == EINTR) {
   }
   return true;
 }
@@ -397,7 +397,7 @@ ssize_t PosixFileSystem::transfer(Handle handle, short events, Transfer call) {
 
 Refusal PosixFileSystem::read(Handle handle, std::span<unsigned char> into, std::size_t& count) {
   const ssize_t got =
-      transfer(handle, POLLIN, [&] { return ::read(handle, into.data(), into.size()); });
+      transfer(handle, kReadable, [&] { return ::read(handle, into.data(), into.size()); });
   if (got < 0) return refusal_for_errno(errno);
   count = static_cast<std::size_t>(got);
   return Refusal::None;
@@ -406,7 +406,7 @@ Refusal PosixFileSystem::read(Handle handle, std::span<unsigned char> into, std:
 Refusal PosixFileSystem::write(Handle handle, std::span<const unsigned char> bytes,
                                std::size_t& written) {
   const ssize_t put =
-      transfer(handle, POLLOUT, [&] { return ::write(handle, bytes.data(), bytes.size()); });
+      transfer(handle, kWritable, [&] { return ::write(handle, bytes.data(), bytes.size()); });
   if (put < 0) return refusal_for_errno(errno);
   if (const auto saved = saved_files_.find(handle);
       saved != saved_files_.end() && saved->second == Saved::Opened) {

@@ -16,7 +16,7 @@ namespace mero::os {
 class TransferWaits {
  public:
   virtual ~TransferWaits() = default;
-  // Returns true once `fd` is ready for `events` (POLLIN or POLLOUT), or
+  // Returns true once `fd` is ready for `events` (kReadable or kWritable), or
   // false when it is not and must not be waited for (the run is ending).
   // May end the run by throwing.
   virtual bool until_ready(int fd, short events) = 0;

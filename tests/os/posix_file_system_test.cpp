@@ -15,9 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <csignal>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,6 +27,7 @@
 #include "files/save_place.h"
 #include "support/memory_file_system.h"
 #include "support/pipe.h"
+#include "support/process_probe.h"
 #include "support/pty.h"
 #include "support/run_program.h"
 #include "support/scratch_device.h"
@@ -491,14 +490,6 @@ class InterruptingSignal {
   struct sigaction saved_ {};
 };
 
-// Whether thread `tid` of this process sleeps in a system call.
-bool sleeps(pid_t tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), {});
-  const std::size_t name_end = text.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S';
-}
-
 // A helper thread that waits until the calling thread sleeps in its next
 // call, interrupts it once with the signal, and then runs `unblock`, which
 // lets the call finish.
@@ -506,7 +497,7 @@ std::thread interrupt_then(std::function<void()> unblock) {
   const pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
   const pthread_t target = ::pthread_self();
   return std::thread([tid, target, unblock = std::move(unblock)] {
-    while (!sleeps(tid)) std::this_thread::yield();
+    while (own_thread_state(tid) != 'S') std::this_thread::yield();
     const int before = InterruptingSignal::handled.load();
     ::pthread_kill(target, SIGUSR1);
     while (InterruptingSignal::handled.load() == before) std::this_thread::yield();

@@ -21,6 +21,7 @@
 #include "os/fake_terminal.h"
 #include "support/fake_os.h"
 #include "support/keys.h"
+#include "support/run_program.h"
 #include "terminal/terminal_modes.h"
 #include "terminal/tty_keyboard.h"
 #include "terminal/write_all.h"
@@ -67,18 +68,13 @@ TEST(SeamWriteAll, RefusedAndShortWrites) {
   }
 }
 
-struct Arrival {
-  int after_ms;
-  const char* bytes;
-};
-
 // A lone Esc is the Esc key once its time is out, and a begun sequence
 // waits for its next byte up to the sequence's time: each wait lasts
 // exactly up to the deadline, neither a moment short of it nor longer.
 TEST(SeamTtyKeyboard, WaitsLastUpToTheDecodersDeadline) {
   const struct {
     const char* name;
-    std::vector<Arrival> arrivals;
+    std::vector<Piece> arrivals;
     Key key;
     int at_ms;                    // when wait_key gives it
     std::vector<int> timeouts;    // of the waits, in order
@@ -97,7 +93,7 @@ TEST(SeamTtyKeyboard, WaitsLastUpToTheDecodersDeadline) {
     FakeOs fake;
     const os::Use use(fake);
     fake.make_terminal(0);
-    for (const Arrival& arrival : c.arrivals) fake.arrive(0, Ms(arrival.after_ms), arrival.bytes);
+    arrive_all(fake, 0, c.arrivals);
     terminal::TtyKeyboard keyboard(0, nullptr);
     EXPECT_EQ(keyboard.wait_key(), c.key);
     EXPECT_EQ(fake.elapsed(), Ms(c.at_ms));
@@ -108,12 +104,13 @@ TEST(SeamTtyKeyboard, WaitsLastUpToTheDecodersDeadline) {
 }
 
 
-// The run's first screen: a question on a cleared screen. Gives how much the
-// terminal has been sent by then.
-std::size_t draw_question(host::Host& host, FakeOs& fake) {
+// The run's first screen: a question on a cleared screen, `stars` lines of
+// "*" below it. Gives how much the terminal has been sent by then.
+std::size_t draw_question(host::Host& host, FakeOs& fake, int stars = 0) {
   Console console(host.display(), host.keyboard(), host.width(), host.height());
   console.clear_screen();
   console.print_line("Passphrase?");
+  for (int line = 0; line < stars; ++line) console.print_line("*");
   console.flush();
   return fake.written(1).size();
 }
@@ -464,19 +461,6 @@ TEST(SeamHost, AContinueTakesTheTerminalAgainAndRepaints) {
   }
 }
 
-// The cursor shapes sent in `shown`: "\x1b[N q" for N 0 to 6.
-std::vector<char> shapes_sent(const std::string& shown) {
-  std::vector<char> shapes;
-  for (std::size_t at = shown.find("\x1b["); at != std::string::npos;
-       at = shown.find("\x1b[", at + 1)) {
-    if (at + 4 < shown.size() && shown[at + 2] >= '0' && shown[at + 2] <= '6' &&
-        shown.compare(at + 3, 2, " q") == 0) {
-      shapes.push_back(shown[at + 2]);
-    }
-  }
-  return shapes;
-}
-
 // The terminal's answers to the start's questions, however late or cut
 // within their time, among typed keys or after them: no byte of them is a
 // key, and the cursor style they tell is given back at the end. A terminal
@@ -484,7 +468,7 @@ std::vector<char> shapes_sent(const std::string& shown) {
 TEST(SeamHost, TheStartsAnswersAreNeverKeysAndTheStyleFoundIsGivenBack) {
   const struct {
     const char* name;
-    std::vector<std::pair<int, const char*>> arrivals;  // ms after the start, bytes
+    std::vector<Piece> arrivals;
     bool style;  // the steady block (2) given back at the end
   } cases[] = {
       {"at once, before the keys", {{1, "\x1bP1$r2 q\x1b\\\x1b[?62c"}, {10, "ab"}}, true},
@@ -501,7 +485,7 @@ TEST(SeamHost, TheStartsAnswersAreNeverKeysAndTheStyleFoundIsGivenBack) {
     FakeOs fake;
     const os::Use use(fake);
     make_dialogue_terminal(fake, "");
-    for (const auto& [after, bytes] : c.arrivals) fake.arrive(0, Ms(after), bytes);
+    arrive_all(fake, 0, c.arrivals);
     {
       const auto host = host::Host::open();
       draw_question(*host, fake);
@@ -510,7 +494,7 @@ TEST(SeamHost, TheStartsAnswersAreNeverKeysAndTheStyleFoundIsGivenBack) {
       host->restore();
     }
     const std::string& shown = fake.written(1);
-    EXPECT_EQ(shapes_sent(shown).empty(), !c.style);
+    EXPECT_EQ(cursor_shapes_sent(shown) == 0, !c.style);
     if (c.style) {
       EXPECT_TRUE(shown.ends_with("\x1b[2 q" + std::string(terminal::kModesGivenBack)))
           << testing::PrintToString(shown.substr(shown.size() - 30));
@@ -590,13 +574,7 @@ TEST(SeamHost, AFaultsEndFollowsTheLastFrame) {
     fake.arrive(0, Ms(10), "k");
     const auto host = host::Host::open();
     EXPECT_EQ(host->keyboard().wait_key(), ch('k'));  // the answers are in
-    if (c.lines >= 0) {
-      Console console(host->display(), host->keyboard(), host->width(), host->height());
-      console.clear_screen();
-      console.print_line("Passphrase?");
-      for (int line = 0; line < c.lines; ++line) console.print_line("*");
-      console.flush();
-    }
+    if (c.lines >= 0) draw_question(*host, fake, c.lines);
     EXPECT_EQ(fake.fatal_end_bytes(), c.end);
     host->restore();
   }

@@ -333,20 +333,13 @@ void Renderer::draw_row(const Screen& screen, int row, int columns, bool finishi
 }
 
 // Draws the cells of columns first..last that differ.
-// A glyph where the terminal's cursor already stands, short of the last
-// column, goes out as it is: a screenful is mostly runs of them.
 void Renderer::patch_row(const Screen& screen, int row, int first, int last, std::string& out) {
   const auto wanted = screen.row(row);
   const auto shown = frame_.row_to_write(row);
   for (int c = first; c <= last; ++c) {
     const std::uint8_t byte = wanted[cell_index(c)];
     if (byte == shown[cell_index(c)]) continue;
-    if (cursor_.known && cursor_.row == row && cursor_.column == c && c < width_) {
-      out += (*glyphs_)[byte];
-      cursor_.column = c + 1;
-    } else {
-      draw_cell(row, c, byte, out);
-    }
+    draw_cell(row, c, byte, out);
     shown[cell_index(c)] = byte;
   }
 }
@@ -399,7 +392,7 @@ std::optional<Renderer::Shift> Renderer::shift_worth_trying(const Screen& screen
   if (most <= kNearCounts || best_cost <= kAnchor) return best;
   for (const bool insert : {true, false}) {
     for (const int count : anchored_counts(screen, row, columns, first, last, insert)) {
-      weigh(count, insert);
+      if (count != 0) weigh(count, insert);
     }
   }
   return best;
@@ -407,11 +400,12 @@ std::optional<Renderer::Shift> Renderer::shift_worth_trying(const Screen& screen
 
 // The counts above kNearCounts by which a shift at `first` lines up the
 // kAnchor cells from `first`, or those up to `last`, with where they now
-// stand: the first count found for each end.
-std::vector<int> Renderer::anchored_counts(const Screen& screen, int row, int columns, int first,
-                                           int last, bool insert) const {
+// stand: the first count found for each end, 0 where none is (or the tail's
+// is the head's).
+std::array<int, 2> Renderer::anchored_counts(const Screen& screen, int row, int columns,
+                                             int first, int last, bool insert) const {
   const int most = std::min(last - first, columns - first);
-  std::vector<int> counts;
+  std::array<int, 2> counts{};
   // The cells of `from` move right by the count into `to`: the frame's
   // into the screen's for an insert, the screen's into the frame's for a
   // delete.
@@ -426,14 +420,14 @@ std::vector<int> Renderer::anchored_counts(const Screen& screen, int row, int co
   const int head = std::min(kAnchor, columns - first);
   for (int count = kNearCounts + 1; count <= most && first + count + head - 1 <= columns; ++count) {
     if (lined_up(first, count, head)) {
-      counts.push_back(count);
+      counts[0] = count;
       break;
     }
   }
   const int tail = std::min(kAnchor, last - first);
   for (int count = kNearCounts + 1; count <= most && last - count - tail + 1 >= first; ++count) {
     if (lined_up(last - count - tail + 1, count, tail)) {
-      if (counts.empty() || counts.front() != count) counts.push_back(count);
+      if (counts[0] != count) counts[1] = count;
       break;
     }
   }
@@ -478,8 +472,13 @@ void Renderer::restore_row(int row, int first, const RowState& state) {
 // state. Terminals differ in where the cursor then stands and in what a
 // move from there does, so the next move is absolute. They agree on one
 // thing: the next glyph printed goes to column 1 of the row below.
+// A glyph where the cursor already stands needs no move at all: a screenful
+// is mostly runs of them, so that is asked first.
 void Renderer::draw_cell(int row, int column, std::uint8_t byte, std::string& out) {
-  if (!wraps_to(row, column) && !rewrite_to_edge(row, column, out)) move_to(row, column, out);
+  const bool here = cursor_.known && cursor_.row == row && cursor_.column == column;
+  if (!here && !wraps_to(row, column) && !rewrite_to_edge(row, column, out)) {
+    move_to(row, column, out);
+  }
   out += (*glyphs_)[byte];
   cursor_ = column == width_ ? Cursor{row, column, false, true} : Cursor{row, column + 1, true};
 }

@@ -30,6 +30,7 @@
 // no byte of a text ever reaches the terminal raw. The console keeps the size it started
 // with; a terminal of another size shows what fits of it.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -122,8 +123,8 @@ class Renderer {
   bool may_shift(const Screen& screen, int row) const;
   std::optional<Shift> shift_worth_trying(const Screen& screen, int row, int columns, int first,
                                           int last, int& differing) const;
-  std::vector<int> anchored_counts(const Screen& screen, int row, int columns, int first,
-                                   int last, bool insert) const;
+  std::array<int, 2> anchored_counts(const Screen& screen, int row, int columns, int first,
+                                     int last, bool insert) const;
   void shift_row(const Shift& shift, int row, int columns, std::string& out);
   void save_row(int row, int first, int columns, RowState& state) const;
   void restore_row(int row, int first, const RowState& state);

@@ -154,7 +154,7 @@ int filter_inputs(const cli::FilterRequest& request, const Text& passphrase,
 
 int run_filter(const cli::FilterRequest& request) {
   // Output sent nowhere would look like a run that worked.
-  if (host::is_closed(kOutput)) return host::report_write_error(EBADF);
+  if (os::system().is_closed(kOutput)) return host::report_write_error(EBADF);
   try {
     host::open_missing_standard_descriptors();
     os::open_system();

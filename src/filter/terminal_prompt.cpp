@@ -35,13 +35,7 @@ class PromptInterrupts final : public terminal::Interrupts, private host::Signal
       : signals_(signals), raw_mode_(raw_mode), line_(line), ask_again_(std::move(ask_again)) {}
 
   int fd() const override { return signals_.fd(); }
-  std::optional<Key> handle() override {
-    std::optional<Key> key;
-    for (const int signo : signals_.take()) {
-      if (const auto given = host::respond_to(signo, *this)) key = given;
-    }
-    return key;
-  }
+  std::optional<Key> handle() override { return host::respond_to_each(signals_.take(), *this); }
 
  private:
   void stop() override {

@@ -111,7 +111,7 @@ void LinuxHost::watch(int fd, short events, int timeout_ms) {
     // meanwhile: it is not read ahead.
     os::Watch fds[3] = {
         {events != 0 ? fd : -1, events}, {signals_.fd(), os::kReadable}, {-1, os::kReadable}};
-    if (tty_keyboard_ && !is_the_keyboard(fd)) fds[2].fd = kInput;
+    if (tty_keyboard_ && !same_terminal(fd, kInput)) fds[2].fd = kInput;
     const int ready = os::system().wait(os::Wait::File, fds, 3, timeout_ms);
     if (ready < 0 && errno == EINTR) continue;
     // The wait itself failing leaves nothing to watch with: the transfer then
@@ -124,18 +124,7 @@ void LinuxHost::watch(int fd, short events, int timeout_ms) {
   }
 }
 
-bool LinuxHost::is_the_keyboard(int fd) const {
-  const auto file = os::system().character_device(fd);
-  return file && file == os::system().character_device(kInput);
-}
-
-std::optional<Key> LinuxHost::handle() {
-  std::optional<Key> key;
-  for (int signo : signals_.take()) {
-    if (auto given = respond_to(signo, *this)) key = given;
-  }
-  return key;
-}
+std::optional<Key> LinuxHost::handle() { return respond_to_each(signals_.take(), *this); }
 
 // SIGTSTP from outside (raw mode turns Ctrl-Z itself into a character): the
 // terminal as found, the stop, and the terminal taken again once running.

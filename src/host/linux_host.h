@@ -57,7 +57,6 @@ class LinuxHost final : public Host, private terminal::Interrupts, private Signa
   // `events` (none: not waited for), acting on the signals and typed breaks
   // that arrive meanwhile.
   void watch(int fd, short events, int timeout_ms);
-  bool is_the_keyboard(int fd) const;
   void ask_cursor_style();
   void stop() override;
   void resume() override { take_terminal_again(); }

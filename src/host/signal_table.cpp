@@ -87,4 +87,12 @@ std::optional<Key> respond_to(int signo, SignalResponses& responses) {
   return std::nullopt;
 }
 
+std::optional<Key> respond_to_each(const std::vector<int>& signals, SignalResponses& responses) {
+  std::optional<Key> key;
+  for (const int signo : signals) {
+    if (auto given = respond_to(signo, responses)) key = given;
+  }
+  return key;
+}
+
 }  // namespace mero::host

@@ -46,5 +46,7 @@ class SignalResponses {
 // Ctrl-Break for a break, throws Terminated for a termination, else has
 // `responses` do what the signal asks and gives nothing.
 std::optional<Key> respond_to(int signo, SignalResponses& responses);
+// Acts on each of `signals` in turn, oldest first; gives the last key given.
+std::optional<Key> respond_to_each(const std::vector<int>& signals, SignalResponses& responses);
 
 }  // namespace mero::host

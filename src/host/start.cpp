@@ -45,11 +45,9 @@ bool too_small(TerminalSize size) {
 
 }  // namespace
 
-bool is_closed(int fd) { return os::system().is_closed(fd); }
-
 void open_missing_standard_descriptors() {
   for (int fd = 0; fd <= kErrors; ++fd) {
-    if (!is_closed(fd)) continue;
+    if (!os::system().is_closed(fd)) continue;
     // open() takes the lowest free descriptor: this one.
     const int opened = os::system().open_null(fd != 0);
     if (opened < 0) throw StartRefused(system_message("cannot open /dev/null", errno));

@@ -15,9 +15,6 @@ namespace mero::host {
 // StartRefused when /dev/null cannot be opened.
 void open_missing_standard_descriptors();
 
-// Whether descriptor `fd` is closed.
-bool is_closed(int fd);
-
 // Standard input and output taken for the run, or nothing when it cannot
 // start; then the reason is on standard error.
 std::unique_ptr<Host> start_host();

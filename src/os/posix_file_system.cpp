@@ -108,10 +108,9 @@ Refusal refuse_and_close(int fd, Refusal refusal) {
 // signals and keys are watched too.
 Refusal open_handle(const std::string& path, int flags, FileSystem::Handle& handle,
                     const std::function<bool()>& interrupted) {
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR && interrupted());
+  const int fd = again_if_interrupted(
+      [&] { return ::open(path.c_str(), flags | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); },
+      interrupted);
   if (fd < 0) return refusal_for_path(errno, path);
   handle = fd;
   return Refusal::None;

@@ -107,10 +107,9 @@ class Os {
   // std::system_error when its pipes cannot be made.
   virtual std::unique_ptr<SignalPipe> signal_pipe(std::vector<SignalCatch> plan) = 0;
   // The fatal catch of `signals`, installed; `terminal_output` is where its
-  // handler sends the end bytes (-1: nowhere); `first` (async-signal-safe)
-  // is what the handler does before anything else. Throws std::system_error.
+  // handler sends the end bytes (-1: nowhere). Throws std::system_error.
   virtual std::unique_ptr<FatalCatch> catch_fatal(const std::vector<int>& signals,
-                                                  int terminal_output, LastWords first) = 0;
+                                                  int terminal_output) = 0;
 };
 
 // The Os of the process: the POSIX one, or what `Use` put in its place.

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "os/unfinished_save.h"
+
 namespace mero::os {
 namespace {
 
@@ -25,12 +27,12 @@ volatile std::sig_atomic_t g_end_active = 0;
 // Read by the handler only; written before it can run (install) or while
 // fatal signals are blocked (keep_modes).
 volatile std::sig_atomic_t g_output_fd = -1;
-LastWords g_first = nullptr;
 volatile std::sig_atomic_t g_modes_fd = -1;
 termios g_modes{};
 
 extern "C" void give_back_and_die(int signo) {
-  if (g_first != nullptr) g_first();
+  // A save under way leaves no half-written new file behind.
+  undo_unfinished_save();
   if (g_modes_fd >= 0) tcsetattr(g_modes_fd, TCSANOW, &g_modes);
   const int active = g_end_active;
   if (g_output_fd >= 0 && g_end_length[active] > 0) {
@@ -59,11 +61,9 @@ sigset_t PosixFatalCatch::fatal_set() const {
   return set;
 }
 
-PosixFatalCatch::PosixFatalCatch(const std::vector<int>& signals, int terminal_output,
-                                 LastWords first)
+PosixFatalCatch::PosixFatalCatch(const std::vector<int>& signals, int terminal_output)
     : signals_(signals) {
   g_output_fd = terminal_output;
-  g_first = first;
   struct sigaction action = {};
   action.sa_handler = give_back_and_die;
   action.sa_mask = fatal_set();
@@ -106,7 +106,6 @@ void PosixFatalCatch::restore() {
   for (const auto& [signo, found] : found_) sigaction(signo, &found, nullptr);
   g_output_fd = -1;
   g_modes_fd = -1;
-  g_first = nullptr;
 }
 
 }  // namespace mero::os

@@ -17,8 +17,8 @@ class PosixFatalCatch final : public FatalCatch {
  public:
   // Installs the handlers of `signals`, saving the ones found; throws
   // std::system_error when one cannot be set. `terminal_output`: where the
-  // end bytes go, -1 for nowhere; `first`: what the handler does first.
-  PosixFatalCatch(const std::vector<int>& signals, int terminal_output, LastWords first);
+  // end bytes go, -1 for nowhere.
+  PosixFatalCatch(const std::vector<int>& signals, int terminal_output);
   ~PosixFatalCatch() override { restore(); }
   PosixFatalCatch(const PosixFatalCatch&) = delete;
   PosixFatalCatch& operator=(const PosixFatalCatch&) = delete;

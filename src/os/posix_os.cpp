@@ -160,8 +160,8 @@ std::unique_ptr<SignalPipe> PosixOs::signal_pipe(std::vector<SignalCatch> plan) 
 }
 
 std::unique_ptr<FatalCatch> PosixOs::catch_fatal(const std::vector<int>& signals,
-                                                 int terminal_output, LastWords first) {
-  return std::make_unique<PosixFatalCatch>(signals, terminal_output, first);
+                                                 int terminal_output) {
+  return std::make_unique<PosixFatalCatch>(signals, terminal_output);
 }
 
 }  // namespace mero::os

@@ -36,8 +36,8 @@ class PosixOs final : public Os {
   void unblock_signal(int signo) override;
   bool wait_for_signal(Wait why, int signo, std::chrono::nanoseconds timeout) override;
   std::unique_ptr<SignalPipe> signal_pipe(std::vector<SignalCatch> plan) override;
-  std::unique_ptr<FatalCatch> catch_fatal(const std::vector<int>& signals, int terminal_output,
-                                          LastWords first) override;
+  std::unique_ptr<FatalCatch> catch_fatal(const std::vector<int>& signals,
+                                          int terminal_output) override;
 };
 
 }  // namespace mero::os

@@ -47,9 +47,6 @@ class SignalPipe {
   virtual void stop() = 0;
 };
 
-// What a fatal signal's handler does first: async-signal-safe, or null.
-using LastWords = void (*)() noexcept;
-
 class FatalCatch {
  public:
   virtual ~FatalCatch() = default;

@@ -61,9 +61,9 @@ class WaitReport final : public Os {
   std::unique_ptr<SignalPipe> signal_pipe(std::vector<SignalCatch> plan) override {
     return inner_.signal_pipe(std::move(plan));
   }
-  std::unique_ptr<FatalCatch> catch_fatal(const std::vector<int>& signals, int terminal_output,
-                                          LastWords first) override {
-    return inner_.catch_fatal(signals, terminal_output, first);
+  std::unique_ptr<FatalCatch> catch_fatal(const std::vector<int>& signals,
+                                          int terminal_output) override {
+    return inner_.catch_fatal(signals, terminal_output);
   }
 
  private:

@@ -322,8 +322,7 @@ std::unique_ptr<os::SignalPipe> FakeOs::signal_pipe(std::vector<os::SignalCatch>
   return std::make_unique<Pipe>(*this, std::move(plan));
 }
 
-std::unique_ptr<os::FatalCatch> FakeOs::catch_fatal(const std::vector<int>&, int,
-                                                    os::LastWords) {
+std::unique_ptr<os::FatalCatch> FakeOs::catch_fatal(const std::vector<int>&, int) {
   return std::make_unique<Fatal>(*this);
 }
 

@@ -109,7 +109,7 @@ class FakeOs final : public os::Os {
   bool wait_for_signal(os::Wait why, int signo, std::chrono::nanoseconds timeout) override;
   std::unique_ptr<os::SignalPipe> signal_pipe(std::vector<os::SignalCatch> plan) override;
   std::unique_ptr<os::FatalCatch> catch_fatal(const std::vector<int>& signals,
-                                              int terminal_output, os::LastWords first) override;
+                                              int terminal_output) override;
 
  private:
   class Pipe;

@@ -69,9 +69,7 @@ FileSystem::Handle OpenFile::open_to_write(const std::string& path) {
   folder_ = place.folder;
   target_ = place.name;
   const ProcessFacts process = file_system_.process();
-  const SaveChoice choice = place.entry.leads_to_object
-                                ? SaveChoice{SaveWay::InPlace}
-                                : choose_save(place.entry, place.folder_facts, process);
+  const SaveChoice choice = choose_save(place.entry, place.folder_facts, process);
   const auto refuse = [this](Refusal refusal) {
     close_folder();
     raise_failure(failure_for(Operation::OpenToWrite, refusal));

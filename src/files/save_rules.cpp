@@ -39,7 +39,11 @@ SaveChoice choose_save(const EntryFacts& entry, const EntryFacts& folder,
     case EntryKind::Missing:
       return {SaveWay::Replace};
     case EntryKind::Directory:
-    case EntryKind::Link:  // a link that was not followed
+      return {SaveWay::Refuse, Refusal::AccessDenied};
+    case EntryKind::Link:
+      // A descriptor's link of /proc leads to what is open, which is written
+      // in place; any other link here is one that was not followed.
+      if (entry.leads_to_object) return {SaveWay::InPlace};
       return {SaveWay::Refuse, Refusal::AccessDenied};
     default:
       break;

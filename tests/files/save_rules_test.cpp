@@ -41,6 +41,11 @@ EntryFacts mounted(EntryFacts facts) {
   return facts;
 }
 
+EntryFacts leading_to_an_object(EntryFacts facts) {
+  facts.leads_to_object = true;
+  return facts;
+}
+
 const EntryFacts kPlain = folder(0755, kUser);
 const EntryFacts kShared = folder(01777);             // /tmp
 const EntryFacts kStickyNotShared = folder(01775);    // sticky, others may not write
@@ -64,6 +69,8 @@ TEST(SaveChoice, ForEveryKindOfEntryAndFolder) {
       {"no file yet in /tmp", entry(Missing, 0, 0), kShared, kUser, kReplace},
       {"a folder", entry(Directory, 0755, kUser), kPlain, kUser, kRefuse},
       {"a link not followed", entry(Link, 0777, kOther), kShared, kUser, kRefuse},
+      {"a descriptor's link of /proc", leading_to_an_object(entry(Link, 0700, kOther)), kShared,
+       kUser, kInPlace},
       {"the user's file", entry(Regular, 0644, kUser), kPlain, kUser, kReplace},
       {"the user's file in /tmp", entry(Regular, 0600, kUser), kShared, kUser, kReplace},
       {"a file of two names", entry(Regular, 0644, kUser, 0, 2), kPlain, kUser, kInPlace},

@@ -92,7 +92,7 @@ std::unique_ptr<TerminalPrompt> TerminalPrompt::on(int fd) {
   // The modes of the answer keep the terminal's output processing: where it
   // turns LF into CR LF, a LF alone ends a line.
   return std::unique_ptr<TerminalPrompt>(
-      new TerminalPrompt(fd, terminal::line_feed_returns(fd) ? "\n" : "\r\n"));
+      new TerminalPrompt(fd, terminal::line_end_for(terminal::line_feed_returns(fd))));
 }
 
 TerminalPrompt::~TerminalPrompt() { os::system().close(fd_); }

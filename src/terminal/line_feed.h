@@ -8,4 +8,8 @@ namespace mero::terminal {
 // `fd` is no terminal or its modes cannot be read.
 bool line_feed_returns(int fd);
 
+// The bytes that end a line on such a terminal, and on one whose LF only
+// moves down.
+inline const char* line_end_for(bool line_feed_returns) { return line_feed_returns ? "\n" : "\r\n"; }
+
 }  // namespace mero::terminal

@@ -14,11 +14,7 @@ void MaskedLine::draw(std::string_view chars, std::size_t cursor, bool, std::siz
   put(old_length);
 }
 
-void MaskedLine::flush() {
-  sudden_end_(end_bytes());
-  write_all(fd_, pending_);
-  pending_.clear();
-}
+void MaskedLine::flush() { send(end_bytes()); }
 
 void MaskedLine::redraw() {
   row_ = 0;
@@ -31,7 +27,11 @@ void MaskedLine::leave() {
   left_ = true;
   pending_ += end_bytes();
   row_ = 0;
-  sudden_end_("");
+  send("");
+}
+
+void MaskedLine::send(std::string_view sudden_end) {
+  sudden_end_(sudden_end);
   write_all(fd_, pending_);
   pending_.clear();
 }

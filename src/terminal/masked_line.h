@@ -45,6 +45,9 @@ class MaskedLine final : public LineView {
 
  private:
   void put(std::size_t old_length);
+  // Sends what is pending, `sudden_end` the bytes that end the line from
+  // where it then stands.
+  void send(std::string_view sudden_end);
   // From the cursor's row down past the answer's last row.
   std::string end_bytes() const;
   // To column 1 of row `row` of the answer, from the row the cursor is on.

@@ -4,6 +4,7 @@
 
 #include "failure/failure.h"
 #include "terminal/cp437.h"
+#include "terminal/line_feed.h"
 #include "terminal/write_all.h"
 
 namespace mero::terminal {
@@ -49,7 +50,7 @@ void TranscriptDisplay::bytes(std::string_view raw) {
 
 void TranscriptDisplay::on_terminal(bool line_feed_returns) {
   cr_lf_as_lf_ = line_feed_returns;
-  line_end_ = line_feed_returns ? "\n" : "\r\n";
+  line_end_ = line_end_for(line_feed_returns);
 }
 
 void TranscriptDisplay::flush() {

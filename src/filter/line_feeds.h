@@ -44,18 +44,6 @@ inline std::size_t last_byte(std::uint64_t found) {
   return 7 - static_cast<std::size_t>(std::countl_zero(found)) / 8;
 }
 
-// Where the first LF of data[from, to) is, or `to`. The first two words are
-// looked at here, and the rest by memchr: a short line is found without a
-// call, a long one at memchr's pace.
-inline std::size_t first(const char* data, std::size_t from, std::size_t to) {
-  for (int word = 0; word < 2 && to - from >= 8; ++word, from += 8) {
-    const std::uint64_t found = found_in(word_at(data + from));
-    if (found != 0) return from + first_byte(found);
-  }
-  const void* lf = std::memchr(data + from, '\n', to - from);
-  return lf == nullptr ? to : static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-}
-
 // Where the last LF of data[from, to) is, or `to` where there is none.
 inline std::size_t last(const char* data, std::size_t from, std::size_t to) {
   std::size_t end = to;

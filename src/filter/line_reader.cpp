@@ -15,25 +15,6 @@ constexpr std::size_t kLongestLine = kMaxLength + 2;
 LineReader::LineReader(ByteSource& source)
     : source_(source), buffer_(kLongestLine + kChunk + kReadable) {}
 
-std::optional<Line> LineReader::next_read() {
-  for (;;) {
-    scanned_ = end_;
-    const std::size_t waiting = end_ - begin_;
-    // Even with a CR last, more than this before any LF is too much.
-    if (waiting > kMaxLength + 1) throw LineTooLong{lines_ + 1};
-    if (!at_end_ && fill()) {
-      if (std::memchr(buffer_.data() + scanned_, '\n', end_ - scanned_) != nullptr) return next();
-      continue;
-    }
-    if (waiting == 0) return std::nullopt;
-    ++lines_;
-    if (waiting > kMaxLength) throw LineTooLong{lines_};
-    const Line line{{buffer_.data() + begin_, waiting}, {}};
-    begin_ = scanned_ = end_;
-    return line;
-  }
-}
-
 std::optional<Lines> LineReader::next_lines() {
   for (;;) {
     const char* const data = buffer_.data();

@@ -1,7 +1,7 @@
 #pragma once
-// LineReader: the lines of one input, each with the line end it had (LF,
-// CR LF, or none at the very end), read in large chunks into one buffer
-// that never holds more than the longest line allowed and one chunk.
+// LineReader: the lines of one input as they came, their line ends with
+// them, read in large chunks into one buffer that never holds more than the
+// longest line allowed and one chunk.
 
 #include <cstddef>
 #include <optional>
@@ -32,11 +32,6 @@ struct LineTooLong {
   std::size_t line;  // its number, from 1
 };
 
-struct Line {
-  std::string_view text;  // without its line end
-  std::string_view end;   // "\n", "\r\n" or "" (the last line, unended)
-};
-
 // Lines as they came, their ends with them: every line that waits whole,
 // the last byte a LF; or, unended, the bytes of one line that has no end yet
 // and will have none or is longer than any line allowed already.
@@ -53,23 +48,6 @@ class LineReader {
 
   explicit LineReader(ByteSource& source);
 
-  // The next line, or nothing at the end of the input. The views stay valid
-  // until the next call. Throws LineTooLong, and InputError from the source.
-  // A line already waiting whole is given here, without a call: lines
-  // may be a few bytes long, and each costs what this takes.
-  std::optional<Line> next() {
-    const char* const data = buffer_.data();
-    const std::size_t at = line_feeds::first(data, scanned_, end_);
-    if (at == end_) return next_read();
-    std::size_t text_end = at;
-    if (text_end > begin_ && data[text_end - 1] == '\r') --text_end;
-    ++lines_;
-    if (text_end - begin_ > Text::kMaxLength) throw LineTooLong{lines_};
-    const Line line{{data + begin_, text_end - begin_}, {data + text_end, at + 1 - text_end}};
-    begin_ = scanned_ = at + 1;
-    return line;
-  }
-
   // The lines that wait whole, at least one, after reads where none does;
   // then the last line unended; nothing at the end of the input. The view
   // stays valid until the next call; the caller splits the lines and keeps
@@ -81,8 +59,6 @@ class LineReader {
   static constexpr std::size_t kReadable = 8;
 
  private:
-  // The next line where none waits whole: after more reads, or the last.
-  std::optional<Line> next_read();
   // Reads one more chunk behind what is waiting; false at the end.
   bool fill();
 
@@ -94,7 +70,6 @@ class LineReader {
   std::size_t scanned_ = 0;
   std::size_t end_ = 0;
   bool at_end_ = false;
-  std::size_t lines_ = 0;
 };
 
 }  // namespace mero::filter

@@ -94,6 +94,69 @@ std::pair<std::string, std::size_t> filtered(const std::string& input, std::size
   return {sink.written, refused};
 }
 
+// What the filter gives for `lines`, each as "text|end": the text
+// encoded, then its end.
+std::string encoded_lines(const std::vector<std::string>& lines, const Text& passphrase,
+                          const Text& passkey) {
+  std::string out;
+  for (const std::string& line : lines) {
+    const std::size_t bar = line.rfind('|');
+    out += encode_text(Text(line.substr(0, bar)), passphrase, passkey).str() + line.substr(bar + 1);
+  }
+  return out;
+}
+
+// Each line with the end it had, whatever the reads it comes in: a lone CR
+// is text, a CR before a LF is the line end's.
+TEST(LineFilter, EachLineWithItsEndWhateverTheReads) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;  // each as "text|end"
+  } cases[] = {
+      {"nothing", "", {}},
+      {"one unended line", "abc", {"abc|"}},
+      {"LF lines", "a\nb\n", {"a|\n", "b|\n"}},
+      {"CR LF lines", "a\r\nb\r\n", {"a|\r\n", "b|\r\n"}},
+      {"mixed, the last unended", "a\r\nb\nc", {"a|\r\n", "b|\n", "c|"}},
+      {"empty lines", "\n\r\n\n", {"|\n", "|\r\n", "|\n"}},
+      {"a lone CR is text", "a\rb\n\r", {"a\rb|\n", "\r|"}},
+      {"CR CR LF keeps one CR", "a\r\r\n", {"a\r|\r\n"}},
+      {"NUL bytes and no end", std::string("\0x\0", 3), {std::string("\0x\0|", 4)}},
+      // Bytes a bit away from LF, in the words looked at whole and past them.
+      {"near LF", "\x8a\x0b\x08\x0e\x1a\x4a\x0a\x8a\x0b\x08\x0e\x1a\x4a\x09\x8a\x0b\x08\x0e\x1a\x4a\x0a",
+       {"\x8a\x0b\x08\x0e\x1a\x4a|\n", "\x8a\x0b\x08\x0e\x1a\x4a\x09\x8a\x0b\x08\x0e\x1a\x4a|\n"}},
+  };
+  const Text passphrase("Secret");
+  const Text passkey("1101");
+  for (const auto& c : cases) {
+    for (const std::size_t step : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(step));
+      const auto [out, refused] =
+          filtered(c.input, step, cli::Direction::Encode, passphrase, passkey);
+      EXPECT_EQ(refused, 0u);
+      EXPECT_EQ(out, encoded_lines(c.lines, passphrase, passkey));
+    }
+  }
+}
+
+// Lines of every length below a hundred, across many reads.
+TEST(LineFilter, ManyLinesAcrossReads) {
+  std::string input;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
+    const std::string end = i % 3 == 0 ? "\r\n" : "\n";
+    input += text + end;
+    lines.push_back(text + "|" + end);
+  }
+  const Text passphrase("Secret");
+  const Text passkey("1101");
+  const auto [out, refused] = filtered(input, 4093, cli::Direction::Encode, passphrase, passkey);
+  EXPECT_EQ(refused, 0u);
+  EXPECT_TRUE(out == encoded_lines(lines, passphrase, passkey));
+}
+
 TEST(LineFilter, EachLineIsOneTextWithItsEnd) {
   const Text passphrase("Secret");
   const Text passkey("1101");
@@ -241,7 +304,8 @@ TEST(LineFilter, LinesUpToTheLimitPassALongerOneEndsTheRun) {
   for (const auto& c : cases) {
     // Reads of 32768 end the longest line's first read between its CR and its LF.
     for (const std::size_t step :
-         {std::size_t{1} << 20, std::size_t{30000}, std::size_t{4093}, std::size_t{32768}}) {
+         {std::size_t{1} << 20, std::size_t{30000}, std::size_t{4093}, std::size_t{1000},
+          std::size_t{32768}}) {
       SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(step));
       const auto [out, refused] =
           filtered(c.input, step, cli::Direction::Encode, passphrase, passkey);
